@@ -1,0 +1,57 @@
+// Bump allocation in chunks that grow geometrically; reset keeps the chunks for reuse.
+#include "arena.h"
+
+#include <cstdlib>
+
+#include "output.h"
+
+struct arena_chunk {
+    arena_chunk* next;
+    std::size_t size;
+    alignas(std::max_align_t) char data[1];
+};
+
+arena statement_arena;
+arena permanent_arena;
+
+namespace {
+constexpr std::size_t first_chunk_size = 64 * 1024;
+constexpr std::size_t largest_chunk_size = 64 * 1024 * 1024;
+
+arena_chunk* new_chunk(std::size_t size) {
+    auto* c = static_cast<arena_chunk*>(std::malloc(offsetof(arena_chunk, data) + size));
+    if (!c) fatal_out_of_memory();
+    c->next = nullptr;
+    c->size = size;
+    return c;
+}
+}  // namespace
+
+void* arena::allocate_slow(std::size_t size, std::size_t align) {
+    std::size_t need = size + align;
+    // Reuse the chunks after the current one that a reset freed, as long as they are large enough.
+    arena_chunk* next = current ? current->next : first;
+    if (!next || next->size < need) {
+        std::size_t grow = current ? current->size * 2 : first_chunk_size;
+        if (grow > largest_chunk_size) grow = largest_chunk_size;
+        arena_chunk* c = new_chunk(need > grow ? need : grow);
+        if (current) {
+            c->next = current->next;
+            current->next = c;
+        } else {
+            c->next = first;
+            first = c;
+        }
+        next = c;
+    }
+    current = next;
+    cursor = current->data;
+    limit = current->data + current->size;
+    return allocate(size, align);
+}
+
+void arena::reset() {
+    current = first;
+    cursor = first ? first->data : nullptr;
+    limit = first ? first->data + first->size : nullptr;
+}

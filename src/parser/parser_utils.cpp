@@ -1,0 +1,230 @@
+// Translation helpers: numbers, the symbol table, value atoms, equalities, constant declarations.
+#include "parser_utils.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "output.h"
+#include "parser_types.h"
+
+int debug = 0;
+int partial = 0;
+int strongTypes = 1;
+int hideTypes = 1;
+int toSMT = 0;
+int as2trans = 0;
+
+symbol_table symTab;
+
+int exit_status = 0;
+
+void raise_status(int status) {
+    if (status > exit_status) exit_status = status;
+}
+
+std::size_t format_int(int v, char* out) {
+    char digits[12];
+    std::size_t n = 0;
+    // Through unsigned arithmetic, so that the most negative value has a magnitude too.
+    unsigned magnitude = v < 0 ? 0u - static_cast<unsigned>(v) : static_cast<unsigned>(v);
+    do {
+        digits[n++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude);
+    std::size_t size = 0;
+    if (v < 0) out[size++] = '-';
+    while (n) out[size++] = digits[--n];
+    return size;
+}
+
+text_t itoa(int v) {
+    char digits[12];
+    return text_copy(digits, format_int(v, digits));
+}
+
+// Symbol table.
+
+std::size_t symbol_table::key_hash::operator()(const key& k) const noexcept {
+    return std::hash<std::string_view>()(k.name) ^ (static_cast<std::size_t>(k.arity) * 0x9e3779b97f4a7c15ull);
+}
+
+void symbol_table::insert(const symbol& s) {
+    entries.push_back(s);
+    found& f = index[key{s.name, s.arity}];
+    if (s.is_function)
+        f = found::function;
+    else if (f == found::nothing)
+        f = found::sort;
+}
+
+symbol_table::found symbol_table::lookup(std::string_view name, int arity) const {
+    auto it = index.find(key{name, arity});
+    return it == index.end() ? found::nothing : it->second;
+}
+
+void enter_symbol(const char* name, bool is_function, int arity) {
+    symbol s = new_symbol();
+    s.name = text_copy(name, std::strlen(name), permanent_arena)->bytes();
+    s.is_function = is_function;
+    s.arity = arity;
+    symTab.insert(s);
+}
+
+int argument_count(const atom* a) {
+    int n = 0;
+    for (const term_list* l = a->term_list; l; l = l->next) ++n;
+    return n;
+}
+
+bool inFunctionSymTab(const term* t) {
+    const atom* a = t->child.atom;
+    return symTab.lookup(a->name, argument_count(a)) == symbol_table::found::function;
+}
+
+// Value atoms and equalities.
+
+text_t value_atom(text_t name, text_t args, text_t value) {
+    if (as2trans) {
+        if (!args) return text_join({LIT("h(eql("), name, LIT(","), value, LIT("))")});
+        return text_join({LIT("h(eql("), name, LIT("("), args, LIT("),"), value, LIT("))")});
+    }
+    if (!args) return text_join({name, LIT("("), value, LIT(")")});
+    return text_join({name, LIT("("), args, LIT(","), value, LIT(")")});
+}
+
+namespace {
+text_t name_text(const char* name) { return text_leaf(name, std::strlen(name)); }
+
+// The atom that a single-term expression stands for, or null.
+const term* lone_atom_term(const arithmetic_expression* e) {
+    if (e->kind != 3 || e->left.term->kind != 1) return nullptr;
+    return e->left.term;
+}
+}  // namespace
+
+text_t translate_equality(const arithmetic_expression* left, const arithmetic_expression* right) {
+    if (!toSMT) {
+        const term* t = lone_atom_term(left);
+        if (t && inFunctionSymTab(t)) {
+            const atom* a = t->child.atom;
+            return value_atom(name_text(a->name), a->term_list ? a->term_list->text : nullptr, right->text);
+        }
+    }
+    return text_join({left->text, LIT(" = "), right->text});
+}
+
+text_t translate_constant_declaration(const constant_value* c, const sort* value_sort) {
+    std::vector<text_t> sorts;
+    for (const sort_list* l = c->argument_sort_list; l; l = l->next) sorts.push_back(name_text(l->sort->name));
+    std::size_t n = sorts.size();
+
+    std::vector<text_t> vars;
+    std::vector<text_t> parts;
+    for (std::size_t i = 0; i < n; ++i) vars.push_back(text_join({LIT("UTIL_VAR_"), itoa(static_cast<int>(i + 1))}));
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i) parts.push_back(LIT(","));
+        parts.push_back(vars[i]);
+    }
+    text_t value = LIT("UTIL_VAR_");
+    text_t atom_text = value_atom(name_text(c->name), n ? text_join(parts) : nullptr, value);
+    text_t vsort = name_text(value_sort->name);
+
+    parts.clear();
+    parts.push_back(partial == 1 ? LIT(":- not {") : LIT(":- not 1{"));
+    parts.insert(parts.end(), {atom_text, LIT(" : "), vsort, LIT("(UTIL_VAR_)}1")});
+    if (n == 0) {
+        parts.push_back(LIT("."));
+    } else {
+        for (std::size_t i = 0; i < n; ++i) parts.insert(parts.end(), {LIT(", "), sorts[i], LIT("("), vars[i], LIT(")")});
+        parts.push_back(LIT("."));
+    }
+    if (strongTypes == 1) {
+        parts.insert(parts.end(), {LIT("\n<- "), atom_text});
+        if (n == 0) {
+            parts.insert(parts.end(), {LIT(" & not "), vsort, LIT("(UTIL_VAR_).")});
+        } else {
+            parts.push_back(LIT(" & ("));
+            for (std::size_t i = 0; i < n; ++i) parts.insert(parts.end(), {LIT("not "), sorts[i], LIT("("), vars[i], LIT(") | ")});
+            parts.insert(parts.end(), {LIT("not "), vsort, LIT("(UTIL_VAR_)).")});
+        }
+    }
+    return text_join(parts);
+}
+
+// Records built for the language's own constructs.
+
+arithmetic_expression* term_expression(term* t) {
+    arithmetic_expression* e = new_arithmetic_expression();
+    e->kind = 3;
+    e->left.term = t;
+    e->right = nullptr;
+    e->op = ' ';
+    e->text = t->text;
+    return e;
+}
+
+atomic_formula* boolean_abbreviation(atom* a) {
+    atom* truth = new_atom();
+    truth->name = "true";
+    truth->term_list = nullptr;
+    truth->text = LIT("true");
+    term* truth_term = new_term();
+    truth_term->kind = 1;
+    truth_term->child.atom = truth;
+    truth_term->text = truth->text;
+    term* atom_term = new_term();
+    atom_term->kind = 1;
+    atom_term->child.atom = a;
+    atom_term->text = a->text;
+
+    equality* eq = new_equality();
+    eq->left = term_expression(atom_term);
+    eq->right = term_expression(truth_term);
+    // A sort's own predicate is a plain atom, as in the sort's facts: it keeps its text unless a
+    // function of the same name and arity was declared.
+    if (symTab.lookup(a->name, argument_count(a)) == symbol_table::found::sort)
+        eq->text = a->text;
+    else
+        eq->text = translate_equality(eq->left, eq->right);
+
+    atomic_formula* f = new_atomic_formula();
+    f->kind = 3;
+    f->child.equality = eq;
+    f->text = eq->text;
+    return f;
+}
+
+// Kept statement texts: written into large chunks that are never moved, each text in one piece.
+
+namespace {
+char* store_cursor = nullptr;
+char* store_limit = nullptr;
+std::size_t store_chunk_size = std::size_t{1} << 20;
+}  // namespace
+
+text_t keep_text(text_t t) {
+    char* start = store_cursor;
+    text_write(t, [&](const char* p, std::size_t n) {
+        if (n > static_cast<std::size_t>(store_limit - store_cursor)) {
+            // Move what this text has written so far to a chunk with room for it and more.
+            std::size_t written = static_cast<std::size_t>(store_cursor - start);
+            std::size_t size = 2 * (written + n);
+            if (size < store_chunk_size) size = store_chunk_size;
+            if (store_chunk_size < (std::size_t{64} << 20)) store_chunk_size *= 2;
+            char* chunk = static_cast<char*>(std::malloc(size));
+            if (!chunk) fatal_out_of_memory();
+            if (written) std::memcpy(chunk, start, written);
+            start = chunk;
+            store_cursor = chunk + written;
+            store_limit = chunk + size;
+        }
+        std::memcpy(store_cursor, p, n);
+        store_cursor += n;
+    });
+    return text_leaf(start, static_cast<std::size_t>(store_cursor - start), permanent_arena);
+}
+
+void trace_line(std::initializer_list<text_t> parts) {
+    for (text_t t : parts) out_text(t);
+    out_write("\n", 1);
+}
