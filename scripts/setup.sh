@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs what building and testing modasp need, where it is missing (Debian packages).
+set -euo pipefail
+need=()
+command -v bison >/dev/null || need+=(bison)
+command -v flex >/dev/null || need+=(flex)
+command -v cmake >/dev/null || need+=(cmake)
+command -v g++ >/dev/null || need+=(g++)
+command -v python3 >/dev/null || need+=(python3)
+[ -e /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
+if [ ${#need[@]} -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo=sudo
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${need[@]}" >/dev/null
+fi
