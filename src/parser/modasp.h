@@ -2,6 +2,7 @@
 // and (through the generated parser header) the token codes. Every record's last field is its text.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "text.h"
@@ -304,3 +305,9 @@ int yylex();
 void yyerror(const char* message);
 extern int yylineno;
 extern char* yytext;
+
+// Scans bytes held in memory instead of the input stream.
+void scan_memory(const char* bytes, std::size_t size);
+// Back to the state before the first token: for running more than one translation in a process.
+void scanner_reset();
+void translator_reset();

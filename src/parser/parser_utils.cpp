@@ -197,6 +197,7 @@ atomic_formula* boolean_abbreviation(atom* a) {
 // Kept statement texts: written into large chunks that are never moved, each text in one piece.
 
 namespace {
+std::vector<char*> store_chunks;
 char* store_cursor = nullptr;
 char* store_limit = nullptr;
 std::size_t store_chunk_size = std::size_t{1} << 20;
@@ -214,6 +215,13 @@ text_t keep_text(text_t t) {
             char* chunk = static_cast<char*>(std::malloc(size));
             if (!chunk) fatal_out_of_memory();
             if (written) std::memcpy(chunk, start, written);
+            // A chunk that holds nothing but the part just moved is given back.
+            if (!store_chunks.empty() && start == store_chunks.back()) {
+                std::free(store_chunks.back());
+                store_chunks.back() = chunk;
+            } else {
+                store_chunks.push_back(chunk);
+            }
             start = chunk;
             store_cursor = chunk + written;
             store_limit = chunk + size;
@@ -227,4 +235,15 @@ text_t keep_text(text_t t) {
 void trace_line(std::initializer_list<text_t> parts) {
     for (text_t t : parts) out_text(t);
     out_write("\n", 1);
+}
+
+void translator_reset() {
+    scanner_reset();
+    statement_arena.reset();
+    permanent_arena.reset();
+    for (char* chunk : store_chunks) std::free(chunk);
+    store_chunks.clear();
+    store_cursor = store_limit = nullptr;
+    symTab = symbol_table();
+    exit_status = 0;
 }

@@ -1,0 +1,33 @@
+// Fuzz target over the whole translator: the first byte chooses the options, the rest is the input.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "modasp.h"
+#include "output.h"
+#include "parser_utils.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // The translation goes to standard output; the fuzzer reports on standard error.
+    int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) dup2(null, 1);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    unsigned options = data[0];
+    partial = options & 1;
+    strongTypes = !(options & 2);
+    hideTypes = !(options & 4);
+    toSMT = (options >> 3) & 1;
+    as2trans = (options >> 4) & 1;
+    debug = static_cast<int>((options >> 5) % 3);
+    scan_memory(reinterpret_cast<const char*>(data + 1), size - 1);
+    yyparse();
+    out_flush();
+    translator_reset();
+    return 0;
+}
