@@ -1,6 +1,7 @@
 // The command line: options, the choice of the input file, and the one run of the parser.
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "modasp.h"
@@ -70,6 +71,8 @@ int process_args(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Memory that cannot be had ends the run with a message, whoever asked for it.
+    std::set_new_handler(fatal_out_of_memory);
     if (process_args(argc, argv) != -1) yyparse();
     out_flush();
     return exit_status;
