@@ -244,6 +244,7 @@ void translator_reset() {
     for (char* chunk : store_chunks) std::free(chunk);
     store_chunks.clear();
     store_cursor = store_limit = nullptr;
+    store_chunk_size = std::size_t{1} << 20;
     symTab = symbol_table();
     exit_status = 0;
 }
