@@ -44,22 +44,51 @@ text_t itoa(int v) {
 
 // Symbol table.
 
-std::size_t symbol_table::key_hash::operator()(const key& k) const noexcept {
-    return std::hash<std::string_view>()(k.name) ^ (static_cast<std::size_t>(k.arity) * 0x9e3779b97f4a7c15ull);
+std::size_t symbol_table::hash_of(std::string_view name, int arity) {
+    std::size_t h = 0xcbf29ce484222325ull ^ static_cast<unsigned>(arity);
+    for (unsigned char c : name) h = (h ^ c) * 0x100000001b3ull;
+    return h;
+}
+
+void symbol_table::grow() {
+    std::vector<slot> old(slots.empty() ? 64 : slots.size() * 2, slot{nullptr, 0, 0, 0, found::nothing});
+    old.swap(slots);
+    std::size_t mask = slots.size() - 1;
+    for (const slot& s : old) {
+        if (!s.name) continue;
+        std::size_t i = s.hash & mask;
+        while (slots[i].name) i = (i + 1) & mask;
+        slots[i] = s;
+    }
 }
 
 void symbol_table::insert(const symbol& s) {
     entries.push_back(s);
-    found& f = index[key{s.name, s.arity}];
-    if (s.is_function)
-        f = found::function;
-    else if (f == found::nothing)
-        f = found::sort;
+    if (2 * (used + 1) > slots.size()) grow();
+    std::string_view name(s.name);
+    std::size_t h = hash_of(name, s.arity);
+    std::size_t mask = slots.size() - 1;
+    std::size_t i = h & mask;
+    for (; slots[i].name; i = (i + 1) & mask) {
+        slot& e = slots[i];
+        if (e.hash == h && e.arity == s.arity && std::string_view(e.name, e.size) == name) {
+            if (s.is_function) e.kind = found::function;  // a function entry wins over a sort's
+            return;
+        }
+    }
+    slots[i] = slot{s.name, name.size(), h, s.arity, s.is_function ? found::function : found::sort};
+    ++used;
 }
 
 symbol_table::found symbol_table::lookup(std::string_view name, int arity) const {
-    auto it = index.find(key{name, arity});
-    return it == index.end() ? found::nothing : it->second;
+    if (slots.empty()) return found::nothing;
+    std::size_t h = hash_of(name, arity);
+    std::size_t mask = slots.size() - 1;
+    for (std::size_t i = h & mask; slots[i].name; i = (i + 1) & mask) {
+        const slot& e = slots[i];
+        if (e.hash == h && e.arity == arity && std::string_view(e.name, e.size) == name) return e.kind;
+    }
+    return found::nothing;
 }
 
 void enter_symbol(const char* name, bool is_function, int arity) {
@@ -76,10 +105,11 @@ int argument_count(const atom* a) {
     return n;
 }
 
-bool inFunctionSymTab(const term* t) {
-    const atom* a = t->child.atom;
-    return symTab.lookup(a->name, argument_count(a)) == symbol_table::found::function;
-}
+namespace {
+symbol_table::found look_up_atom(const atom* a) { return symTab.lookup(a->name, argument_count(a)); }
+}  // namespace
+
+bool inFunctionSymTab(const term* t) { return look_up_atom(t->child.atom) == symbol_table::found::function; }
 
 // Value atoms and equalities.
 
@@ -102,15 +132,20 @@ const term* lone_atom_term(const arithmetic_expression* e) {
 }
 }  // namespace
 
-text_t translate_equality(const arithmetic_expression* left, const arithmetic_expression* right) {
-    if (!toSMT) {
-        const term* t = lone_atom_term(left);
-        if (t && inFunctionSymTab(t)) {
-            const atom* a = t->child.atom;
-            return value_atom(name_text(a->name), a->term_list ? a->term_list->text : nullptr, right->text);
-        }
-    }
+namespace {
+// The equality left = right where left may be a lone atom a, of which the symbol table says f.
+text_t equality_text(const arithmetic_expression* left, const arithmetic_expression* right, const atom* a,
+                     symbol_table::found f) {
+    if (!toSMT && a && f == symbol_table::found::function)
+        return value_atom(name_text(a->name), a->term_list ? a->term_list->text : nullptr, right->text);
     return text_join({left->text, LIT(" = "), right->text});
+}
+}  // namespace
+
+text_t translate_equality(const arithmetic_expression* left, const arithmetic_expression* right) {
+    const term* t = toSMT ? nullptr : lone_atom_term(left);
+    const atom* a = t ? t->child.atom : nullptr;
+    return equality_text(left, right, a, a ? look_up_atom(a) : symbol_table::found::nothing);
 }
 
 text_t translate_constant_declaration(const constant_value* c, const sort* value_sort) {
@@ -181,11 +216,10 @@ atomic_formula* boolean_abbreviation(atom* a) {
     eq->left = term_expression(atom_term);
     eq->right = term_expression(truth_term);
     // A sort's own predicate is a plain atom, as in the sort's facts: it keeps its text unless a
-    // function of the same name and arity was declared.
-    if (symTab.lookup(a->name, argument_count(a)) == symbol_table::found::sort)
-        eq->text = a->text;
-    else
-        eq->text = translate_equality(eq->left, eq->right);
+    // function of the same name and arity was declared. Otherwise the text is that of the equality
+    // translation of atom = true, with the one lookup made here.
+    symbol_table::found declared = look_up_atom(a);
+    eq->text = declared == symbol_table::found::sort ? a->text : equality_text(eq->left, eq->right, a, declared);
 
     atomic_formula* f = new_atomic_formula();
     f->kind = 3;
@@ -226,7 +260,15 @@ text_t keep_text(text_t t) {
             store_cursor = chunk + written;
             store_limit = chunk + size;
         }
-        std::memcpy(store_cursor, p, n);
+        // Most pieces are a few bytes long: copy those without a call.
+        if (n <= 4) {
+            store_cursor[0] = p[0];
+            if (n > 1) store_cursor[1] = p[1];
+            if (n > 2) store_cursor[2] = p[2];
+            if (n > 3) store_cursor[3] = p[3];
+        } else {
+            std::memcpy(store_cursor, p, n);
+        }
         store_cursor += n;
     });
     return text_leaf(start, static_cast<std::size_t>(store_cursor - start), permanent_arena);

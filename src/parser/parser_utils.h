@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "modasp.h"
@@ -28,7 +27,7 @@ text_t itoa(int v);
 
 // Every entry that the declarations made, in order, with an index for the lookup by name and arity.
 struct symbol_table {
-    enum class found { nothing, sort, function };
+    enum class found : unsigned char { nothing, sort, function };
 
     std::vector<symbol> entries;
 
@@ -36,15 +35,19 @@ struct symbol_table {
     found lookup(std::string_view name, int arity) const;
 
   private:
-    struct key {
-        std::string_view name;
+    // Open addressing over a power-of-two table, half full at most: one slot per name and arity.
+    struct slot {
+        const char* name;
+        std::size_t size;
+        std::size_t hash;
         int arity;
-        bool operator==(const key&) const = default;
+        found kind;
     };
-    struct key_hash {
-        std::size_t operator()(const key& k) const noexcept;
-    };
-    std::unordered_map<key, found, key_hash> index;
+    std::vector<slot> slots;
+    std::size_t used = 0;
+
+    static std::size_t hash_of(std::string_view name, int arity);
+    void grow();
 };
 extern symbol_table symTab;
 

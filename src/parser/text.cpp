@@ -16,10 +16,12 @@ text_t text_copy(const char* bytes, std::size_t size, arena& a) {
 }
 
 namespace {
+// One allocation: the node, then its array of parts.
 text_t join_array(const text_t* parts, std::size_t count, arena& a) {
-    auto* array = static_cast<const rope**>(a.allocate(count * sizeof(text_t), alignof(text_t)));
+    char* memory = static_cast<char*>(a.allocate(sizeof(rope) + count * sizeof(text_t), alignof(rope)));
+    auto* array = reinterpret_cast<const rope**>(memory + sizeof(rope));
     for (std::size_t i = 0; i < count; ++i) array[i] = parts[i];
-    return new (a.allocate(sizeof(rope), alignof(rope))) rope{array, rope::join_bit | count};
+    return new (memory) rope{array, rope::join_bit | count};
 }
 }  // namespace
 
