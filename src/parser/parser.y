@@ -172,7 +172,8 @@ statement_sequence
         $$ = new_statement_sequence();
         $$->statement = $first;
         $$->next = $rest;
-        $$->text = text_join({$first->text, LIT("\n"), $rest->text}, permanent_arena);
+        /* The kept texts of the statements stand one after another, with a line feed after each. */
+        $$->text = kept_span($first->text, $rest->text);
     }
     ;
 

@@ -228,52 +228,6 @@ atomic_formula* boolean_abbreviation(atom* a) {
     return f;
 }
 
-// Kept statement texts: written into large chunks that are never moved, each text in one piece.
-
-namespace {
-std::vector<char*> store_chunks;
-char* store_cursor = nullptr;
-char* store_limit = nullptr;
-std::size_t store_chunk_size = std::size_t{1} << 20;
-}  // namespace
-
-text_t keep_text(text_t t) {
-    char* start = store_cursor;
-    text_write(t, [&](const char* p, std::size_t n) {
-        if (n > static_cast<std::size_t>(store_limit - store_cursor)) {
-            // Move what this text has written so far to a chunk with room for it and more.
-            std::size_t written = static_cast<std::size_t>(store_cursor - start);
-            std::size_t size = 2 * (written + n);
-            if (size < store_chunk_size) size = store_chunk_size;
-            if (store_chunk_size < (std::size_t{64} << 20)) store_chunk_size *= 2;
-            char* chunk = static_cast<char*>(std::malloc(size));
-            if (!chunk) fatal_out_of_memory();
-            if (written) std::memcpy(chunk, start, written);
-            // A chunk that holds nothing but the part just moved is given back.
-            if (!store_chunks.empty() && start == store_chunks.back()) {
-                std::free(store_chunks.back());
-                store_chunks.back() = chunk;
-            } else {
-                store_chunks.push_back(chunk);
-            }
-            start = chunk;
-            store_cursor = chunk + written;
-            store_limit = chunk + size;
-        }
-        // Most pieces are a few bytes long: copy those without a call.
-        if (n <= 4) {
-            store_cursor[0] = p[0];
-            if (n > 1) store_cursor[1] = p[1];
-            if (n > 2) store_cursor[2] = p[2];
-            if (n > 3) store_cursor[3] = p[3];
-        } else {
-            std::memcpy(store_cursor, p, n);
-        }
-        store_cursor += n;
-    });
-    return text_leaf(start, static_cast<std::size_t>(store_cursor - start), permanent_arena);
-}
-
 void trace_line(std::initializer_list<text_t> parts) {
     for (text_t t : parts) out_text(t);
     out_write("\n", 1);
@@ -283,10 +237,7 @@ void translator_reset() {
     scanner_reset();
     statement_arena.reset();
     permanent_arena.reset();
-    for (char* chunk : store_chunks) std::free(chunk);
-    store_chunks.clear();
-    store_cursor = store_limit = nullptr;
-    store_chunk_size = std::size_t{1} << 20;
+    forget_kept_texts();
     symTab = symbol_table();
     exit_status = 0;
 }

@@ -67,9 +67,6 @@ atomic_formula* boolean_abbreviation(atom* a);
 // A term as an arithmetic factor (grammar rule 101).
 arithmetic_expression* term_expression(term* t);
 
-// Copies a finished statement's text to storage that lasts to the end of the run.
-text_t keep_text(text_t t);
-
 // A debug trace line (when debug is 2): the parts, then a line feed.
 void trace_line(std::initializer_list<text_t> parts);
 #define TRACE(...) \
