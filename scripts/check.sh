@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up what is missing, then builds and runs every test: a release build with warnings as errors,
-# and a build under AddressSanitizer and UndefinedBehaviorSanitizer running the same tests.
+# a short run of the fuzz target, and a build under AddressSanitizer and UndefinedBehaviorSanitizer
+# running the same tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -9,6 +10,24 @@ jobs=$(nproc)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DMODASP_WERROR=ON >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
+
+# Fuzz smoke: the target builds and runs clean for a minute from the golden cases' inputs.
+CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMODASP_FUZZ=ON -DMODASP_SANITIZE=ON \
+  -DMODASP_TESTS=OFF >/dev/null
+cmake --build build-fuzz -j"$jobs"
+rm -rf build-fuzz/corpus
+python3 fuzz/make_corpus.py build-fuzz/corpus >/dev/null
+set +e
+build-fuzz/fuzz/fuzz_translate -max_total_time=60 -timeout=10 -max_len=8192 -dict=fuzz/modasp.dict \
+  -artifact_prefix=build-fuzz/ -print_final_stats=1 build-fuzz/corpus >build-fuzz/smoke.log 2>&1
+status=$?
+set -e
+grep -E '^(#[0-9]+ +DONE|stat::number_of_executed_units|stat::peak_rss_mb)' build-fuzz/smoke.log || true
+if [ "$status" -ne 0 ]; then
+  tail -n 60 build-fuzz/smoke.log
+  echo "fuzz smoke failed"
+  exit 1
+fi
 
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DMODASP_WERROR=ON -DMODASP_SANITIZE=ON >/dev/null
 cmake --build build-sanitize -j"$jobs"
