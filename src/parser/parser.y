@@ -823,14 +823,13 @@ arithmetic_factor
     }
     | DASH arithmetic_factor[f] {
         TRACE(LIT("arithmetic factor (negative) found -"), $f->text);
-        /* A unary minus is the product with the constant -1. */
-        term* minus_one = new_term();
-        minus_one->kind = 2;
-        minus_one->child.number_range = make_range(-1, no_bound, nullptr, nullptr, itoa(-1));
-        minus_one->text = minus_one->child.number_range->text;
+        /* A unary minus is the product with the constant -1 (one record serves every minus: records
+           never change once built). */
+        static number_range minus_one_range{-1, no_bound, nullptr, nullptr, LIT("-1")};
+        static term minus_one{2, {.number_range = &minus_one_range}, minus_one_range.text};
         $$ = new_arithmetic_expression();
         $$->kind = 4;
-        $$->left.term = minus_one;
+        $$->left.term = &minus_one;
         $$->right = $f;
         $$->op = '*';
         $$->text = text_join({LIT("(-1 * "), $f->text, LIT(")")});

@@ -199,14 +199,12 @@ arithmetic_expression* term_expression(term* t) {
 }
 
 atomic_formula* boolean_abbreviation(atom* a) {
-    atom* truth = new_atom();
-    truth->name = "true";
-    truth->term_list = nullptr;
-    truth->text = LIT("true");
-    term* truth_term = new_term();
-    truth_term->kind = 1;
-    truth_term->child.atom = truth;
-    truth_term->text = truth->text;
+    // The right side, the atom "true" as a single-term expression, is the same in every abbreviation;
+    // records never change once built, so one copy serves them all.
+    static atom truth{"true", nullptr, LIT("true")};
+    static term truth_term{1, {&truth}, truth.text};
+    static arithmetic_expression truth_expression{3, {&truth_term}, nullptr, ' ', truth_term.text};
+
     term* atom_term = new_term();
     atom_term->kind = 1;
     atom_term->child.atom = a;
@@ -214,7 +212,7 @@ atomic_formula* boolean_abbreviation(atom* a) {
 
     equality* eq = new_equality();
     eq->left = term_expression(atom_term);
-    eq->right = term_expression(truth_term);
+    eq->right = &truth_expression;
     // A sort's own predicate is a plain atom, as in the sort's facts: it keeps its text unless a
     // function of the same name and arity was declared. Otherwise the text is that of the equality
     // translation of atom = true, with the one lookup made here.
