@@ -19,6 +19,8 @@ A case file holds cases one after another; lines before the first case are comme
 The word $IN in the arguments stands for the input file; when the arguments do not name it,
 it is added as the last argument. A section named "stdin" instead of "input" is fed on
 standard input and no file is named. "--- file NAME" writes a further file into the folder.
+"--- input from PATH" takes the input from a file of the repository instead (PATH relative to
+its top folder), so that a bundled example is itself the case's input.
 A section's text is its lines up to the next marker line, each with its line feed; the flag
 "noeol" after the section name drops the last line feed, and "escaped" decodes \\xHH, \\n,
 \\r, \\t, \\0 and \\\\ (for bytes that cannot stand in the file as they are).
@@ -32,6 +34,7 @@ import sys
 import tempfile
 
 MARK = re.compile(rb"^(===|---) ?(.*)$")
+TOP = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 
 
 def decode_escapes(data):
@@ -71,6 +74,11 @@ def parse(path):
                 data = data[:-1]
             if "escaped" in flags:
                 data = decode_escapes(data)
+            if flags[:1] == ["from"]:
+                if data.strip():
+                    raise SystemExit(f"{path}: case {case['name']}: a section taken from a file holds no text")
+                with open(os.path.join(TOP, flags[1]), "rb") as f:
+                    data = f.read()
             case["sections"].append((name, flags, data))
 
     for line in lines:
