@@ -44,14 +44,14 @@ text_t itoa(int v) {
 
 // Symbol table.
 
-std::size_t symbol_table::hash_of(std::string_view name, int arity) {
-    std::size_t h = 0xcbf29ce484222325ull ^ static_cast<unsigned>(arity);
-    for (unsigned char c : name) h = (h ^ c) * 0x100000001b3ull;
+std::uint32_t symbol_table::hash_of(std::string_view name, int arity) {
+    std::uint32_t h = 2166136261u ^ static_cast<std::uint32_t>(arity);
+    for (unsigned char c : name) h = (h ^ c) * 16777619u;
     return h;
 }
 
 void symbol_table::grow() {
-    std::vector<slot> old(slots.empty() ? 64 : slots.size() * 2, slot{nullptr, 0, 0, 0, found::nothing});
+    std::vector<slot> old(slots.empty() ? 64 : slots.size() * 2, slot{nullptr, 0, 0, found::nothing});
     old.swap(slots);
     std::size_t mask = slots.size() - 1;
     for (const slot& s : old) {
@@ -62,31 +62,37 @@ void symbol_table::grow() {
     }
 }
 
+namespace {
+bool same_name(const char* stored, std::string_view name) {
+    return std::strncmp(stored, name.data(), name.size()) == 0 && stored[name.size()] == '\0';
+}
+}  // namespace
+
 void symbol_table::insert(const symbol& s) {
     entries.push_back(s);
-    if (2 * (used + 1) > slots.size()) grow();
+    if (4 * (used + 1) > 3 * slots.size()) grow();
     std::string_view name(s.name);
-    std::size_t h = hash_of(name, s.arity);
+    std::uint32_t h = hash_of(name, s.arity);
     std::size_t mask = slots.size() - 1;
     std::size_t i = h & mask;
     for (; slots[i].name; i = (i + 1) & mask) {
         slot& e = slots[i];
-        if (e.hash == h && e.arity == s.arity && std::string_view(e.name, e.size) == name) {
+        if (e.hash == h && e.arity == s.arity && same_name(e.name, name)) {
             if (s.is_function) e.kind = found::function;  // a function entry wins over a sort's
             return;
         }
     }
-    slots[i] = slot{s.name, name.size(), h, s.arity, s.is_function ? found::function : found::sort};
+    slots[i] = slot{s.name, h, s.arity, s.is_function ? found::function : found::sort};
     ++used;
 }
 
 symbol_table::found symbol_table::lookup(std::string_view name, int arity) const {
     if (slots.empty()) return found::nothing;
-    std::size_t h = hash_of(name, arity);
+    std::uint32_t h = hash_of(name, arity);
     std::size_t mask = slots.size() - 1;
     for (std::size_t i = h & mask; slots[i].name; i = (i + 1) & mask) {
         const slot& e = slots[i];
-        if (e.hash == h && e.arity == arity && std::string_view(e.name, e.size) == name) return e.kind;
+        if (e.hash == h && e.arity == arity && same_name(e.name, name)) return e.kind;
     }
     return found::nothing;
 }

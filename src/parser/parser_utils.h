@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <string_view>
 #include <vector>
 
@@ -29,24 +31,24 @@ text_t itoa(int v);
 struct symbol_table {
     enum class found : unsigned char { nothing, sort, function };
 
-    std::vector<symbol> entries;
+    std::deque<symbol> entries;  // grows without moving what it holds
 
     void insert(const symbol& s);
     found lookup(std::string_view name, int arity) const;
 
   private:
-    // Open addressing over a power-of-two table, half full at most: one slot per name and arity.
+    // Open addressing over a power-of-two table, at most three quarters full: one slot per name and
+    // arity. The name is the entry's own NUL-terminated copy.
     struct slot {
         const char* name;
-        std::size_t size;
-        std::size_t hash;
-        int arity;
+        std::uint32_t hash;
+        std::int32_t arity : 24;
         found kind;
     };
     std::vector<slot> slots;
     std::size_t used = 0;
 
-    static std::size_t hash_of(std::string_view name, int arity);
+    static std::uint32_t hash_of(std::string_view name, int arity);
     void grow();
 };
 extern symbol_table symTab;
