@@ -361,7 +361,8 @@ constant
         $$ = new_constant();
         $$->constant_value_list = $values;
         $$->sort = $sort;
-        std::vector<text_t> lines;
+        static std::vector<text_t> lines;  /* scratch, reused */
+        lines.clear();
         for (const constant_value_list* l = $values; l; l = l->next) {
             lines.push_back(translate_constant_declaration(l->constant_value, $sort));
             if (l->next) lines.push_back(LIT("\n"));
@@ -460,7 +461,8 @@ variable
         $$->variable_value_list = $values;
         $$->sort = $sort;
         text_t sort_name = name_text($sort->name);
-        std::vector<text_t> lines;
+        static std::vector<text_t> lines;  /* scratch, reused */
+        lines.clear();
         for (const variable_value_list* l = $values; l; l = l->next) {
             lines.insert(lines.end(), {LIT("#domain "), sort_name, LIT("("), l->variable_value->text, LIT(").")});
             if (l->next) lines.push_back(LIT("\n"));
@@ -932,7 +934,8 @@ aggregate* make_aggregate(object_value* lower, possibly_negated_atomic_formula_a
     a->upper = upper;
     a->and_list = and_list;
     a->colon_list = colon_list;
-    std::vector<text_t> parts;
+    static std::vector<text_t> parts;  /* scratch, reused */
+    parts.clear();
     if (lower) parts.push_back(lower->text);
     parts.insert(parts.end(), {LIT("{"), and_list->text});
     if (colon_list) parts.insert(parts.end(), {LIT(" : "), colon_list->text});

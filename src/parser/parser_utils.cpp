@@ -155,12 +155,14 @@ text_t translate_equality(const arithmetic_expression* left, const arithmetic_ex
 }
 
 text_t translate_constant_declaration(const constant_value* c, const sort* value_sort) {
-    std::vector<text_t> sorts;
+    // Scratch lists, reused from call to call: models declare constants by the hundred thousand.
+    static std::vector<text_t> sorts, vars, parts;
+    sorts.clear();
+    vars.clear();
+    parts.clear();
     for (const sort_list* l = c->argument_sort_list; l; l = l->next) sorts.push_back(name_text(l->sort->name));
     std::size_t n = sorts.size();
 
-    std::vector<text_t> vars;
-    std::vector<text_t> parts;
     for (std::size_t i = 0; i < n; ++i) vars.push_back(text_join({LIT("UTIL_VAR_"), itoa(static_cast<int>(i + 1))}));
     for (std::size_t i = 0; i < n; ++i) {
         if (i) parts.push_back(LIT(","));
