@@ -32,8 +32,6 @@ void trace_sort() {
     out_str(" \n");
 }
 
-text_t name_text(const char* name) { return text_leaf(name, std::strlen(name)); }
-
 statement* finish_statement(int kind, text_t text);
 sort* make_sort(text_t name, text_t subsort);
 number_range* make_range(int low, int high, text_t low_name, text_t high_name, text_t text);

@@ -128,17 +128,15 @@ text_t value_atom(text_t name, text_t args, text_t value) {
     return text_join({name, LIT("("), args, LIT(","), value, LIT(")")});
 }
 
-namespace {
 text_t name_text(const char* name) { return text_leaf(name, std::strlen(name)); }
 
+namespace {
 // The atom that a single-term expression stands for, or null.
 const term* lone_atom_term(const arithmetic_expression* e) {
     if (e->kind != 3 || e->left.term->kind != 1) return nullptr;
     return e->left.term;
 }
-}  // namespace
 
-namespace {
 // The equality left = right where left may be a lone atom a, of which the symbol table says f.
 text_t equality_text(const arithmetic_expression* left, const arithmetic_expression* right, const atom* a,
                      symbol_table::found f) {

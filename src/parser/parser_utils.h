@@ -59,6 +59,9 @@ int argument_count(const atom* a);
 // True when the term (an atom, kind 1) names a declared function with as many arguments.
 bool inFunctionSymTab(const term* t);
 
+// A name as a text (no copy).
+text_t name_text(const char* name);
+
 // The fact that function name, applied to args (null: none), has the given value.
 text_t value_atom(text_t name, text_t args, text_t value);
 text_t translate_equality(const arithmetic_expression* left, const arithmetic_expression* right);
