@@ -50,6 +50,14 @@ void* arena::allocate_slow(std::size_t size, std::size_t align) {
     return allocate(size, align);
 }
 
+arena::~arena() {
+    while (first) {
+        arena_chunk* next = first->next;
+        std::free(first);
+        first = next;
+    }
+}
+
 void arena::reset() {
     current = first;
     cursor = first ? first->data : nullptr;

@@ -12,6 +12,11 @@ struct arena {
     char* cursor = nullptr;
     char* limit = nullptr;
 
+    arena() = default;
+    arena(const arena&) = delete;
+    arena& operator=(const arena&) = delete;
+    ~arena();
+
     void* allocate(std::size_t size, std::size_t align = alignof(std::max_align_t));
     // Makes all memory handed out so far free for reuse; the chunks stay for the next round.
     void reset();
@@ -27,10 +32,12 @@ extern arena permanent_arena;
 
 
 inline void* arena::allocate(std::size_t size, std::size_t align) {
-    char* p = reinterpret_cast<char*>((reinterpret_cast<std::size_t>(cursor) + align - 1) & ~(align - 1));
-    if (p && size <= static_cast<std::size_t>(limit - p)) {
-        cursor = p + size;
-        return p;
+    // Aligning may step past the end of the chunk: compare addresses as numbers before subtracting.
+    std::size_t p = (reinterpret_cast<std::size_t>(cursor) + align - 1) & ~(align - 1);
+    std::size_t end = reinterpret_cast<std::size_t>(limit);
+    if (cursor && p <= end && size <= end - p) {
+        cursor = reinterpret_cast<char*>(p + size);
+        return reinterpret_cast<char*>(p);
     }
     return allocate_slow(size, align);
 }
