@@ -12,10 +12,12 @@ text_t text_leaf(const char* bytes, std::size_t size, arena& a) {
 }
 
 text_t text_copy(const char* bytes, std::size_t size, arena& a) {
-    char* copy = static_cast<char*>(a.allocate(size + 1, 1));
+    // One allocation: the leaf, then its bytes.
+    char* memory = static_cast<char*>(a.allocate(sizeof(rope) + size + 1, alignof(rope)));
+    char* copy = memory + sizeof(rope);
     if (size) std::memcpy(copy, bytes, size);
     copy[size] = '\0';
-    return text_leaf(copy, size, a);
+    return new (memory) rope{copy, size};
 }
 
 namespace {
