@@ -25,6 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     toSMT = (options >> 3) & 1;
     as2trans = (options >> 4) & 1;
     debug = static_cast<int>((options >> 5) % 3);
+    // At the second debug level every reduction prints the texts built so far, so deep nesting
+    // prints a trace that grows with the square of the input: that is what the level is, not a
+    // fault, and long inputs keep to the first level.
+    if (debug == 2 && size > 4096) debug = 1;
     scan_memory(reinterpret_cast<const char*>(data + 1), size - 1);
     yyparse();
     out_flush();
