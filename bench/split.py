@@ -1,0 +1,121 @@
+#!/usr/bin/env python3
+"""Splits modasp's time on one input between scanning, parsing, building texts and writing.
+
+It builds two stripped variants of the translator next to the release build: one that only
+scans (calls the scanner until the end of the input), and one that scans and parses with the
+same grammar but no actions. Then it times, best of --runs each, on the same file:
+  wc -w FILE, scan only, scan + parse, the whole translation with its output to /dev/null,
+  and the whole translation with its output written to a file.
+
+Usage: split.py FILE [--runs N] [--build DIR]   (DIR: a release build folder, default build-bench)
+"""
+import argparse
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import time
+
+TOP = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+
+SCAN_ONLY = r'''
+#include <cstdio>
+#include "modasp.h"
+extern FILE* yyin;
+int main(int, char** argv) {
+    yyin = std::fopen(argv[1], "r");
+    long tokens = 0;
+    // The token texts live in the statement arena: give it back now and then, as the parser does.
+    while (yylex() > 0)
+        if ((++tokens & 1023) == 0) statement_arena.reset();
+    std::printf("%ld tokens\n", tokens);
+}
+'''
+
+PARSE_ONLY = r'''
+#include <cstdio>
+extern FILE* yyin;
+int yyparse();
+int main(int, char** argv) { yyin = std::fopen(argv[1], "r"); return yyparse(); }
+'''
+
+
+def strip_actions(grammar):
+    """The grammar with every action and every %type removed: bison's default action remains."""
+    head, rules, _tail = grammar.split("\n%%\n")
+    out, depth = [], 0
+    for c in rules:
+        if c == "{":
+            depth += 1
+        elif c == "}":
+            depth -= 1
+        elif depth == 0:
+            out.append(c)
+    head = re.sub(r"\n%type <[^>]*> [^\n]*", "", head)
+    return head + "\n%%\n" + "".join(out) + "\n%%\nvoid yyerror(const char*) {}\n"
+
+
+def best(cmd, runs, stdout=subprocess.DEVNULL):
+    times = []
+    for _ in range(runs):
+        start = time.perf_counter()
+        subprocess.run(cmd, stdout=stdout, check=False, env=dict(os.environ, LC_ALL="C"))
+        times.append(time.perf_counter() - start)
+    return min(times)
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("file")
+    ap.add_argument("--runs", type=int, default=3)
+    ap.add_argument("--build", default=os.path.join(TOP, "build-bench"))
+    args = ap.parse_args()
+
+    build = os.path.abspath(args.build)
+    subprocess.run(["cmake", "-S", TOP, "-B", build, "-DCMAKE_BUILD_TYPE=Release", "-DMODASP_TESTS=OFF"],
+                   check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", build, "-j", str(os.cpu_count() or 2)], check=True,
+                   stdout=subprocess.DEVNULL)
+    work = os.path.join(build, "split")
+    os.makedirs(work, exist_ok=True)
+    flags = ["-O2", "-std=c++20", "-w", "-I", os.path.join(TOP, "src", "parser"), "-I",
+             os.path.join(build, "generated")]
+    core = os.path.join(build, "libmodasp_core.a")
+    with open(os.path.join(TOP, "src", "parser", "parser.y")) as f:
+        stripped = strip_actions(f.read())
+    with open(os.path.join(work, "grammar.y"), "w") as f:
+        f.write(stripped)
+    subprocess.run(["bison", "-Wno-conflicts-sr", "-Wno-conflicts-rr", "-Wno-other", "-o",
+                    os.path.join(work, "grammar.cpp"), os.path.join(work, "grammar.y")], check=True)
+    for name, source, extra in (("scan_only", SCAN_ONLY, []),
+                                ("parse_only", PARSE_ONLY, [os.path.join(work, "grammar.cpp")])):
+        path = os.path.join(work, name + ".cpp")
+        with open(path, "w") as f:
+            f.write(source)
+        subprocess.run(["g++"] + flags + [path] + extra + [core, "-o", os.path.join(work, name)], check=True)
+
+    modasp = os.path.join(build, "modasp")
+    model = args.file
+    if not os.path.isfile(model):
+        raise SystemExit(f"no such file: {model}")
+    rows = [("wc -w", best(["wc", "-w", model], args.runs)),
+            ("scan only", best([os.path.join(work, "scan_only"), model], args.runs)),
+            ("scan + parse, no actions", best([os.path.join(work, "parse_only"), model], args.runs)),
+            ("translation, output to /dev/null", best([modasp, model], args.runs))]
+    with tempfile.NamedTemporaryFile(dir=work) as out:
+        rows.append(("translation, output to a file", best([modasp, model], args.runs, stdout=out)))
+    wc = rows[0][1]
+    size = os.path.getsize(model) / 1e6
+    print(f"{model}: {size:.1f} MB, best of {args.runs}")
+    print("| step | time s | over wc -w |")
+    print("| --- | --- | --- |")
+    for name, t in rows:
+        print(f"| {name} | {t:.3f} | {t / wc:.2f}x |")
+    scan, parse, full = rows[1][1], rows[2][1], rows[3][1]
+    print(f"split of the translation: scanning {scan / full:.0%}, parsing {(parse - scan) / full:.0%}, "
+          f"building texts and keeping them {(full - parse) / full:.0%}")
+
+
+if __name__ == "__main__":
+    sys.exit(main())
