@@ -38,7 +38,7 @@ number_range* make_range(int low, int high, text_t low_name, text_t high_name, t
 arithmetic_expression* binary(arithmetic_expression* left, char op, arithmetic_expression* right, text_t sep);
 formula* connective(formula* left, const char* op, formula* right, text_t sep);
 formula* negation(formula* f);
-inequality* comparison(arithmetic_expression* left, const char* op, arithmetic_expression* right, text_t sep);
+inequality* comparison(arithmetic_expression* left, const char* op, arithmetic_expression* right, text_t text);
 aggregate* make_aggregate(object_value* lower, possibly_negated_atomic_formula_and_list* and_list,
                           atomic_formula_colon_list* colon_list, object_value* upper);
 possibly_negated_atomic_formula_and_list* and_element(bool negated, atomic_formula* f,
@@ -688,14 +688,13 @@ equality
     ;
 
 inequality
-    : arithmetic_expression[l] LTHAN arithmetic_expression[r]    { TRACE(LIT("equality found")); $$ = comparison($l, "<", $r, LIT(" < ")); }
-    | arithmetic_expression[l] LTHAN_EQ arithmetic_expression[r] { TRACE(LIT("equality found")); $$ = comparison($l, "<=", $r, LIT(" <= ")); }
-    | arithmetic_expression[l] GTHAN arithmetic_expression[r]    { TRACE(LIT("equality found")); $$ = comparison($l, ">", $r, LIT(" > ")); }
-    | arithmetic_expression[l] GTHAN_EQ arithmetic_expression[r] { TRACE(LIT("equality found")); $$ = comparison($l, ">=", $r, LIT(" >= ")); }
+    : arithmetic_expression[l] LTHAN arithmetic_expression[r]    { TRACE(LIT("equality found")); $$ = comparison($l, "<", $r, text_join({$l->text, LIT(" < "), $r->text})); }
+    | arithmetic_expression[l] LTHAN_EQ arithmetic_expression[r] { TRACE(LIT("equality found")); $$ = comparison($l, "<=", $r, text_join({$l->text, LIT(" <= "), $r->text})); }
+    | arithmetic_expression[l] GTHAN arithmetic_expression[r]    { TRACE(LIT("equality found")); $$ = comparison($l, ">", $r, text_join({$l->text, LIT(" > "), $r->text})); }
+    | arithmetic_expression[l] GTHAN_EQ arithmetic_expression[r] { TRACE(LIT("equality found")); $$ = comparison($l, ">=", $r, text_join({$l->text, LIT(" >= "), $r->text})); }
     | arithmetic_expression[l] NEQUAL arithmetic_expression[r] {
         TRACE(LIT("equality found"));
-        $$ = comparison($l, "!=", $r, nullptr);
-        $$->text = text_join({LIT("not ("), translate_equality($l, $r), LIT(")")});
+        $$ = comparison($l, "!=", $r, text_join({LIT("not ("), translate_equality($l, $r), LIT(")")}));
     }
     ;
 
@@ -916,12 +915,12 @@ formula* negation(formula* negated) {
     return f;
 }
 
-inequality* comparison(arithmetic_expression* left, const char* op, arithmetic_expression* right, text_t sep) {
+inequality* comparison(arithmetic_expression* left, const char* op, arithmetic_expression* right, text_t text) {
     inequality* c = new_inequality();
     c->left = left;
     c->op = op;
     c->right = right;
-    c->text = sep ? text_join({left->text, sep, right->text}) : nullptr;
+    c->text = text;
     return c;
 }
 
