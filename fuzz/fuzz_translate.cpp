@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "modasp.h"
-#include "output.h"
-#include "parser_utils.h"
+#include "parser/translator.h"
+#include "scanner/scanner.h"
+#include "support/output.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // The translation goes to standard output; the fuzzer reports on standard error.
@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // fault, and long inputs keep to the first level.
     if (debug == 2 && size > 4096) debug = 1;
     scan_memory(reinterpret_cast<const char*>(data + 1), size - 1);
-    yyparse();
+    translate();
     out_flush();
     translator_reset();
     return 0;

@@ -4,9 +4,9 @@
 #include <new>
 #include <vector>
 
-#include "modasp.h"
-#include "output.h"
-#include "parser_utils.h"
+#include "parser/translator.h"
+#include "support/fatal.h"
+#include "support/output.h"
 
 extern FILE* yyin;
 
@@ -73,7 +73,7 @@ int process_args(int argc, char** argv) {
 int main(int argc, char** argv) {
     // Memory that cannot be had ends the run with a message, whoever asked for it.
     std::set_new_handler(fatal_out_of_memory);
-    if (process_args(argc, argv) != -1) yyparse();
+    if (process_args(argc, argv) != -1) translate();
     out_flush();
     return exit_status;
 }

@@ -1,26 +1,14 @@
-// Translation helpers: numbers, the symbol table, value atoms, equalities, constant declarations.
-#include "parser_utils.h"
+// Translation helpers: numbers, the symbol table, value atoms, equalities, declarations.
+#include "parser/parser_utils.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "output.h"
-#include "parser_types.h"
-
-int debug = 0;
-int partial = 0;
-int strongTypes = 1;
-int hideTypes = 1;
-int toSMT = 0;
-int as2trans = 0;
+#include "parser/modasp.h"
+#include "parser/parser_types.h"
+#include "support/output.h"
 
 symbol_table symTab;
-
-int exit_status = 0;
-
-void raise_status(int status) {
-    if (status > exit_status) exit_status = status;
-}
 
 std::size_t format_int(int v, char* out) {
     char digits[12];
@@ -69,7 +57,6 @@ bool same_name(const char* stored, std::string_view name) {
 }  // namespace
 
 void symbol_table::insert(const symbol& s) {
-    entries.push_back(s);
     if (4 * (used + 1) > 3 * slots.size()) grow();
     std::string_view name(s.name);
     std::uint32_t h = hash_of(name, s.arity);
@@ -98,6 +85,10 @@ symbol_table::found symbol_table::lookup(std::string_view name, int arity) const
 }
 
 void enter_symbol(const char* name, bool is_function, int arity) {
+    if (arity > symbol_table::max_arity) {
+        report_error("too many arguments");
+        return;
+    }
     symbol s = new_symbol();
     s.name = text_copy(name, std::strlen(name), permanent_arena)->bytes();
     s.is_function = is_function;
@@ -112,7 +103,10 @@ int argument_count(const atom* a) {
 }
 
 namespace {
-symbol_table::found look_up_atom(const atom* a) { return symTab.lookup(a->name, argument_count(a)); }
+symbol_table::found look_up_atom(const atom* a) {
+    int n = argument_count(a);
+    return n > symbol_table::max_arity ? symbol_table::found::nothing : symTab.lookup(a->name, n);
+}
 }  // namespace
 
 bool inFunctionSymTab(const term* t) { return look_up_atom(t->child.atom) == symbol_table::found::function; }
@@ -131,25 +125,70 @@ text_t value_atom(text_t name, text_t args, text_t value) {
 text_t name_text(const char* name) { return text_leaf(name, std::strlen(name)); }
 
 namespace {
-// The atom that a single-term expression stands for, or null.
+// The term that a single-term expression holds when it is an atom, or null.
 const term* lone_atom_term(const arithmetic_expression* e) {
-    if (e->kind != 3 || e->left.term->kind != 1) return nullptr;
+    if (e->kind != expression_kind::single_term || e->left.term->kind != term_kind::atom) return nullptr;
     return e->left.term;
 }
 
-// The equality left = right where left may be a lone atom a, of which the symbol table says f.
-text_t equality_text(const arithmetic_expression* left, const arithmetic_expression* right, const atom* a,
-                     symbol_table::found f) {
-    if (!toSMT && a && f == symbol_table::found::function)
-        return value_atom(name_text(a->name), a->term_list ? a->term_list->text : nullptr, right->text);
+text_t equation_text(const arithmetic_expression* left, const arithmetic_expression* right) {
     return text_join({left->text, LIT(" = "), right->text});
+}
+
+text_t value_atom_of(const atom* a, const arithmetic_expression* right) {
+    return value_atom(name_text(a->name), a->term_list ? a->term_list->text : nullptr, right->text);
 }
 }  // namespace
 
-text_t translate_equality(const arithmetic_expression* left, const arithmetic_expression* right) {
+text_t translate_equality(const arithmetic_expression* left, const arithmetic_expression* right,
+                          equality_form* form) {
+    // Only the left side is examined; with -s equalities stay equations.
     const term* t = toSMT ? nullptr : lone_atom_term(left);
-    const atom* a = t ? t->child.atom : nullptr;
-    return equality_text(left, right, a, a ? look_up_atom(a) : symbol_table::found::nothing);
+    bool value = t && inFunctionSymTab(t);
+    if (form) *form = value ? equality_form::value_atom : equality_form::equation;
+    return value ? value_atom_of(t->child.atom, right) : equation_text(left, right);
+}
+
+void lone_atom_text(equality* eq, const atom* a) {
+    // A sort's own predicate is a plain atom, as in the sort's facts: it keeps its text unless a
+    // function of the same name and arity was declared. Otherwise the text is that of the equality
+    // translation of atom = true, with the one lookup made here.
+    symbol_table::found declared = look_up_atom(a);
+    eq->sort_atom = declared == symbol_table::found::sort;
+    bool value = !toSMT && declared == symbol_table::found::function;
+    eq->form = value ? equality_form::value_atom : equality_form::equation;
+    if (eq->sort_atom)
+        eq->text = a->text;
+    else
+        eq->text = value ? value_atom_of(a, eq->right) : equation_text(eq->left, eq->right);
+}
+
+text_t sort_text(text_t name, text_t subsort) {
+    if (!subsort) return hideTypes == 1 ? text_join({LIT("#hide "), name, LIT("/1.")}) : LIT("");
+    text_t rule = text_join({LIT("\n"), name, LIT("(SUPERSORT_VAR) <- "), subsort, LIT("(SUPERSORT_VAR).")});
+    return hideTypes == 1 ? text_join({LIT("#hide "), name, LIT("/1."), LIT("\n#hide "), subsort, LIT("/1."), rule})
+                          : rule;
+}
+
+text_t constant_group_text(const constant_value_list* values, const sort* value_sort) {
+    static std::vector<text_t> lines;  // scratch, reused
+    lines.clear();
+    for (const constant_value_list* l = values; l; l = l->next) {
+        lines.push_back(translate_constant_declaration(l->constant_value, value_sort));
+        if (l->next) lines.push_back(LIT("\n"));
+    }
+    return text_join(lines);
+}
+
+text_t domain_lines_text(const variable_value_list* values, const sort* s) {
+    text_t sort_name = name_text(s->name);
+    static std::vector<text_t> lines;  // scratch, reused
+    lines.clear();
+    for (const variable_value_list* l = values; l; l = l->next) {
+        lines.insert(lines.end(), {LIT("#domain "), sort_name, LIT("("), l->variable_value->text, LIT(").")});
+        if (l->next) lines.push_back(LIT("\n"));
+    }
+    return text_join(lines);
 }
 
 text_t translate_constant_declaration(const constant_value* c, const sort* value_sort) {
@@ -192,56 +231,24 @@ text_t translate_constant_declaration(const constant_value* c, const sort* value
     return text_join(parts);
 }
 
-// Records built for the language's own constructs.
-
-arithmetic_expression* term_expression(term* t) {
-    arithmetic_expression* e = new_arithmetic_expression();
-    e->kind = 3;
-    e->left.term = t;
-    e->right = nullptr;
-    e->op = ' ';
-    e->text = t->text;
-    return e;
-}
-
-atomic_formula* boolean_abbreviation(atom* a) {
-    // The right side, the atom "true" as a single-term expression, is the same in every abbreviation;
-    // records never change once built, so one copy serves them all.
-    static atom truth{"true", nullptr, LIT("true")};
-    static term truth_term{1, {&truth}, truth.text};
-    static arithmetic_expression truth_expression{3, {&truth_term}, nullptr, ' ', truth_term.text};
-
-    term* atom_term = new_term();
-    atom_term->kind = 1;
-    atom_term->child.atom = a;
-    atom_term->text = a->text;
-
-    equality* eq = new_equality();
-    eq->left = term_expression(atom_term);
-    eq->right = &truth_expression;
-    // A sort's own predicate is a plain atom, as in the sort's facts: it keeps its text unless a
-    // function of the same name and arity was declared. Otherwise the text is that of the equality
-    // translation of atom = true, with the one lookup made here.
-    symbol_table::found declared = look_up_atom(a);
-    eq->text = declared == symbol_table::found::sort ? a->text : equality_text(eq->left, eq->right, a, declared);
-
-    atomic_formula* f = new_atomic_formula();
-    f->kind = 3;
-    f->child.equality = eq;
-    f->text = eq->text;
-    return f;
-}
-
 void trace_line(std::initializer_list<text_t> parts) {
     for (text_t t : parts) out_text(t);
     out_write("\n", 1);
 }
 
-void translator_reset() {
-    scanner_reset();
-    statement_arena.reset();
-    permanent_arena.reset();
-    forget_kept_texts();
-    symTab = symbol_table();
-    exit_status = 0;
+void trace_sort() {
+    if (debug != 2) return;
+    out_str("sort found:");
+    out_str(yytext);
+    out_str(" \n");
+}
+
+void report_error(const char* message) {
+    out_int(yylineno);
+    out_str(": ");
+    out_str(message);
+    out_str(" at ");
+    out_str(yytext);
+    out_write("\n", 1);
+    raise_status(std::strcmp(message, "memory exhausted") == 0 ? 2 : 1);
 }

@@ -1,40 +1,32 @@
-// Translation helpers that the grammar actions call: numbers, the symbol table, value atoms, the
-// equality translation, the lines of a constant declaration, and keeping a statement's text.
+// Translation helpers that the record constructors call: numbers, the symbol table, value atoms, the
+// equality translation, the texts of declarations, trace lines and messages.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <initializer_list>
 #include <string_view>
 #include <vector>
 
-#include "modasp.h"
-
-// Option flags, set once from the command line before parsing.
-extern int debug;        // 0 silent, 1 scanner lines, 2 also one trace line per reduced rule
-extern int partial;      // partial functions: at most one value
-extern int strongTypes;  // 1: constants get their typing constraint
-extern int hideTypes;    // 1: sort predicates are hidden
-extern int toSMT;        // equalities stay equations
-extern int as2trans;     // value atoms written h(eql(f(A),v))
-
-// The exit status: 0, raised to 1 by a message about the input, to 2 by a failure of the run.
-extern int exit_status;
-void raise_status(int status);
+#include "parser/records.h"
+#include "parser/translator.h"
 
 // The decimal digits of v, with a '-' for negative values; returns how many bytes were written (at most 11).
 std::size_t format_int(int v, char* out);
 // The decimal text of v as a new text.
 text_t itoa(int v);
 
-// Every entry that the declarations made, in order, with an index for the lookup by name and arity.
+// The names that the declarations introduced, with an index for the lookup by name and arity.
 struct symbol_table {
     enum class found : unsigned char { nothing, sort, function };
 
-    std::deque<symbol> entries;  // grows without moving what it holds
+    // The largest number of arguments an entry can have.
+    static constexpr int max_arity = (1 << 23) - 1;
 
+    // s.name must outlive the table. A function entry wins over a sort's of the same name and arity.
     void insert(const symbol& s);
     found lookup(std::string_view name, int arity) const;
+    std::size_t size() const { return used; }
 
   private:
     // Open addressing over a power-of-two table, at most three quarters full: one slot per name and
@@ -53,10 +45,11 @@ struct symbol_table {
 };
 extern symbol_table symTab;
 
-// Enters a name with a copy of its text that lives to the end of the run.
+// Enters a name with a copy of its text that lives to the end of the run. An arity past
+// symbol_table::max_arity is reported as an error and not entered.
 void enter_symbol(const char* name, bool is_function, int arity);
 int argument_count(const atom* a);
-// True when the term (an atom, kind 1) names a declared function with as many arguments.
+// True when the term (an atom) names a declared function with as many arguments.
 bool inFunctionSymTab(const term* t);
 
 // A name as a text (no copy).
@@ -64,13 +57,17 @@ text_t name_text(const char* name);
 
 // The fact that function name, applied to args (null: none), has the given value.
 text_t value_atom(text_t name, text_t args, text_t value);
-text_t translate_equality(const arithmetic_expression* left, const arithmetic_expression* right);
-text_t translate_constant_declaration(const constant_value* c, const sort* value_sort);
+// The text of left = right, and (when form is given) whether it became a value atom.
+text_t translate_equality(const arithmetic_expression* left, const arithmetic_expression* right,
+                          equality_form* form = nullptr);
+// Fills the form, flags and text of the equality of a lone atom a (left side) with true.
+void lone_atom_text(equality* eq, const atom* a);
 
-// The records of a lone atom read as the equation atom = true (grammar rule 49).
-atomic_formula* boolean_abbreviation(atom* a);
-// A term as an arithmetic factor (grammar rule 101).
-arithmetic_expression* term_expression(term* t);
+// The texts of declarations.
+text_t sort_text(text_t name, text_t subsort);
+text_t constant_group_text(const constant_value_list* values, const sort* value_sort);
+text_t translate_constant_declaration(const constant_value* c, const sort* value_sort);
+text_t domain_lines_text(const variable_value_list* values, const sort* s);
 
 // A debug trace line (when debug is 2): the parts, then a line feed.
 void trace_line(std::initializer_list<text_t> parts);
@@ -78,3 +75,7 @@ void trace_line(std::initializer_list<text_t> parts);
     do { \
         if (debug == 2) trace_line({__VA_ARGS__}); \
     } while (0)
+// The trace line of a sort, which shows the lexeme read last.
+void trace_sort();
+// A message about the input: "LINE: MESSAGE at LEXEME".
+void report_error(const char* message);

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "arena.h"
+#include "support/arena.h"
 
 TEST(Arena, AllocationsAfterAnOversizedOneStayInside) {
     arena a;

@@ -4,8 +4,8 @@
 #include <climits>
 #include <string>
 
-#include "parser_types.h"
-#include "parser_utils.h"
+#include "parser/parser_types.h"
+#include "parser/parser_utils.h"
 
 namespace {
 std::string decimal(int v) {
@@ -43,7 +43,7 @@ TEST(SymbolTable, AnswersByExactNameAndArity) {
     enter("lamp", false, 1);
     enter("s", false, 1);
     enter("s", true, 1);
-    EXPECT_EQ(table.entries.size(), 8u);  // every insertion is kept
+    EXPECT_EQ(table.size(), 5u);  // one slot per name and arity
     EXPECT_EQ(table.lookup("f", 0), found::function);
     EXPECT_EQ(table.lookup("f", 1), found::function);
     EXPECT_EQ(table.lookup("f", 2), found::nothing);

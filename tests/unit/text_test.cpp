@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "text.h"
+#include "support/text.h"
 
 TEST(Text, JoinKeepsOrderAndSharesParts) {
     text_t name = text_copy("p", 1);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "arena.h"
+#include "support/arena.h"
 
 // The kept texts: finished statement texts, one after another, each followed by a line feed.
 // The store may move as it grows, so texts in it are held as offsets.

@@ -1,6 +1,6 @@
 // A write buffer over file descriptor 1. On a terminal it is flushed after every call, so that debug
 // lines and messages show as they are made; elsewhere in large writes.
-#include "output.h"
+#include "support/output.h"
 
 #include <unistd.h>
 

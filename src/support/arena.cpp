@@ -1,9 +1,9 @@
 // Bump allocation in chunks that grow geometrically; reset keeps the chunks for reuse.
-#include "arena.h"
+#include "support/arena.h"
 
 #include <cstdlib>
 
-#include "output.h"
+#include "support/fatal.h"
 
 struct arena_chunk {
     arena_chunk* next;

@@ -1,11 +1,11 @@
 // Building ropes in an arena, and the two walks that read them back.
-#include "text.h"
+#include "support/text.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
-#include "output.h"
+#include "support/fatal.h"
 
 text_t text_leaf(const char* bytes, std::size_t size, arena& a) {
     return new (a.allocate(sizeof(rope), alignof(rope))) rope{bytes, size};

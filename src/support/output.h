@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "text.h"
+#include "support/text.h"
 
 void out_write(const char* bytes, std::size_t size);
 void out_str(const char* s);
@@ -11,8 +11,3 @@ void out_int(long long v);
 void out_text(text_t t);
 // Sends what is buffered; a write that fails ends the process with status 2.
 void out_flush();
-
-// Each writes one line on standard error, after what standard output holds so far, and exits with 2.
-[[noreturn]] void fatal_out_of_memory();
-[[noreturn]] void fatal_read_error(int err);
-[[noreturn]] void fatal_message(const char* what);

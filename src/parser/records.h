@@ -1,0 +1,358 @@
+// The records that the grammar actions build, one type per grammar symbol, and the symbol-table
+// entry. Every record's last field is its text. Kinds are named; the enumerators hold the codes that
+// the language's description gives. A second printer reads these records from the statement hook
+// (translator.h), before they are recycled.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "support/text.h"
+
+struct sort;
+struct object_value;
+struct number_range;
+struct constant_value;
+struct formula;
+struct atomic_formula;
+struct arithmetic_expression;
+struct atom;
+struct term_list;
+struct term;
+
+// Statement level.
+
+struct statement_sequence;
+struct statement;
+
+struct program {
+    struct statement_sequence* statement_sequence;
+    text_t text;
+};
+
+struct statement_sequence {
+    struct statement* statement;
+    struct statement_sequence* next;
+    text_t text;
+};
+
+struct sort_declaration;
+struct object_declaration;
+struct constant_declaration;
+struct variable_declaration;
+struct rule;
+
+enum class statement_kind : int {
+    sort_declaration = 1,
+    object_declaration = 2,
+    constant_declaration = 3,
+    variable_declaration = 4,
+    rule = 5,
+    asp_text = 6,  // a directive line, a raw block or a comment, copied as it stands
+};
+
+// child: the declaration's or rule's record, or the text token of an asp_text statement. Valid while
+// the statement hook runs; the records are recycled after it, and child is cleared then.
+struct statement {
+    statement_kind kind;
+    union {
+        const struct sort_declaration* sort_declaration;
+        const struct object_declaration* object_declaration;
+        const struct constant_declaration* constant_declaration;
+        const struct variable_declaration* variable_declaration;
+        const struct rule* rule;
+        text_t asp_text;
+    } child;
+    int line;  // the line of the statement's last token
+    text_t text;
+};
+
+// Sorts.
+
+struct sort_list {
+    struct sort* sort;
+    struct sort_list* next;
+    text_t text;
+};
+
+struct sort_declaration {
+    struct sort_list* sort_list;
+    text_t text;
+};
+
+struct sort {
+    const char* name;
+    const char* subsort_name;  // b in "a >> b"; null for a plain sort
+    text_t text;
+};
+
+// Objects and number ranges.
+
+struct object;
+
+struct object_list {
+    struct object* object;
+    struct object_list* next;
+    text_t text;
+};
+
+struct object_declaration {
+    struct object_list* object_list;
+    text_t text;
+};
+
+struct object_value_list {
+    struct number_range* number_range;  // set when the rest of the list is one range
+    struct object_value* object_value;
+    struct object_value_list* next;
+    text_t text;
+};
+
+struct object {
+    struct object_value_list* object_value_list;
+    struct sort* sort;
+    text_t text;
+};
+
+// A bound written as a name, and a missing second bound, hold no_bound in the integer field.
+constexpr int no_bound = -777;
+
+struct number_range {
+    int low;
+    int high;
+    const char* low_name;
+    const char* high_name;
+    text_t text;
+};
+
+struct object_value {
+    int number;        // the integer form
+    const char* name;  // the identifier form
+    text_t text;
+};
+
+// Constants.
+
+struct constant;
+struct constant_value_list;
+
+struct constant_list {
+    struct constant* constant;
+    struct constant_list* next;
+    text_t text;
+};
+
+struct constant_declaration {
+    struct constant_list* constant_list;
+    text_t text;
+};
+
+struct constant {
+    struct constant_value_list* constant_value_list;
+    struct sort* sort;  // the value sort
+    text_t text;
+};
+
+struct constant_value_list {
+    struct constant_value* constant_value;
+    struct constant_value_list* next;
+    text_t text;
+};
+
+struct constant_value {
+    const char* name;
+    struct sort_list* argument_sort_list;  // null for a constant without arguments
+    text_t text;
+};
+
+// Variables.
+
+struct variable;
+struct variable_value_list;
+struct variable_value;
+
+struct variable_list {
+    struct variable* variable;
+    struct variable_list* next;
+    text_t text;
+};
+
+struct variable_declaration {
+    struct variable_list* variable_list;
+    text_t text;
+};
+
+struct variable {
+    struct variable_value_list* variable_value_list;
+    struct sort* sort;
+    text_t text;
+};
+
+struct variable_value_list {
+    struct variable_value* variable_value;
+    struct variable_value_list* next;
+    text_t text;
+};
+
+struct variable_value {
+    const char* name;
+    text_t text;
+};
+
+// Rules and formulas.
+
+struct formula_rule;
+
+enum class rule_kind : int { formula_rule = 2 };
+
+struct rule {
+    rule_kind kind;
+    struct formula_rule* formula_rule;
+    text_t text;
+};
+
+struct formula_rule {
+    struct formula* formula;
+    bool constraint;  // written "<- F."
+    text_t text;
+};
+
+// The three spellings of negation ("not", "~", "-") are one form.
+enum class formula_form : unsigned char {
+    atomic,             // atomic_formula
+    parentheses,        // left
+    negation,           // left
+    conjunction,        // left "&" right
+    disjunction,        // left "|" right
+    left_implication,   // left "<-" right
+    right_implication,  // left "->" right
+};
+
+struct formula {
+    formula_form form;
+    struct formula* left;
+    struct formula* right;
+    struct atomic_formula* atomic_formula;
+    text_t text;
+};
+
+struct equality;
+struct inequality;
+struct aggregate;
+
+enum class atomic_formula_kind : int { equality = 3, aggregate = 4, comparison = 5 };
+
+struct atomic_formula {
+    atomic_formula_kind kind;  // a lone atom is an equality (see equality_form)
+    union {
+        struct equality* equality;
+        struct aggregate* aggregate;
+        struct inequality* inequality;
+    } child;
+    text_t text;
+};
+
+enum class equality_form : unsigned char {
+    equation,       // "=" kept as an equation
+    value_atom,     // "f(A) = v" of a declared constant f, written as its value atom
+    double_equal,   // "==", copied
+};
+
+struct equality {
+    equality_form form;
+    bool lone_atom;  // a lone atom read as atom = true (right is the shared atom true)
+    bool sort_atom;  // a lone atom that names a sort and no constant: it keeps its own text
+    struct arithmetic_expression* left;
+    struct arithmetic_expression* right;
+    text_t text;
+};
+
+enum class comparison_op : unsigned char { less, less_equal, greater, greater_equal, not_equal };
+
+struct inequality {
+    struct arithmetic_expression* left;
+    comparison_op op;
+    struct arithmetic_expression* right;
+    text_t text;  // for not_equal: "not (" + the translated equality left = right + ")"
+};
+
+struct possibly_negated_atomic_formula_and_list;
+struct atomic_formula_colon_list;
+
+struct aggregate {
+    struct object_value* lower;
+    struct object_value* upper;
+    struct possibly_negated_atomic_formula_and_list* and_list;
+    struct atomic_formula_colon_list* colon_list;  // null when there is no colon part
+    text_t text;
+};
+
+struct atomic_formula_colon_list {
+    struct atomic_formula* atomic_formula;
+    struct atomic_formula_colon_list* next;
+    text_t text;
+};
+
+struct possibly_negated_atomic_formula_and_list {
+    bool negated;
+    struct atomic_formula* atomic_formula;
+    struct possibly_negated_atomic_formula_and_list* next;
+    text_t text;
+};
+
+// Atoms, terms and arithmetic.
+
+struct atom {
+    const char* name;
+    struct term_list* term_list;  // null for an atom written without parentheses
+    text_t text;
+};
+
+struct term_list {
+    struct arithmetic_expression* arithmetic_expression;
+    struct term_list* next;
+    text_t text;
+};
+
+enum class term_kind : int { atom = 1, number_or_variable = 2 };
+
+// kind atom: child.atom; kind number_or_variable: child.number_range, or child.variable when
+// is_variable is set.
+struct term {
+    term_kind kind;
+    bool is_variable;
+    union {
+        struct atom* atom;
+        struct number_range* number_range;
+        const char* variable;
+    } child;
+    text_t text;
+};
+
+enum class expression_kind : int {
+    parentheses = 1,  // left.expression
+    absolute = 2,     // left.expression
+    single_term = 3,  // left.term
+    operation = 4,    // left.expression op right, op one of '+', '-', '*', '/', '%' (mod), '^' (power)
+    unary_minus = 5,  // right; written as the product with -1, which left.term holds, and op '*'
+};
+
+struct arithmetic_expression {
+    expression_kind kind;
+    union {
+        struct term* term;
+        struct arithmetic_expression* expression;
+    } left;
+    struct arithmetic_expression* right;
+    char op;
+    text_t text;
+};
+
+// The symbol table's entry: a name that a declaration introduced, with its number of arguments.
+// is_function is false for a sort entered by an object group.
+struct symbol {
+    const char* name;
+    bool is_function;
+    int arity;
+};
+

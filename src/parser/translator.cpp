@@ -1,0 +1,128 @@
+// The statement level of the translation: statements finished one at a time (their text kept, their
+// records shown to the hook, then recycled), the program printed at the end, and the run itself.
+#include "parser/translator.h"
+
+#include <cstring>
+
+#include "parser/modasp.h"
+#include "parser/parser_types.h"
+#include "parser/parser_utils.h"
+#include "scanner/scanner.h"
+#include "support/output.h"
+
+int debug = 0;
+int partial = 0;
+int strongTypes = 1;
+int hideTypes = 1;
+int toSMT = 0;
+int as2trans = 0;
+
+int exit_status = 0;
+
+void raise_status(int status) {
+    if (status > exit_status) exit_status = status;
+}
+
+extern int yychar;
+
+namespace {
+statement_hook the_statement_hook = nullptr;
+program_hook the_program_hook = nullptr;
+
+// The line of a statement is the line of its first token: the first token read after the statement
+// before it was finished.
+bool at_statement_start = true;
+int statement_line = 1;
+
+statement* finish(statement_kind kind, text_t text) {
+    statement* s = new_statement();
+    s->kind = kind;
+    s->line = statement_line;
+    s->text = keep_text(text);
+    return s;
+}
+
+statement* recycle(statement* s) {
+    if (the_statement_hook) the_statement_hook(*s);
+    s->child.rule = nullptr;
+    // The statement's records are read by no one any more: recycle them, unless the parser already
+    // holds the next token, whose text lives in the same arena.
+    if (yychar == YYEMPTY) {
+        statement_arena.reset();
+        at_statement_start = true;
+    } else {
+        statement_line = token_line;
+    }
+    return s;
+}
+}  // namespace
+
+int next_token() {
+    int t = yylex();
+    if (at_statement_start) {
+        statement_line = token_line;
+        at_statement_start = false;
+    }
+    return t;
+}
+
+statement* finish_statement(const sort_declaration* d) {
+    statement* s = finish(statement_kind::sort_declaration, d->text);
+    s->child.sort_declaration = d;
+    return recycle(s);
+}
+
+statement* finish_statement(const object_declaration* d) {
+    statement* s = finish(statement_kind::object_declaration, d->text);
+    s->child.object_declaration = d;
+    return recycle(s);
+}
+
+statement* finish_statement(const constant_declaration* d) {
+    statement* s = finish(statement_kind::constant_declaration, d->text);
+    s->child.constant_declaration = d;
+    return recycle(s);
+}
+
+statement* finish_statement(const variable_declaration* d) {
+    statement* s = finish(statement_kind::variable_declaration, d->text);
+    s->child.variable_declaration = d;
+    return recycle(s);
+}
+
+statement* finish_statement(const rule* r) {
+    statement* s = finish(statement_kind::rule, r->text);
+    s->child.rule = r;
+    return recycle(s);
+}
+
+statement* finish_statement(text_t asp_text) {
+    statement* s = finish(statement_kind::asp_text, asp_text);
+    s->child.asp_text = asp_text;
+    return recycle(s);
+}
+
+program* make_program(statement_sequence* seq) {
+    static const char prelude[] = "boolean(true;false).\n#hide boolean/1.\n";
+    program* p = new_program();
+    p->statement_sequence = seq;
+    p->text = text_join({text_leaf(prelude, sizeof prelude - 1), seq->text, LIT("\n")}, permanent_arena);
+    if (!the_program_hook || the_program_hook()) out_text(p->text);
+    return p;
+}
+
+void set_statement_hook(statement_hook hook) { the_statement_hook = hook; }
+void set_program_hook(program_hook hook) { the_program_hook = hook; }
+
+void translate() { yyparse(); }
+
+void translator_reset() {
+    scanner_reset();
+    statement_arena.reset();
+    permanent_arena.reset();
+    forget_kept_texts();
+    symTab = symbol_table();
+    exit_status = 0;
+    at_statement_start = true;
+    statement_line = 1;
+}

@@ -1,0 +1,32 @@
+// What the driver sees of the translation: the option flags, the exit status, one run over the input,
+// and the hook through which a second printer reads every statement's records.
+#pragma once
+
+#include "parser/records.h"
+
+// Option flags, set once from the command line before parsing.
+extern int debug;        // 0 silent, 1 scanner lines, 2 also one trace line per reduced rule
+extern int partial;      // partial functions: at most one value
+extern int strongTypes;  // 1: constants get their typing constraint
+extern int hideTypes;    // 1: sort predicates are hidden
+extern int toSMT;        // equalities stay equations
+extern int as2trans;     // value atoms written h(eql(f(A),v))
+
+// The exit status: 0, raised to 1 by a message about the input, to 2 by a failure of the run.
+extern int exit_status;
+void raise_status(int status);
+
+// Called once per statement, when its text is complete and before its records are recycled. The
+// records may be read only while the call lasts.
+using statement_hook = void (*)(const statement& s);
+void set_statement_hook(statement_hook hook);
+// Called once after the whole input has been parsed, before the program would be printed. Returns
+// true when the default program is to be printed (the default), false when the printer that set the
+// hook prints its own.
+using program_hook = bool (*)();
+void set_program_hook(program_hook hook);
+
+// Reads the input stream (yyin, or the bytes given to scan_memory) and translates it.
+void translate();
+// Back to the state before the first statement: for more than one translation in a process.
+void translator_reset();
