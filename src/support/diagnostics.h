@@ -1,0 +1,51 @@
+// Warnings about the input, in the form editors read: "FILE:LINE:COL-END: warning: TEXT", then the
+// offending text indented by two blanks, on standard error. Each class can be turned on or off, and
+// says at most warning_limit things; then one line tells how many more it had.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+enum class warning_class : unsigned char {
+    sort,              // a sort used in a declaration that no sort declaration introduces
+    arity,             // a declared constant used with another number of arguments
+    value,             // an equation's value outside the constant's value sort
+    argument,          // an argument outside the declared argument sort
+    undefined,         // an atom that is not declared and stands in no head
+    value_unused,      // a declared constant used as a term in arithmetic or an ordering comparison
+    grouping,          // & and | mixed at one level, or implications chained, without parentheses
+    equation,          // an equation between two constants, or an undeclared name read as = true
+    redeclared,        // a constant declared twice
+    variable,          // an undeclared variable that occurs once in its rule
+    aggregate_global,  // a declared variable that occurs only inside aggregates
+    raw_variable,      // a raw block that mentions a declared variable
+    disjunctive,       // the clingo program holds disjunctive rules
+};
+constexpr std::size_t warning_class_count = 13;
+constexpr int warning_limit = 20;
+
+// The class's name for --warn, and the class of a name (false when there is none).
+std::string_view warning_name(warning_class c);
+bool warning_by_name(std::string_view name, warning_class& c);
+
+void enable_warning(warning_class c, bool on);
+void enable_all_warnings(bool on);
+bool warning_enabled(warning_class c);
+
+// The name that messages give the input ("-" for standard input).
+void set_input_name(std::string_view name);
+std::string_view input_name();
+
+// Where a warning points: 1-based line and byte columns, end inclusive; column 0 when unknown.
+struct position {
+    int line;
+    int column;
+    int end_column;
+};
+
+void warn(warning_class c, position where, std::string_view text, std::string_view excerpt = {});
+// The lines that say how many warnings each class held back; call once at the end of the run.
+void finish_warnings();
+// How many warnings were given (shown or held back), all classes together.
+std::size_t warnings_given();
+void reset_warnings();
