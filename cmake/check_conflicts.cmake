@@ -2,7 +2,9 @@
 # Called with -DBISON=... -DGRAMMAR=... -DSTAMP=...
 get_filename_component(stamp_dir ${STAMP} DIRECTORY)
 file(MAKE_DIRECTORY ${stamp_dir})
-execute_process(COMMAND ${BISON} -Wconflicts-sr -Wconflicts-rr -o ${STAMP}.cpp ${GRAMMAR}
+# Bison's messages are read in the C locale, whatever the user's language.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C LANGUAGE= LANG=C
+                        ${BISON} -Wconflicts-sr -Wconflicts-rr -o ${STAMP}.cpp ${GRAMMAR}
                 ERROR_VARIABLE report RESULT_VARIABLE result)
 file(REMOVE ${STAMP}.cpp)
 set(sr 0)

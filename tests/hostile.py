@@ -3,7 +3,7 @@
 
 Usage:
     hostile.py --list                        one case name per line
-    hostile.py [--sanitized] BINARY NAME     runs one case: exit 0 on pass, 1 on failure
+    hostile.py [--sanitized] BINARY NAME     runs one case: exit 0 on pass, 1 on failure, 77 when skipped
 
 Each case writes its input (some of them tens of megabytes), runs the binary as a user would,
 with a time limit (a hang is a failure), and checks standard output, standard error and the exit
@@ -40,6 +40,7 @@ INT_MAX = 2147483647
 DEEP = 10 ** 6          # nesting depth and list length of the deep cases
 MB = 1000 * 1000
 MEMORY_LIMIT = 300 * 1024 * 1024
+SKIPPED = 77            # the exit status CTest counts as a skipped test
 
 
 def program(*statements):
@@ -714,17 +715,17 @@ for name, args, data in [
 
 # Unknown options: the help text and status 2, and no file is opened.
 
-for name, args in [
-        ("option-unknown", ["-x"]),
-        ("option-dash-alone", ["-"]),
-        ("option-long-unknown", ["--version"]),
-        ("option-bundled", ["-pd"]),
-        ("option-unknown-after-known", ["-dd", "-q", "input"]),
-        ("option-unknown-after-missing-file", ["no-such-file.ma", "-x"])]:
+for name, args, unknown in [
+        ("option-unknown", ["-x"], "-x"),
+        ("option-dash-alone", ["-"], "-"),
+        ("option-long-unknown", ["--verbose"], "--verbose"),
+        ("option-bundled", ["-pd"], "-pd"),
+        ("option-unknown-after-known", ["-dd", "-q", "input"], "-q"),
+        ("option-unknown-after-missing-file", ["no-such-file.ma", "-x"], "-x")]:
     @case(name)
-    def unknown_option(ctx, args=args):
+    def unknown_option(ctx, args=args, unknown=unknown):
         ctx.write("input", b"p.\n")
-        expect(ctx.run(args), HELP, b"", 2)
+        expect(ctx.run(args), HELP, f"modasp: unrecognised option '{unknown}'\n".encode(), 2)
 
 
 # Under an address-space limit: a clean end with status 2, and never a partial program.
@@ -757,6 +758,22 @@ for name, data in [
         check_out_of_memory(ctx.run(["input"], memory_limit=MEMORY_LIMIT))
 
 
+# Each statement's records are recycled once its text is kept: 10^7 one-atom rules fit in an
+# address space that holds their texts and the statement level, but not every record of every
+# statement as well (about four times as much).
+
+RECYCLING_LIMIT = 2048 * 1024 * 1024
+
+
+@case("memory-limit-statements-recycled")
+def statements_recycled(ctx):
+    if ctx.sanitized:
+        raise Skip("an address-space limit leaves no room for the sanitizer's shadow memory")
+    ctx.write("input", b"p.\n" * (10 * DEEP))
+    run = ctx.run(["input"], memory_limit=RECYCLING_LIMIT)
+    expect(run, PRELUDE + b"p = true.\n" * (10 * DEEP), b"", 0)
+
+
 # ---------------------------------------------------------------------------------------------
 
 def main(argv):
@@ -781,7 +798,7 @@ def main(argv):
             CASES[name](ctx)
         except Skip as reason:
             print(f"skipped {name}: {reason}")
-            return 0
+            return SKIPPED
         except Failure as failure:
             print(f"FAILED {name}\n{failure}")
             return 1

@@ -3,6 +3,7 @@
 and compares standard output, standard error and the exit status byte for byte.
 
 Usage: run_cases.py BINARY CASEFILE [NAME ...]    (no NAME: every case of the file)
+       run_cases.py --list CASEFILE ...             the names of the cases, one per line
 
 A case file holds cases one after another; lines before the first case are comments.
 
@@ -166,6 +167,11 @@ def run_case(binary, case):
 def main():
     if len(sys.argv) < 3:
         raise SystemExit(__doc__)
+    if sys.argv[1] == "--list":
+        for path in sys.argv[2:]:
+            for c in parse(path):
+                print(c["name"])
+        return
     binary = os.path.abspath(sys.argv[1])
     cases = parse(sys.argv[2])
     wanted = sys.argv[3:]

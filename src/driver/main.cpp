@@ -43,9 +43,14 @@ int process_args(int argc, char** argv) {
         } else if (std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0) {
             display_help();
             return -1;
+        } else if (std::strcmp(arg, "--version") == 0) {
+            out_str("modasp " MODASP_VERSION "\n");
+            return -1;
         } else if (arg[0] == '-') {
-            // An option we do not know: the help says which there are.
+            // An option we do not know: the help says which there are, standard error which it was.
             display_help();
+            out_flush();
+            std::fprintf(stderr, "modasp: unrecognised option '%s'\n", arg);
             raise_status(2);
             return -1;
         } else {
