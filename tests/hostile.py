@@ -758,6 +758,18 @@ for name, data in [
         check_out_of_memory(ctx.run(["input"], memory_limit=MEMORY_LIMIT))
 
 
+# A constant with more arguments than the symbol table can count is an error, not a silent miss.
+
+@case("arity-past-the-limit")
+def arity_past_limit(ctx):
+    n = 1 << 23
+    ctx.write("input", b":- sorts s.\n:- constants f(" + b"s," * (n - 1) + b"s) :: boolean.\nf(1).\n")
+    run = ctx.run(["input"])
+    if run.status != 1 or not run.stdout.startswith(b"2: too many arguments at )\n") or run.stderr:
+        raise Failure(f"expected status 1 and the arity message first: status {run.status}, "
+                      f"stdout {run.stdout[:80]!r}, stderr {run.stderr[:200]!r}")
+
+
 # Each statement's records are recycled once its text is kept: 10^7 one-atom rules fit in an
 # address space that holds their texts and the statement level, but not every record of every
 # statement as well (about four times as much).

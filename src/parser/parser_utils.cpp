@@ -248,7 +248,7 @@ void report_error(const char* message) {
     out_str(": ");
     out_str(message);
     out_str(" at ");
-    out_str(yytext);
+    out_str(yytext ? yytext : "");
     out_write("\n", 1);
     raise_status(std::strcmp(message, "memory exhausted") == 0 ? 2 : 1);
 }
