@@ -16,12 +16,14 @@ import subprocess
 import sys
 import tempfile
 import time
+import xml.etree.ElementTree as ET
 
 TOP = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 
 SCAN_ONLY = r'''
 #include <cstdio>
-#include "modasp.h"
+#include "parser/modasp.h"
+#include "support/arena.h"
 extern FILE* yyin;
 int main(int, char** argv) {
     yyin = std::fopen(argv[1], "r");
@@ -41,19 +43,36 @@ int main(int, char** argv) { yyin = std::fopen(argv[1], "r"); return yyparse(); 
 '''
 
 
-def strip_actions(grammar):
-    """The grammar with every action and every %type removed: bison's default action remains."""
-    head, rules, _tail = grammar.split("\n%%\n")
-    out, depth = [], 0
-    for c in rules:
-        if c == "{":
-            depth += 1
-        elif c == "}":
-            depth -= 1
-        elif depth == 0:
-            out.append(c)
-    head = re.sub(r"\n%type <[^>]*> [^\n]*", "", head)
-    return head + "\n%%\n" + "".join(out) + "\n%%\nvoid yyerror(const char*) {}\n"
+def strip_actions(grammar_path, work):
+    """The same grammar with no actions, rebuilt from bison's own reading of it (its XML report):
+    the same rules in the same order, the same tokens with the same codes, the same semantic value
+    type, and bison's default action everywhere."""
+    report = os.path.join(work, "grammar.xml")
+    subprocess.run(["bison", "-Wnone", "--xml=" + report, "-o", os.path.join(work, "report.cpp"), grammar_path],
+                   check=True)
+    grammar = ET.parse(report).getroot().find("grammar")
+    with open(grammar_path) as f:
+        source = f.read()
+    union = re.search(r"\n%union \{.*?\n\}", source, re.S)
+    out = ['%code requires {\n#include "parser/records.h"\n}\n',
+           "%code {\nint yylex();\nvoid yyerror(const char*);\n#define YYMAXDEPTH (PTRDIFF_MAX / 64)\n}\n",
+           union.group(0) + "\n"]
+    for t in grammar.find("terminals"):
+        number = int(t.get("token-number"))
+        name = t.get("name")
+        if number < 258:
+            continue
+        # A token declared with an alias is named by the alias in the report, and in the rules.
+        out.append(f"%token TOKEN_{number} {number} {name}\n" if name.startswith('"') else f"%token {name} {number}\n")
+    out.append("%%\n")
+    for r in grammar.find("rules"):
+        lhs = r.find("lhs").text
+        if lhs == "$accept":
+            continue
+        rhs = [s.text for s in r.find("rhs") if s.tag == "symbol"]
+        out.append(f"{lhs} : {' '.join(rhs)} ;\n")
+    out.append("%%\nvoid yyerror(const char*) {}\n")
+    return "".join(out)
 
 
 def best(cmd, runs, stdout=subprocess.DEVNULL):
@@ -79,11 +98,9 @@ def main():
                    stdout=subprocess.DEVNULL)
     work = os.path.join(build, "split")
     os.makedirs(work, exist_ok=True)
-    flags = ["-O2", "-std=c++20", "-w", "-I", os.path.join(TOP, "src", "parser"), "-I",
-             os.path.join(build, "generated")]
+    flags = ["-O2", "-std=c++20", "-w", "-I", os.path.join(TOP, "src"), "-I", os.path.join(build, "generated")]
     core = os.path.join(build, "libmodasp_core.a")
-    with open(os.path.join(TOP, "src", "parser", "parser.y")) as f:
-        stripped = strip_actions(f.read())
+    stripped = strip_actions(os.path.join(TOP, "src", "parser", "parser.y"), work)
     with open(os.path.join(work, "grammar.y"), "w") as f:
         f.write(stripped)
     subprocess.run(["bison", "-Wno-conflicts-sr", "-Wno-conflicts-rr", "-Wno-other", "-o",
@@ -108,10 +125,11 @@ def main():
     wc = rows[0][1]
     size = os.path.getsize(model) / 1e6
     print(f"{model}: {size:.1f} MB, best of {args.runs}")
-    print("| step | time s | over wc -w |")
-    print("| --- | --- | --- |")
+    floor = rows[2][1]
+    print("| step | time s | over wc -w | over the parse with no actions |")
+    print("| --- | --- | --- | --- |")
     for name, t in rows:
-        print(f"| {name} | {t:.3f} | {t / wc:.2f}x |")
+        print(f"| {name} | {t:.3f} | {t / wc:.2f}x | {t / floor:.2f}x |")
     scan, parse, full = rows[1][1], rows[2][1], rows[3][1]
     print(f"split of the translation: scanning {scan / full:.0%}, parsing {(parse - scan) / full:.0%}, "
           f"building texts and keeping them {(full - parse) / full:.0%}")
