@@ -11,6 +11,12 @@ command -v python3 >/dev/null || need+=(python3)
 # The fuzz target: clang with its libFuzzer and sanitizer runtimes.
 command -v clang++ >/dev/null || need+=(clang)
 ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 || need+=(libclang-rt-dev)
+# The tests of the manual page and of the editor files (each is skipped where its tool is missing).
+command -v groff >/dev/null || need+=(groff)
+command -v man >/dev/null || need+=(man-db)
+command -v vim >/dev/null || need+=(vim)
+command -v node >/dev/null || need+=(nodejs)
+command -v npm >/dev/null || need+=(npm)
 if [ ${#need[@]} -gt 0 ]; then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo=sudo
