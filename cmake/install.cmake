@@ -37,9 +37,9 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "translator from a typed modelling languag
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 "modasp reads a model written in a small typed modelling language (sorts,
 objects, function constants, variables, and rules written as formulas) and
-prints an equivalent answer-set program on standard output, ready for a
-grounder and solver such as clingo. It can also run the solver and print the
-answer sets in the model's own terms.
+prints an equivalent answer-set program on standard output, one that clingo
+reads directly when asked. It can also run clingo and print the answer sets
+in the model's own terms.
 
 The package holds the translator, its manual page, example models, syntax
 highlighting for Vim and VS Code, and bash completion.")

@@ -90,11 +90,12 @@ if ! cases_out=$(python3 tests/run_cases.py "$bin" tests/cases/examples.cases gr
   echo "$cases_out"
   fail "the packaged binary does not translate the examples as the golden cases say"
 fi
-"$bin" "$root/usr/share/modasp/examples/graph_colouring.ma" | grep -qx 'node(1..n).' \
-  || fail "the packaged binary does not translate the packaged example"
+# (Outputs are taken whole before grep looks at them: grep -q would end a pipe early.)
+translated=$("$bin" "$root/usr/share/modasp/examples/graph_colouring.ma") || true
+grep -qx 'node(1..n).' <<<"$translated" || fail "the packaged binary does not translate the packaged example"
 # The manual page as man shows it, and the completion as bash loads it.
-man -l "$root/usr/share/man/man1/modasp.1.gz" 2>/dev/null | col -b | grep -q '^EXIT STATUS$' \
-  || fail "man does not render the packaged manual page"
+rendered=$(MANWIDTH=80 man -l "$root/usr/share/man/man1/modasp.1.gz" 2>/dev/null | col -b) || true
+grep -q '^EXIT STATUS$' <<<"$rendered" || fail "man does not render the packaged manual page"
 bash -c "source '$root/usr/share/bash-completion/completions/modasp' && complete -p modasp" >/dev/null \
   || fail "the packaged bash completion registers nothing for modasp"
 
