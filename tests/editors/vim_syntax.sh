@@ -37,7 +37,7 @@ VIM
 PROBES="$here/vim_probes.txt" RESULT="$work/result" \
   vim -es -N -u NONE -i NONE \
     --cmd "set rtp^=$rtp" --cmd 'filetype on' --cmd 'syntax on' \
-    -c 'source $VIMRUNTIME/filetype.vim' -c "runtime! ftdetect/*.vim" -c 'edit' \
+    -c 'edit' \
     -S "$work/probe.vim" "$work/constructs.ma" </dev/null
 if [ ! -s "$work/result" ]; then
   echo "vim wrote no result"
