@@ -14,8 +14,10 @@ if [ -n "$warnings" ]; then
 fi
 # man -l formats the page as a reader sees it; its own complaints (a bad macro, a missing
 # file) go to standard error.
-rendered=$(MANWIDTH=80 MAN_KEEP_FORMATTING=0 man -l "$page" 2>"${TMPDIR:-/tmp}/man_page.$$.err" | col -b)
-errors=$(cat "${TMPDIR:-/tmp}/man_page.$$.err"); rm -f "${TMPDIR:-/tmp}/man_page.$$.err"
+errfile=$(mktemp)
+trap 'rm -f "$errfile"' EXIT
+rendered=$(MANWIDTH=80 MAN_KEEP_FORMATTING=0 man -l "$page" 2>"$errfile" | col -b)
+errors=$(cat "$errfile")
 if [ -n "$errors" ]; then
   echo "man complains:"; echo "$errors"; status=1
 fi
