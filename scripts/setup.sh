@@ -23,6 +23,12 @@ fuzzer_links() {
   return $status
 }
 fuzzer_links || need+=(libclang-rt-dev)
+# The tests of the manual page and of the editor files (each is skipped where its tool is missing).
+command -v groff >/dev/null || need+=(groff)
+command -v man >/dev/null || need+=(man-db)
+command -v vim >/dev/null || need+=(vim)
+command -v node >/dev/null || need+=(nodejs)
+command -v npm >/dev/null || need+=(npm)
 if [ ${#need[@]} -gt 0 ]; then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo=sudo

@@ -1,0 +1,2 @@
+" Models translated by modasp.
+autocmd BufRead,BufNewFile *.ma setfiletype modasp
