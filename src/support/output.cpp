@@ -15,6 +15,7 @@ char buffer[buffer_size];
 std::size_t used = 0;
 int terminal = -1;
 bool failed = false;
+std::string* capture = nullptr;
 
 void write_all(const char* p, std::size_t n) {
     while (n && !failed) {
@@ -35,11 +36,16 @@ void write_all(const char* p, std::size_t n) {
 }
 
 void after_call() {
+    if (capture) return;
     if (terminal < 0) terminal = ::isatty(1);
     if (terminal) out_flush();
 }
 
 void append(const char* p, std::size_t n) {
+    if (capture) {
+        capture->append(p, n);
+        return;
+    }
     if (n > buffer_size - used) {
         out_flush();
         if (n >= buffer_size / 2) {
@@ -75,6 +81,11 @@ void out_int(long long v) {
 void out_text(text_t t) {
     text_write(t, [](const char* p, std::size_t n) { append(p, n); });
     after_call();
+}
+
+void out_capture(std::string* sink) {
+    if (sink) out_flush();
+    capture = sink;
 }
 
 void out_flush() {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "support/text.h"
 
@@ -11,3 +12,7 @@ void out_int(long long v);
 void out_text(text_t t);
 // Sends what is buffered; a write that fails ends the process with status 2.
 void out_flush();
+
+// While a capture is set, everything written goes to the string instead of standard output (for a
+// program that is handed to a solver rather than printed). Null ends the capture.
+void out_capture(std::string* sink);

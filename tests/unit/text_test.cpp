@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "support/output.h"
 #include "support/text.h"
 
 TEST(Text, JoinKeepsOrderAndSharesParts) {
@@ -32,4 +33,15 @@ TEST(Text, DeepNestingReadsBackWithoutRecursion) {
     ASSERT_EQ(s.size(), 2000001u);
     EXPECT_EQ(s.substr(999998, 5), "((x))");
     statement_arena.reset();
+}
+
+TEST(Output, CaptureTakesEverythingWrittenUntilItEnds) {
+    std::string program;
+    out_capture(&program);
+    out_str("a.");
+    out_write("\n", 1);
+    out_text(text_join({LIT("b"), LIT(".\n")}));
+    out_int(-12);
+    out_capture(nullptr);
+    EXPECT_EQ(program, "a.\nb.\n-12");
 }
