@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -372,7 +373,14 @@ TEST(SolveRun, SolverThatIgnoresItsInput) {
     EXPECT_EQ(now.sa_handler, SIG_DFL);
 }
 
-TEST(SolveRun, ArgumentsAndProgramReachTheSolverUnchanged) {
+std::string file_text(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST(SolveRun, ArgumentsProgramAndSignalsAsTheSolverGetsThem) {
     std::filesystem::path dir = std::filesystem::temp_directory_path() / ("modasp-solve-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     setenv("STUB_DIR", dir.c_str(), 1);
@@ -384,15 +392,31 @@ TEST(SolveRun, ArgumentsAndProgramReachTheSolverUnchanged) {
     // No shell in between: spaces, quotes and $ stay as they are.
     req.solver_args = {"-c", "n=$HOME", "two words", "'q'"};
     run r = run_stub("recorder.sh", req);
-    unsetenv("STUB_DIR");
     EXPECT_EQ(r.status, 20);
     EXPECT_EQ(r.out, "UNSATISFIABLE\nModels: 0\n");
-    std::ifstream args(dir / "args"), input(dir / "input");
-    std::stringstream a, i;
-    a << args.rdbuf();
-    i << input.rdbuf();
-    EXPECT_EQ(a.str(), "--outf=2\n0\n--project\n--eq=0\n-\n-c\nn=$HOME\ntwo words\n'q'\n");
-    EXPECT_EQ(i.str(), program);
+    EXPECT_EQ(file_text(dir / "args"), "--outf=2\n0\n--project\n--eq=0\n-\n-c\nn=$HOME\ntwo words\n'q'\n");
+    EXPECT_EQ(file_text(dir / "input"), program);
+    // The solver ignores no signal although SIGPIPE is ignored here while it runs.
+    const unsigned long long sigint = 1ull << (SIGINT - 1), sigpipe = 1ull << (SIGPIPE - 1);
+    EXPECT_EQ(std::stoull(file_text(dir / "ignored"), nullptr, 16) & (sigint | sigpipe), 0u);
+
+    // What modasp ignores, the solver ignores too (an interrupt meant for a script's background job
+    // must not stop it).
+    struct sigaction ignore {}, old_int {}, old_pipe {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGINT, &ignore, &old_int);
+    sigaction(SIGPIPE, &ignore, &old_pipe);
+    r = run_stub("recorder.sh", req);
+    struct sigaction int_after {}, pipe_after {};
+    sigaction(SIGINT, &old_int, &int_after);
+    sigaction(SIGPIPE, &old_pipe, &pipe_after);
+    EXPECT_EQ(r.status, 20);
+    EXPECT_EQ(std::stoull(file_text(dir / "ignored"), nullptr, 16) & (sigint | sigpipe), sigint | sigpipe);
+    EXPECT_EQ(int_after.sa_handler, SIG_IGN);
+    EXPECT_EQ(pipe_after.sa_handler, SIG_IGN);
+
+    unsetenv("STUB_DIR");
     std::filesystem::remove_all(dir);
 }
 
@@ -403,7 +427,9 @@ void within(std::chrono::seconds limit, F f) {
     std::future<void> done = task.get_future();
     std::thread(std::move(task)).detach();
     if (done.wait_for(limit) != std::future_status::ready) {
-        std::fprintf(stderr, "the run did not finish in %lld s: deadlock\n", static_cast<long long>(limit.count()));
+        // On standard output: standard error may be captured by the run that hangs.
+        std::printf("the run did not finish in %lld s: deadlock\n", static_cast<long long>(limit.count()));
+        std::fflush(stdout);
         std::_Exit(1);
     }
     done.get();
@@ -442,11 +468,12 @@ run interrupted_run(const solve_request& req, Ready ready) {
     return r;
 }
 
-extern "C" void count_interrupt(int) {}
+// Stands in for the handler a caller had before solve; it also keeps an inherited SIG_IGN out of the way.
+extern "C" void ignore_interrupt_here(int) {}
 
 TEST(SolveRun, InterruptReachesTheSolverAndTheHandlerComesBack) {
     struct sigaction mine {}, before {}, after {};
-    mine.sa_handler = count_interrupt;
+    mine.sa_handler = ignore_interrupt_here;
     sigemptyset(&mine.sa_mask);
     sigaction(SIGINT, &mine, &before);
 
@@ -464,7 +491,7 @@ TEST(SolveRun, InterruptReachesTheSolverAndTheHandlerComesBack) {
     EXPECT_EQ(r.out, "Answer: 1\ntotal = 1\nSATISFIABLE\nModels: 1+\n");
 
     sigaction(SIGINT, &before, &after);
-    EXPECT_EQ(after.sa_handler, count_interrupt);
+    EXPECT_EQ(after.sa_handler, ignore_interrupt_here);
 }
 
 // The real clingo, where there is one.
@@ -618,6 +645,11 @@ TEST(SolveClingo, InterruptedSearch) {
         ":- in(P,H), in(Q,H), P < Q.\n"
         "#show p/0.\n";
     req.models = 0;
+    // A handler of our own: an interrupt ignored since the start (a background job) stays ignored.
+    struct sigaction mine {}, before {};
+    mine.sa_handler = ignore_interrupt_here;
+    sigemptyset(&mine.sa_mask);
+    sigaction(SIGINT, &mine, &before);
     run r = interrupted_run(req, [] { std::this_thread::sleep_for(std::chrono::seconds(2)); });
     EXPECT_EQ(r.status, 11) << r.err;
     EXPECT_EQ(r.out, "Answer: 1\nSATISFIABLE\nModels: 1+\n");
@@ -630,5 +662,6 @@ TEST(SolveClingo, InterruptedSearch) {
     r = interrupted_run(req, [] { std::this_thread::sleep_for(std::chrono::seconds(2)); });
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_EQ(r.out, "UNKNOWN\nModels: 0+\n");
+    sigaction(SIGINT, &before, nullptr);
 }
 }  // namespace
