@@ -27,9 +27,11 @@ volatile std::sig_atomic_t interrupt_pending = 0;
 
 // Passes the interrupt on. From a terminal the solver gets it too; a second one does it no harm.
 extern "C" void forward_interrupt(int) {
+    int saved = errno;  // the interrupted code may be about to read it
     pid_t pid = running_solver.load();
     if (pid > 0) ::kill(pid, SIGINT);
     else interrupt_pending = 1;
+    errno = saved;
 }
 
 bool starts_with(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }

@@ -35,7 +35,8 @@
 // A value is the term's text as clingo prints it ("red", "3", "\"a b\""); a boolean constant's value is
 // the JSON true or false. "atoms" holds the other shown atoms, sorted. An answer of an optimizing
 // program also has "costs": [C1, ...]. If two atoms give the same key (only possible when the program
-// does not make values unique), the first in byte order is the value and the rest stay in "atoms".
+// does not make values unique), the first in byte order is the value and the others go to "atoms" as
+// their text lines ("col(1) = red").
 //
 // Exit status, as clingo's own: 10 satisfiable with more answer sets possibly left, 30 satisfiable
 // and every answer set found (also OPTIMUM FOUND), 20 unsatisfiable, 0 unknown; plus 1 when the search
@@ -67,6 +68,7 @@ struct solve_request {
 };
 
 // Runs the solver on the program and writes its answers through `out`; returns the exit status.
+// One run at a time: the SIGINT handler knows a single solver.
 int solve(const solve_request& r, const std::function<void(std::string_view)>& out);
 
 // The parts of solve, for the tests.

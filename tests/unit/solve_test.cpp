@@ -312,11 +312,13 @@ TEST(SolveRun, SolverThatCannotBeRun) {
     EXPECT_NE(r.err.find("gringo"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("MODASP_CLINGO"), std::string::npos) << r.err;
 
-    // Not found on PATH either.
+    // An empty MODASP_CLINGO means clingo on PATH, which is not there either.
     const char* path = std::getenv("PATH");
     std::string saved = path ? path : "";
     setenv("PATH", stub("").c_str(), 1);
+    setenv("MODASP_CLINGO", "", 1);
     r = run_solver(model_request());
+    unsetenv("MODASP_CLINGO");
     setenv("PATH", saved.c_str(), 1);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err.rfind("modasp: cannot run clingo: No such file or directory\n", 0), 0u) << r.err;
