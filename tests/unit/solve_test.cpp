@@ -307,10 +307,10 @@ TEST(SolveRun, SolverThatCannotBeRun) {
     unsetenv("MODASP_CLINGO");
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
-    EXPECT_NE(r.err.find("modasp: cannot run clingo"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("No such file or directory"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("gringo"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("MODASP_CLINGO"), std::string::npos) << r.err;
+    const std::string hint =
+        "modasp: install Debian's gringo package, which provides clingo, or set MODASP_CLINGO to the solver\n";
+    EXPECT_EQ(r.err, "modasp: cannot run clingo (MODASP_CLINGO=" + stub("no-such-solver").string() +
+                         "): No such file or directory\n" + hint);
 
     // An empty MODASP_CLINGO means clingo on PATH, which is not there either.
     const char* path = std::getenv("PATH");
@@ -321,7 +321,7 @@ TEST(SolveRun, SolverThatCannotBeRun) {
     unsetenv("MODASP_CLINGO");
     setenv("PATH", saved.c_str(), 1);
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err.rfind("modasp: cannot run clingo: No such file or directory\n", 0), 0u) << r.err;
+    EXPECT_EQ(r.err, "modasp: cannot run clingo: No such file or directory\n" + hint);
 }
 
 TEST(SolveRun, FailingSolver) {
