@@ -8,6 +8,9 @@ command -v cmake >/dev/null || need+=(cmake)
 command -v g++ >/dev/null || need+=(g++)
 command -v python3 >/dev/null || need+=(python3)
 [ -e /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
+[ -e /usr/include/nlohmann/json.hpp ] || need+=(nlohmann-json3-dev)
+# The solver that --solve runs (Debian's gringo package provides clingo).
+command -v clingo >/dev/null || need+=(gringo)
 # The fuzz target: clang with its libFuzzer and sanitizer runtimes.
 command -v clang++ >/dev/null || need+=(clang)
 # The fuzzer runtime: wherever the packages put it, a tiny target must link with -fsanitize=fuzzer.

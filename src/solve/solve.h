@@ -1,0 +1,84 @@
+// Solving a translated program: clingo runs on the program text, and its answer sets are printed in the
+// language of the model (value atoms as equations, boolean constants as literals).
+//
+// The solver is the program named by MODASP_CLINGO when that is set and not empty, else `clingo` on PATH.
+// It is started without a shell, as
+//     SOLVER --outf=2 N --project [--eq=0] - USER_ARGS...
+// N is the number of answer sets asked for (0: all). `-` makes it read the program on its standard input
+// even when the user's arguments name more files. The user's arguments come last, unchanged; ours give way:
+//   - N is left out when the user asks for a number of models: `-n`, `-nK`, `--models`, `--models=K`, or a
+//     bare number that is not the value of the option before it (an option without `=` that takes a
+//     value: one of -c -d -e -n -o -r -t -W, or a long option other than --project, --stats, --verbose,
+//     --quiet, --text);
+//   - `--project` is left out when the user passes `--project` or `--project=...`;
+//   - `--eq=0` (only for disjunctive programs, which clingo 5.4 can get wrong under equivalence
+//     preprocessing) is left out when the user passes `--eq` or `--eq=...`.
+// `--outf=2` is always ours: the answers are read from clingo's JSON. The solver's standard error is
+// modasp's; the program goes in and the JSON comes out through pipes served by poll(), so neither side
+// waits on the other whatever their sizes. SIGINT during the run reaches the solver, which stops and
+// reports what it found; the earlier SIGINT handler is back in place when solve returns.
+//
+// Text output, for each answer set K = 1, 2, ...:
+//     Answer: K
+//     one line per shown atom, sorted by the bytes of the printed line
+//     Optimization: C1 C2 ...        (only for programs with optimization statements)
+// then the result (SATISFIABLE, UNSATISFIABLE, UNKNOWN or OPTIMUM FOUND) and "Models: N", "N+" when
+// more answer sets may exist. An atom of a declared constant f of arity n is printed as
+//     f(a1,...,an,v) -> f(a1,...,an) = v        f(v) -> f = v
+//     with as2trans: h(eql(f(a1,...,an),v)) and h(eql(f,v)) alike
+// and, when f is boolean, as f(a1,...,an) for the value true and -f(a1,...,an) for false. Every other
+// atom (and one whose argument count does not fit a declared constant) is printed as clingo printed it.
+//
+// JSON output (json = true), one document with a final line feed:
+//     {"result": "SATISFIABLE", "models": 2, "more": false,
+//      "answers": [{"values": {"col(1)": "red", "on(l1)": true}, "atoms": ["edge(1,2)"]}, ...]}
+// A value is the term's text as clingo prints it ("red", "3", "\"a b\""); a boolean constant's value is
+// the JSON true or false. "atoms" holds the other shown atoms, sorted. An answer of an optimizing
+// program also has "costs": [C1, ...]. If two atoms give the same key (only possible when the program
+// does not make values unique), the first in byte order is the value and the others go to "atoms" as
+// their text lines ("col(1) = red").
+//
+// Exit status, as clingo's own: 10 satisfiable with more answer sets possibly left, 30 satisfiable
+// and every answer set found (also OPTIMUM FOUND), 20 unsatisfiable, 0 unknown; 11 when the search was
+// interrupted after an answer set was found (an interrupt before any leaves 0: status 1 stays the
+// sign of an error in the model, as in the other modes). 2 when the solver
+// cannot be run, fails (its exit status is not one of these, or a signal ends it), or its answer cannot
+// be read; the reason is one line on standard error, after whatever the solver wrote there.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A declared constant of the model: f/arity, whose value atoms have arity + 1 arguments.
+struct solve_constant {
+    std::string name;
+    int arity;
+    bool is_boolean;
+};
+
+struct solve_request {
+    std::string_view program;              // the clingo program text
+    long models = 1;                       // at most this many answer sets; 0 for all
+    std::vector<std::string> solver_args;  // the user's solver arguments, passed unchanged
+    bool json = false;                     // one JSON document instead of text
+    bool disjunctive = false;              // the program holds disjunctive rules
+    bool as2trans = false;                 // value atoms are h(eql(f(A),v)) / h(eql(f,v))
+    std::vector<solve_constant> constants;
+};
+
+// Runs the solver on the program and writes its answers through `out`; returns the exit status.
+// One run at a time: the SIGINT handler knows a single solver.
+int solve(const solve_request& r, const std::function<void(std::string_view)>& out);
+
+// The parts of solve, for the tests.
+
+// The solver's arguments after its name.
+std::vector<std::string> solver_arguments(const solve_request& r);
+
+// Prints the answers of clingo's --outf=2 document. `interrupted` is set when clingo's exit status says
+// the search was interrupted. Returns the exit status; on 2, `error` says what is wrong with the
+// document and nothing was written.
+int report_answers(std::string_view document, const solve_request& r, bool interrupted,
+                   const std::function<void(std::string_view)>& out, std::string& error);

@@ -1,0 +1,669 @@
+// Solving: clingo's JSON answer printed in the model's language, the solver's arguments, and runs of
+// stand-in solvers (tests/solve) and of the real clingo.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "solve/solve.h"
+
+namespace {
+using json = nlohmann::json;
+
+// clingo's --outf=2 document for the given witnesses.
+std::string clingo_document(const std::vector<std::vector<std::string>>& witnesses,
+                            const std::string& result = "SATISFIABLE", int number = -1, bool more = false) {
+    json doc = {{"Solver", "clingo version 5.4.1"}, {"Input", {"stdin"}}};
+    json call = json::object();
+    for (const auto& w : witnesses) call["Witnesses"].push_back({{"Value", w}});
+    doc["Call"] = {call};
+    doc["Result"] = result;
+    doc["Models"] = {{"Number", number < 0 ? static_cast<int>(witnesses.size()) : number},
+                     {"More", more ? "yes" : "no"}};
+    doc["Calls"] = 1;
+    return doc.dump(2);
+}
+
+struct report {
+    int status;
+    std::string out;
+    std::string error;
+};
+
+report report_of(const std::string& document, const solve_request& r, bool interrupted = false) {
+    report rep;
+    rep.status = report_answers(document, r, interrupted, [&](std::string_view s) { rep.out += s; }, rep.error);
+    return rep;
+}
+
+solve_request model_request() {
+    solve_request r;
+    r.constants = {{"col", 1, false}, {"total", 0, false}, {"on", 1, true}, {"lit", 0, true},
+                   {"f", 2, false}, {"name", 1, false}, {"dist", 2, false}};
+    return r;
+}
+
+TEST(SolveAnswers, AtomsInTheModelsLanguage) {
+    struct row {
+        bool as2trans;
+        std::string atom, line;
+    };
+    const row rows[] = {
+        {false, "col(1,red)", "col(1) = red"},
+        {false, "total(3)", "total = 3"},
+        {false, "total(-3)", "total = -3"},
+        {false, "on(l1,true)", "on(l1)"},
+        {false, "on(l2,false)", "-on(l2)"},
+        {false, "lit(true)", "lit"},
+        {false, "lit(false)", "-lit"},
+        {false, "f(g(1,2),x,h(3,(4,5)))", "f(g(1,2),x) = h(3,(4,5))"},
+        {false, "dist((1,2),3,7)", "dist((1,2),3) = 7"},
+        // Commas, parentheses and escaped quotes inside strings do not split.
+        {false, "name(\"a,(b\",\"v,w\")", "name(\"a,(b\") = \"v,w\""},
+        {false, "name(\"q\\\"x,y\",v)", "name(\"q\\\"x,y\") = v"},
+        // Not value atoms: other arities, undeclared names, classical negation, bare terms.
+        {false, "col(1)", "col(1)"},
+        {false, "col(1,2,3)", "col(1,2,3)"},
+        {false, "edge(1,2)", "edge(1,2)"},
+        {false, "-col(1,red)", "-col(1,red)"},
+        {false, "total", "total"},
+        {false, "42", "42"},
+        {false, "\"total(3)\"", "\"total(3)\""},
+        {false, "col(\"x,red)", "col(\"x,red)"},
+        {false, "col(1))(2,red)", "col(1))(2,red)"},
+        // A boolean constant with a value that is not true or false keeps it.
+        {false, "on(l1,maybe)", "on(l1) = maybe"},
+        {false, "h(eql(col(1),red))", "h(eql(col(1),red))"},
+        {true, "h(eql(col(1),red))", "col(1) = red"},
+        {true, "h(eql(total,3))", "total = 3"},
+        {true, "h(eql(on(l1),true))", "on(l1)"},
+        {true, "h(eql(lit,false))", "-lit"},
+        {true, "h(eql(f(g(1,2),\"a,b\"),h(eql(x,y))))", "f(g(1,2),\"a,b\") = h(eql(x,y))"},
+        {true, "h(eql(col,red))", "h(eql(col,red))"},
+        {true, "h(eql(other(1),2))", "h(eql(other(1),2))"},
+        {true, "h(col(1),red)", "h(col(1),red)"},
+        {true, "col(1,red)", "col(1,red)"},
+    };
+    for (const row& c : rows) {
+        solve_request r = model_request();
+        r.as2trans = c.as2trans;
+        report rep = report_of(clingo_document({{c.atom}}), r);
+        EXPECT_EQ(rep.out, "Answer: 1\n" + c.line + "\nSATISFIABLE\nModels: 1\n") << c.atom;
+        EXPECT_EQ(rep.status, 30) << c.atom;
+    }
+}
+
+TEST(SolveAnswers, LinesSortedByTheirBytesInEachAnswer) {
+    std::string document = clingo_document(
+        {{"zz", "on(b,false)", "col(2,red)", "on(a,true)", "col(10,blue)", "total(1)"}, {}, {"edge(1,2)"}});
+    report rep = report_of(document, model_request());
+    EXPECT_EQ(rep.out,
+              "Answer: 1\n-on(b)\ncol(10) = blue\ncol(2) = red\non(a)\ntotal = 1\nzz\n"
+              "Answer: 2\n"
+              "Answer: 3\nedge(1,2)\n"
+              "SATISFIABLE\nModels: 3\n");
+}
+
+TEST(SolveAnswers, ResultLineCountAndStatus) {
+    struct row {
+        std::string result;
+        int witnesses, number;
+        bool more, interrupted;
+        std::string tail;
+        int status;
+    };
+    const row rows[] = {
+        {"SATISFIABLE", 2, 2, false, false, "SATISFIABLE\nModels: 2\n", 30},
+        {"SATISFIABLE", 1, 1, true, false, "SATISFIABLE\nModels: 1+\n", 10},
+        {"SATISFIABLE", 1, 1, true, true, "SATISFIABLE\nModels: 1+\n", 11},
+        {"UNSATISFIABLE", 0, 0, false, false, "UNSATISFIABLE\nModels: 0\n", 20},
+        {"UNKNOWN", 0, 0, true, true, "UNKNOWN\nModels: 0+\n", 0},
+        {"UNKNOWN", 0, 0, true, false, "UNKNOWN\nModels: 0+\n", 0},
+        {"OPTIMUM FOUND", 1, 1, false, false, "OPTIMUM FOUND\nModels: 1\n", 30},
+    };
+    for (const row& c : rows) {
+        std::vector<std::vector<std::string>> witnesses(static_cast<std::size_t>(c.witnesses), {"a"});
+        report rep = report_of(clingo_document(witnesses, c.result, c.number, c.more), model_request(),
+                               c.interrupted);
+        std::string answers;
+        for (int k = 1; k <= c.witnesses; ++k) answers += "Answer: " + std::to_string(k) + "\na\n";
+        EXPECT_EQ(rep.out, answers + c.tail) << c.result;
+        EXPECT_EQ(rep.status, c.status) << c.result;
+    }
+}
+
+TEST(SolveAnswers, CostsOfAnOptimizingProgram) {
+    json doc = json::parse(clingo_document({{"total(2)"}}, "OPTIMUM FOUND"));
+    doc["Call"][0]["Witnesses"][0]["Costs"] = {4, -1};
+    solve_request r = model_request();
+    EXPECT_EQ(report_of(doc.dump(), r).out, "Answer: 1\ntotal = 2\nOptimization: 4 -1\nOPTIMUM FOUND\nModels: 1\n");
+    r.json = true;
+    EXPECT_EQ(json::parse(report_of(doc.dump(), r).out)["answers"][0]["costs"], json({4, -1}));
+}
+
+TEST(SolveAnswers, JsonDocument) {
+    solve_request r = model_request();
+    r.json = true;
+    std::string document = clingo_document(
+        {{"zz", "on(b,false)", "col(2,red)", "on(a,true)", "edge(1,2)", "total(\"x y\")"},
+         // A key given two values: the first in byte order is the value, the other stays an atom.
+         {"col(1,red)", "col(1,blue)"},
+         {}},
+        "SATISFIABLE", 3, true);
+    report rep = report_of(document, r);
+    ASSERT_EQ(rep.status, 10);
+    ASSERT_FALSE(rep.out.empty());
+    EXPECT_EQ(rep.out.back(), '\n');
+    json expected = {
+        {"result", "SATISFIABLE"},
+        {"models", 3},
+        {"more", true},
+        {"answers",
+         {{{"values", {{"col(2)", "red"}, {"on(a)", true}, {"on(b)", false}, {"total", "\"x y\""}}},
+           {"atoms", {"edge(1,2)", "zz"}}},
+          {{"values", {{"col(1)", "blue"}}}, {"atoms", {"col(1) = red"}}},
+          {{"values", json::object()}, {"atoms", json::array()}}}}};
+    EXPECT_EQ(json::parse(rep.out), expected);
+    // The result comes first, as in the text output.
+    EXPECT_EQ(rep.out.rfind("{\n  \"result\": \"SATISFIABLE\",", 0), 0u) << rep.out;
+
+    rep = report_of(clingo_document({}, "UNSATISFIABLE"), r);
+    EXPECT_EQ(rep.status, 20);
+    EXPECT_EQ(json::parse(rep.out),
+              json({{"result", "UNSATISFIABLE"}, {"models", 0}, {"more", false}, {"answers", json::array()}}));
+}
+
+TEST(SolveAnswers, UnexpectedDocumentsAreRejected) {
+    json good = json::parse(clingo_document({{"a"}}));
+    auto with = [&](const char* key, json value) {
+        json d = good;
+        d[key] = std::move(value);
+        return d.dump();
+    };
+    const std::string rows[] = {
+        "",
+        "{",
+        "[]",
+        "\"SATISFIABLE\"",
+        "{\"Result\": \"SATISFIABLE\"} trailing",
+        with("Result", 10),
+        with("Result", "SAT"),
+        with("Models", 2),
+        with("Models", {{"Number", -1}, {"More", "no"}}),
+        with("Models", {{"Number", 1}, {"More", true}}),
+        with("Models", {{"Number", 1}}),
+        with("Call", "x"),
+        with("Call", {1}),
+        with("Call", {{{"Witnesses", {{{"Value", "a"}}}}}}),
+        with("Call", {{{"Witnesses", {{{"Value", {1}}}}}}}),
+        with("Call", {{{"Witnesses", {{{"Other", {"a"}}}}}}}),
+        with("Call", {{{"Witnesses", {{{"Value", {"a"}}, {"Costs", {"x"}}}}}}}),
+        with("Call", {{{"Witnesses", 3}}}),
+        // Deep nesting: neither the parser nor the document's destruction may recurse on it.
+        std::string(1000000, '[') + std::string(1000000, ']'),
+    };
+    for (const std::string& doc : rows) {
+        report rep = report_of(doc, model_request());
+        EXPECT_EQ(rep.status, 2) << doc.substr(0, 200);
+        EXPECT_EQ(rep.out, "") << doc.substr(0, 200);
+        EXPECT_FALSE(rep.error.empty()) << doc.substr(0, 200);
+    }
+    // No witnesses at all is an answer (clingo writes "Call": [{}] when there is none).
+    json bare = good;
+    bare.erase("Call");
+    EXPECT_EQ(report_of(bare.dump(), model_request()).status, 30);
+}
+
+TEST(SolveArguments, OursGiveWayToTheUsers) {
+    struct row {
+        long models;
+        bool disjunctive;
+        std::vector<std::string> user;
+        std::vector<std::string> args;
+    };
+    using v = std::vector<std::string>;
+    const row rows[] = {
+        {1, false, {}, {"--outf=2", "1", "--project", "-"}},
+        {0, false, {}, {"--outf=2", "0", "--project", "-"}},
+        {5, true, {}, {"--outf=2", "5", "--project", "--eq=0", "-"}},
+        {1, false, {"-c", "n=3", "extra.lp"}, {"--outf=2", "1", "--project", "-", "-c", "n=3", "extra.lp"}},
+        // The user's number of models.
+        {1, false, {"3"}, {"--outf=2", "--project", "-", "3"}},
+        {1, false, {"-n", "3"}, {"--outf=2", "--project", "-", "-n", "3"}},
+        {1, false, {"-n3"}, {"--outf=2", "--project", "-", "-n3"}},
+        {1, false, {"--models=0"}, {"--outf=2", "--project", "-", "--models=0"}},
+        {1, false, {"--models", "0"}, {"--outf=2", "--project", "-", "--models", "0"}},
+        {1, false, {"--project", "4"}, {"--outf=2", "-", "--project", "4"}},
+        // A number that is an option's value is not a number of models.
+        {1, false, {"-t", "4"}, {"--outf=2", "1", "--project", "-", "-t", "4"}},
+        {1, false, {"--time-limit", "10"}, {"--outf=2", "1", "--project", "-", "--time-limit", "10"}},
+        {1, false, {"--time-limit=10", "2"}, {"--outf=2", "--project", "-", "--time-limit=10", "2"}},
+        // Projection and equivalence preprocessing.
+        {1, false, {"--project=no"}, {"--outf=2", "1", "-", "--project=no"}},
+        {1, true, {"--eq=3"}, {"--outf=2", "1", "--project", "-", "--eq=3"}},
+        {1, true, {"--eq", "3"}, {"--outf=2", "1", "--project", "-", "--eq", "3"}},
+        {1, true, {"--eq-dfs"}, {"--outf=2", "1", "--project", "--eq=0", "-", "--eq-dfs"}},
+    };
+    for (const row& c : rows) {
+        solve_request r;
+        r.models = c.models;
+        r.disjunctive = c.disjunctive;
+        r.solver_args = c.user;
+        std::vector<std::string> args = solver_arguments(r);
+        std::string shown;
+        for (const std::string& a : c.user) shown += a + " ";
+        EXPECT_EQ(args, v(c.args)) << shown;
+    }
+}
+
+// Runs of solve() with a solver, standard error captured (the solver's own messages included).
+
+std::filesystem::path stub(const char* name) {
+    return std::filesystem::path(__FILE__).parent_path().parent_path() / "solve" / name;
+}
+
+struct run {
+    int status;
+    std::string out, err;
+};
+
+run run_solver(const solve_request& r) {
+    run result;
+    testing::internal::CaptureStderr();
+    result.status = solve(r, [&](std::string_view s) { result.out += s; });
+    result.err = testing::internal::GetCapturedStderr();
+    return result;
+}
+
+run run_stub(const char* name, const solve_request& r) {
+    setenv("MODASP_CLINGO", stub(name).c_str(), 1);
+    run result = run_solver(r);
+    unsetenv("MODASP_CLINGO");
+    return result;
+}
+
+// A program of some megabytes: facts p(0). p(1). ...
+std::string large_program(int facts) {
+    std::string program;
+    for (int i = 0; i < facts; ++i) program += "p(" + std::to_string(i) + ").\n";
+    return program;
+}
+
+TEST(SolveRun, SolverThatCannotBeRun) {
+    setenv("MODASP_CLINGO", stub("no-such-solver").c_str(), 1);
+    run r = run_solver(model_request());
+    unsetenv("MODASP_CLINGO");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    const std::string hint =
+        "modasp: install Debian's gringo package, which provides clingo, or set MODASP_CLINGO to the solver\n";
+    EXPECT_EQ(r.err, "modasp: cannot run clingo (MODASP_CLINGO=" + stub("no-such-solver").string() +
+                         "): No such file or directory\n" + hint);
+
+    // An empty MODASP_CLINGO means clingo on PATH, which is not there either.
+    const char* path = std::getenv("PATH");
+    std::string saved = path ? path : "";
+    setenv("PATH", stub("").c_str(), 1);
+    setenv("MODASP_CLINGO", "", 1);
+    r = run_solver(model_request());
+    unsetenv("MODASP_CLINGO");
+    setenv("PATH", saved.c_str(), 1);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "modasp: cannot run clingo: No such file or directory\n" + hint);
+}
+
+TEST(SolveRun, FailingSolver) {
+    struct row {
+        const char* status;
+        const char* line;
+    };
+    const row rows[] = {
+        {"65", "modasp: clingo failed (exit status 65)\n"},
+        {"33", "modasp: clingo failed (exit status 33)\n"},
+        // What clingo does with an option it rejects: status 1 and no answer.
+        {"1", "modasp: clingo failed (exit status 1)\n"},
+    };
+    for (const row& c : rows) {
+        setenv("STUB_STATUS", c.status, 1);
+        run r = run_stub("failing.sh", model_request());
+        unsetenv("STUB_STATUS");
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        // The solver's message first, then ours.
+        EXPECT_EQ(r.err, std::string("stub solver: syntax error in the program\n") + c.line);
+    }
+}
+
+TEST(SolveRun, MalformedAnswer) {
+    run r = run_stub("malformed.sh", model_request());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind("modasp: cannot read the solver's answer: ", 0), 0u) << r.err;
+}
+
+TEST(SolveRun, SolverKilledBySignal) {
+    run r = run_stub("killed.sh", model_request());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "modasp: clingo failed (killed by signal 9)\n");
+}
+
+TEST(SolveRun, SolverThatIgnoresItsInput) {
+    // The program is far larger than a pipe holds: writing it meets a closed pipe, which must neither
+    // end the process (SIGPIPE) nor count as a failure.
+    std::string program = large_program(300000);
+    solve_request req = model_request();
+    req.program = program;
+    run r = run_stub("deaf.sh", req);
+    EXPECT_EQ(r.status, 30);
+    EXPECT_EQ(r.out, "Answer: 1\ntotal = 3\nSATISFIABLE\nModels: 1\n");
+    EXPECT_EQ(r.err, "");
+    struct sigaction now {};
+    sigaction(SIGPIPE, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_DFL);
+}
+
+std::string file_text(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST(SolveRun, ArgumentsProgramAndSignalsAsTheSolverGetsThem) {
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("modasp-solve-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    setenv("STUB_DIR", dir.c_str(), 1);
+    solve_request req;
+    std::string program = "p(1).\n% a comment; $HOME `x` \"q\"\n";
+    req.program = program;
+    req.models = 0;
+    req.disjunctive = true;
+    // No shell in between: spaces, quotes and $ stay as they are.
+    req.solver_args = {"-c", "n=$HOME", "two words", "'q'"};
+    run r = run_stub("recorder.sh", req);
+    EXPECT_EQ(r.status, 20);
+    EXPECT_EQ(r.out, "UNSATISFIABLE\nModels: 0\n");
+    EXPECT_EQ(file_text(dir / "args"), "--outf=2\n0\n--project\n--eq=0\n-\n-c\nn=$HOME\ntwo words\n'q'\n");
+    EXPECT_EQ(file_text(dir / "input"), program);
+    // The solver ignores no signal although SIGPIPE is ignored here while it runs.
+    const unsigned long long sigint = 1ull << (SIGINT - 1), sigpipe = 1ull << (SIGPIPE - 1);
+    EXPECT_EQ(std::stoull(file_text(dir / "ignored"), nullptr, 16) & (sigint | sigpipe), 0u);
+
+    // What modasp ignores, the solver ignores too (an interrupt meant for a script's background job
+    // must not stop it).
+    struct sigaction ignore {}, old_int {}, old_pipe {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGINT, &ignore, &old_int);
+    sigaction(SIGPIPE, &ignore, &old_pipe);
+    r = run_stub("recorder.sh", req);
+    struct sigaction int_after {}, pipe_after {};
+    sigaction(SIGINT, &old_int, &int_after);
+    sigaction(SIGPIPE, &old_pipe, &pipe_after);
+    EXPECT_EQ(r.status, 20);
+    EXPECT_EQ(std::stoull(file_text(dir / "ignored"), nullptr, 16) & (sigint | sigpipe), sigint | sigpipe);
+    EXPECT_EQ(int_after.sa_handler, SIG_IGN);
+    EXPECT_EQ(pipe_after.sa_handler, SIG_IGN);
+
+    unsetenv("STUB_DIR");
+    std::filesystem::remove_all(dir);
+}
+
+// Runs f in a thread; a run that has not finished in time is a deadlock, and ends the test binary.
+template <class F>
+void within(std::chrono::seconds limit, F f) {
+    std::packaged_task<void()> task(f);
+    std::future<void> done = task.get_future();
+    std::thread(std::move(task)).detach();
+    if (done.wait_for(limit) != std::future_status::ready) {
+        // On standard output: standard error may be captured by the run that hangs.
+        std::printf("the run did not finish in %lld s: deadlock\n", static_cast<long long>(limit.count()));
+        std::fflush(stdout);
+        std::_Exit(1);
+    }
+    done.get();
+}
+
+TEST(SolveRun, LargeProgramAndAnswerTogetherThroughThePipes) {
+    // The solver writes its answer while it reads the program; both exceed what a pipe holds many
+    // times over (about 3 MB each way).
+    const int facts = 300000;
+    std::string program = large_program(facts);
+    solve_request req;
+    req.program = program;
+    req.constants = {{"p", 0, false}};
+    run r{};
+    within(std::chrono::seconds(120), [&] { r = run_stub("echo_atoms.sh", req); });
+    EXPECT_EQ(r.status, 10);
+    EXPECT_EQ(r.err, "");
+    std::size_t lines = 0;
+    for (char c : r.out) lines += c == '\n';
+    EXPECT_EQ(lines, static_cast<std::size_t>(facts) + 4);  // Answer:, end, result, Models:
+    EXPECT_NE(r.out.find("\np = 299999\n"), std::string::npos);
+    EXPECT_EQ(r.out.rfind("Answer: 1\nend\np = 0\np = 1\np = 10\np = 100\n", 0), 0u);
+    EXPECT_EQ(r.out.substr(r.out.size() - 33), "p = 99999\nSATISFIABLE\nModels: 1+\n");
+}
+
+// SIGINT sent to this process while the solver runs; `ready` says when the solver is waiting for it.
+template <class Ready>
+run interrupted_run(const solve_request& req, Ready ready) {
+    run r{};
+    std::thread sender([&] {
+        ready();
+        kill(getpid(), SIGINT);
+    });
+    within(std::chrono::seconds(120), [&] { r = run_solver(req); });
+    sender.join();
+    return r;
+}
+
+// Stands in for the handler a caller had before solve; it also keeps an inherited SIG_IGN out of the way.
+extern "C" void ignore_interrupt_here(int) {}
+
+TEST(SolveRun, InterruptReachesTheSolverAndTheHandlerComesBack) {
+    struct sigaction mine {}, before {}, after {};
+    mine.sa_handler = ignore_interrupt_here;
+    sigemptyset(&mine.sa_mask);
+    sigaction(SIGINT, &mine, &before);
+
+    std::filesystem::path ready = std::filesystem::temp_directory_path() / ("modasp-ready-" + std::to_string(getpid()));
+    std::filesystem::remove(ready);
+    setenv("STUB_READY", ready.c_str(), 1);
+    setenv("MODASP_CLINGO", stub("interrupted.sh").c_str(), 1);
+    run r = interrupted_run(model_request(), [&] {
+        while (!std::filesystem::exists(ready)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    });
+    unsetenv("MODASP_CLINGO");
+    unsetenv("STUB_READY");
+    std::filesystem::remove(ready);
+    EXPECT_EQ(r.status, 11);
+    EXPECT_EQ(r.out, "Answer: 1\ntotal = 1\nSATISFIABLE\nModels: 1+\n");
+
+    sigaction(SIGINT, &before, &after);
+    EXPECT_EQ(after.sa_handler, ignore_interrupt_here);
+}
+
+// The real clingo, where there is one.
+
+bool clingo_on_path() {
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path ? path : "");
+    std::string dir;
+    while (std::getline(dirs, dir, ':'))
+        if (!dir.empty() && access((std::filesystem::path(dir) / "clingo").c_str(), X_OK) == 0) return true;
+    return false;
+}
+
+#define NEED_CLINGO() \
+    do { \
+        unsetenv("MODASP_CLINGO"); \
+        if (!clingo_on_path()) GTEST_SKIP() << "clingo is not installed (Debian package gringo)"; \
+    } while (0)
+
+// The last two lines of a text output: the result and the count.
+std::string tail_of(const std::string& out) {
+    std::size_t end = out.size() < 2 ? std::string::npos : out.rfind('\n', out.size() - 2);
+    if (end != std::string::npos && end > 0) end = out.rfind('\n', end - 1);
+    return out.substr(end == std::string::npos ? 0 : end + 1);
+}
+
+// The answer blocks of a text output, without their numbers, sorted: clingo's order is its own.
+std::vector<std::string> answer_sets(const std::string& out) {
+    std::vector<std::string> sets;
+    std::stringstream lines(out.substr(0, out.size() - tail_of(out).size()));
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind("Answer: ", 0) == 0) sets.emplace_back();
+        else if (!sets.empty()) sets.back() += line + "\n";
+    }
+    std::sort(sets.begin(), sets.end());
+    return sets;
+}
+
+const char* colouring =
+    "node(1;2). colour(red;green).\n"
+    "1 { col(N,C) : colour(C) } 1 :- node(N).\n"
+    ":- col(1,C), col(2,C).\n"
+    "% Hidden helpers that differ between answers would repeat them without projection.\n"
+    "{ helper(N) } :- node(N).\n"
+    "#show col/2.\n";
+
+TEST(SolveClingo, EveryAnswerSet) {
+    NEED_CLINGO();
+    solve_request req = model_request();
+    req.program = colouring;
+    req.models = 0;
+    run r = run_solver(req);
+    EXPECT_EQ(r.status, 30) << r.err;
+    EXPECT_EQ(answer_sets(r.out), (std::vector<std::string>{"col(1) = green\ncol(2) = red\n",
+                                                            "col(1) = red\ncol(2) = green\n"}))
+        << r.out;
+    EXPECT_EQ(tail_of(r.out), "SATISFIABLE\nModels: 2\n");
+
+    req.json = true;
+    r = run_solver(req);
+    EXPECT_EQ(r.status, 30);
+    json doc = json::parse(r.out);
+    EXPECT_EQ(doc["models"], 2);
+    EXPECT_EQ(doc["more"], false);
+    ASSERT_EQ(doc["answers"].size(), 2u);
+    EXPECT_EQ(doc["answers"][0]["values"].size(), 2u);
+}
+
+TEST(SolveClingo, FirstAnswerSetOfSeveral) {
+    NEED_CLINGO();
+    solve_request req = model_request();
+    req.program = colouring;
+    run r = run_solver(req);
+    EXPECT_EQ(r.status, 10) << r.err;
+    EXPECT_EQ(answer_sets(r.out).size(), 1u);
+    EXPECT_EQ(tail_of(r.out), "SATISFIABLE\nModels: 1+\n");
+}
+
+TEST(SolveClingo, Unsatisfiable) {
+    NEED_CLINGO();
+    solve_request req = model_request();
+    req.program = "p. :- p.\n";
+    req.models = 0;
+    run r = run_solver(req);
+    EXPECT_EQ(r.status, 20) << r.err;
+    EXPECT_EQ(r.out, "UNSATISFIABLE\nModels: 0\n");
+}
+
+TEST(SolveClingo, DisjunctiveProgram) {
+    NEED_CLINGO();
+    solve_request req = model_request();
+    req.program = "on(a,true) ; on(b,true).\non(X,false) :- not on(X,true), X = (a;b).\n";
+    req.models = 0;
+    req.disjunctive = true;
+    run r = run_solver(req);
+    EXPECT_EQ(r.status, 30) << r.err;
+    EXPECT_EQ(answer_sets(r.out), (std::vector<std::string>{"-on(a)\non(b)\n", "-on(b)\non(a)\n"})) << r.out;
+}
+
+TEST(SolveClingo, UserArgumentsPassedOn) {
+    NEED_CLINGO();
+    solve_request req = model_request();
+    req.program = "total(n).\n";
+    req.solver_args = {"-c", "n=7"};
+    run r = run_solver(req);
+    EXPECT_EQ(r.status, 30) << r.err;
+    EXPECT_EQ(r.out, "Answer: 1\ntotal = 7\nSATISFIABLE\nModels: 1\n");
+
+    // The user's number of models replaces ours; clingo would refuse two.
+    req.program = colouring;
+    req.solver_args = {"--models=0"};
+    r = run_solver(req);
+    EXPECT_EQ(r.status, 30) << r.err;
+    EXPECT_EQ(answer_sets(r.out).size(), 2u);
+
+    // An argument clingo rejects: its message, then ours.
+    req.solver_args = {"--no-such-option"};
+    r = run_solver(req);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("no-such-option"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("modasp: clingo failed (exit status "), std::string::npos) << r.err;
+}
+
+TEST(SolveClingo, LargeProgram) {
+    NEED_CLINGO();
+    const int facts = 200000;
+    std::string program = large_program(facts);
+    solve_request req;
+    req.program = program;
+    req.constants = {{"p", 0, false}};
+    run r{};
+    within(std::chrono::seconds(240), [&] { r = run_solver(req); });
+    EXPECT_EQ(r.status, 30) << r.err;
+    std::size_t lines = 0;
+    for (char c : r.out) lines += c == '\n';
+    EXPECT_EQ(lines, static_cast<std::size_t>(facts) + 3);
+    EXPECT_NE(r.out.find("\np = 199999\n"), std::string::npos);
+}
+
+TEST(SolveClingo, InterruptedSearch) {
+    NEED_CLINGO();
+    // The empty answer set is found at once; with p every pigeon needs a hole of its own, which is
+    // out of reach (20 pigeons, 19 holes), so the search goes on until interrupted.
+    solve_request req = model_request();
+    req.program =
+        "pigeon(1..20). hole(1..19).\n"
+        "{ p }.\n"
+        "1 { in(P,H) : hole(H) } 1 :- pigeon(P), p.\n"
+        ":- in(P,H), in(Q,H), P < Q.\n"
+        "#show p/0.\n";
+    req.models = 0;
+    // A handler of our own: an interrupt ignored since the start (a background job) stays ignored.
+    struct sigaction mine {}, before {};
+    mine.sa_handler = ignore_interrupt_here;
+    sigemptyset(&mine.sa_mask);
+    sigaction(SIGINT, &mine, &before);
+    run r = interrupted_run(req, [] { std::this_thread::sleep_for(std::chrono::seconds(2)); });
+    EXPECT_EQ(r.status, 11) << r.err;
+    EXPECT_EQ(r.out, "Answer: 1\nSATISFIABLE\nModels: 1+\n");
+
+    // Nothing found before the interrupt.
+    req.program =
+        "pigeon(1..20). hole(1..19).\n"
+        "1 { in(P,H) : hole(H) } 1 :- pigeon(P).\n"
+        ":- in(P,H), in(Q,H), P < Q.\n";
+    r = interrupted_run(req, [] { std::this_thread::sleep_for(std::chrono::seconds(2)); });
+    EXPECT_EQ(r.status, 0) << r.err;  // 1 would read as an error in the model
+    EXPECT_EQ(r.out, "UNKNOWN\nModels: 0+\n");
+    sigaction(SIGINT, &before, nullptr);
+}
+}  // namespace
