@@ -12,3 +12,6 @@ extern char* yytext;
 
 // The line on which the token last returned by the scanner starts.
 extern int token_line;
+extern int yyleng;
+// The span of the token before the one the scanner returned last.
+extern span previous_token_where;

@@ -6,8 +6,16 @@
 
 %require "3.8"
 
+/* Every symbol carries its span in the input (records.h); a syntax error is reported by
+   report_syntax_error, which can list the tokens that were expected. */
+%locations
+%define api.location.type {span}
+%define parse.error custom
+
 %code requires {
 #include "parser/records.h"
+/* A span is plain data: the parser may move its stacks by copying bytes (and so grow them). */
+#define YYLTYPE_IS_TRIVIAL 1
 }
 
 %code {
@@ -22,6 +30,21 @@
 /* Tokens reach the parser through the statement level, which notes where each statement begins. */
 int next_token();
 #define yylex next_token
+
+/* A symbol spans from the first byte of its first child to the last byte of its last; an empty one
+   stands just after the symbol before it. */
+#define YYLLOC_DEFAULT(current, rhs, n) \
+    do { \
+        if (n) { \
+            (current).line = YYRHSLOC(rhs, 1).line; \
+            (current).column = YYRHSLOC(rhs, 1).column; \
+            (current).end_line = YYRHSLOC(rhs, n).end_line; \
+            (current).end_column = YYRHSLOC(rhs, n).end_column; \
+        } else { \
+            (current).line = (current).end_line = YYRHSLOC(rhs, 0).end_line; \
+            (current).column = (current).end_column = YYRHSLOC(rhs, 0).end_column; \
+        } \
+    } while (0)
 }
 
 %union {
@@ -135,12 +158,12 @@ statement_sequence
     ;
 
 statement
-    : sort_declaration[d]     { TRACE(LIT("statement found")); $$ = finish_statement($d); }
-    | object_declaration[d]   { TRACE(LIT("statement found")); $$ = finish_statement($d); }
-    | constant_declaration[d] { TRACE(LIT("statement found")); $$ = finish_statement($d); }
-    | variable_declaration[d] { TRACE(LIT("statement found")); $$ = finish_statement($d); }
-    | rule[r]                 { TRACE(LIT("statement found")); $$ = finish_statement($r); }
-    | ASP_TEXT[t]             { TRACE(LIT("statement found")); $$ = finish_statement($t); }
+    : sort_declaration[d]     { TRACE(LIT("statement found")); $$ = finish_statement($d, @$); }
+    | object_declaration[d]   { TRACE(LIT("statement found")); $$ = finish_statement($d, @$); }
+    | constant_declaration[d] { TRACE(LIT("statement found")); $$ = finish_statement($d, @$); }
+    | variable_declaration[d] { TRACE(LIT("statement found")); $$ = finish_statement($d, @$); }
+    | rule[r]                 { TRACE(LIT("statement found")); $$ = finish_statement($r, @$); }
+    | ASP_TEXT[t]             { TRACE(LIT("statement found")); $$ = finish_statement($t, @$); }
     ;
 
 /* -- Sort declarations -- */
@@ -155,8 +178,8 @@ sort_list
     ;
 
 sort
-    : IDENTIFIER[name]                                { trace_sort(); $$ = make_sort($name, nullptr); }
-    | IDENTIFIER[name] SUPERSORT IDENTIFIER[subsort]  { trace_sort(); $$ = make_sort($name, $subsort); }
+    : IDENTIFIER[name]                                { trace_sort(); $$ = make_sort($name, nullptr); $$->where = @name; }
+    | IDENTIFIER[name] SUPERSORT IDENTIFIER[subsort]  { trace_sort(); $$ = make_sort($name, $subsort); $$->where = @name; }
     ;
 
 /* -- Object declarations and number ranges -- */
@@ -181,17 +204,17 @@ object_value_list
     ;
 
 number_range
-    : INTEGER[low] DBL_PERIOD INTEGER[high]                         { TRACE(LIT("number range found")); $$ = make_range($low, $high, nullptr, nullptr, 0, false); }
-    | IDENTIFIER[low] DBL_PERIOD INTEGER[high]                      { TRACE(LIT("number range found")); $$ = make_range(no_bound, $high, $low, nullptr, 0, false); }
-    | INTEGER[low] DBL_PERIOD IDENTIFIER[high]                      { TRACE(LIT("number range found")); $$ = make_range($low, no_bound, nullptr, $high, 0, false); }
-    | IDENTIFIER[low] DBL_PERIOD IDENTIFIER[high]                   { TRACE(LIT("number range found")); $$ = make_range(no_bound, no_bound, $low, $high, 0, false); }
-    | INTEGER[low] DBL_PERIOD IDENTIFIER[high] DASH INTEGER[less]   { TRACE(LIT("number range found")); $$ = make_range($low, no_bound, nullptr, $high, $less, true); }
-    | INTEGER[low]                                                  { TRACE(LIT("number range found")); $$ = make_number($low); }
+    : INTEGER[low] DBL_PERIOD INTEGER[high]                         { TRACE(LIT("number range found")); $$ = make_range($low, $high, nullptr, nullptr, 0, false); $$->where = @$; }
+    | IDENTIFIER[low] DBL_PERIOD INTEGER[high]                      { TRACE(LIT("number range found")); $$ = make_range(no_bound, $high, $low, nullptr, 0, false); $$->where = @$; }
+    | INTEGER[low] DBL_PERIOD IDENTIFIER[high]                      { TRACE(LIT("number range found")); $$ = make_range($low, no_bound, nullptr, $high, 0, false); $$->where = @$; }
+    | IDENTIFIER[low] DBL_PERIOD IDENTIFIER[high]                   { TRACE(LIT("number range found")); $$ = make_range(no_bound, no_bound, $low, $high, 0, false); $$->where = @$; }
+    | INTEGER[low] DBL_PERIOD IDENTIFIER[high] DASH INTEGER[less]   { TRACE(LIT("number range found")); $$ = make_range($low, no_bound, nullptr, $high, $less, true); $$->where = @$; }
+    | INTEGER[low]                                                  { TRACE(LIT("number range found")); $$ = make_number($low); $$->where = @$; }
     ;
 
 object_value
-    : IDENTIFIER[name]  { TRACE(LIT("object value found")); $$ = make_name_value($name); }
-    | INTEGER[number]   { TRACE(LIT("object value found")); $$ = make_number_value($number); }
+    : IDENTIFIER[name]  { TRACE(LIT("object value found")); $$ = make_name_value($name); $$->where = @$; }
+    | INTEGER[number]   { TRACE(LIT("object value found")); $$ = make_number_value($number); $$->where = @$; }
     ;
 
 /* -- Constant declarations -- */
@@ -215,8 +238,8 @@ constant_value_list
     ;
 
 constant_value
-    : IDENTIFIER[name]                                        { TRACE(LIT("constant value found")); $$ = make_constant_value($name, nullptr); }
-    | IDENTIFIER[name] LPAREN argument_sort_list[sorts] RPAREN { TRACE(LIT("constant value found")); $$ = make_constant_value($name, $sorts); }
+    : IDENTIFIER[name]                                        { TRACE(LIT("constant value found")); $$ = make_constant_value($name, nullptr); $$->where = @name; }
+    | IDENTIFIER[name] LPAREN argument_sort_list[sorts] RPAREN { TRACE(LIT("constant value found")); $$ = make_constant_value($name, $sorts); $$->where = @name; }
     ;
 
 argument_sort_list
@@ -245,7 +268,7 @@ variable_value_list
     ;
 
 variable_value
-    : VARIABLE[name] { TRACE(LIT("variable value found")); $$ = make_variable_value($name); }
+    : VARIABLE[name] { TRACE(LIT("variable value found")); $$ = make_variable_value($name); $$->where = @$; }
     ;
 
 /* -- Rules -- */
@@ -265,21 +288,21 @@ atomic_formula
 
 aggregate
     : LBRACE possibly_negated_atomic_formula_and_list[a] COLON atomic_formula_colon_list[k] RBRACE
-        { TRACE(LIT("aggregate found")); $$ = make_aggregate(nullptr, $a, $k, nullptr); }
+        { TRACE(LIT("aggregate found")); $$ = make_aggregate(nullptr, $a, $k, nullptr); $$->where = @$; }
     | object_value[l] LBRACE possibly_negated_atomic_formula_and_list[a] COLON atomic_formula_colon_list[k] RBRACE
-        { TRACE(LIT("aggregate found")); $$ = make_aggregate($l, $a, $k, nullptr); }
+        { TRACE(LIT("aggregate found")); $$ = make_aggregate($l, $a, $k, nullptr); $$->where = @$; }
     | LBRACE possibly_negated_atomic_formula_and_list[a] COLON atomic_formula_colon_list[k] RBRACE object_value[u]
-        { TRACE(LIT("aggregate found")); $$ = make_aggregate(nullptr, $a, $k, $u); }
+        { TRACE(LIT("aggregate found")); $$ = make_aggregate(nullptr, $a, $k, $u); $$->where = @$; }
     | object_value[l] LBRACE possibly_negated_atomic_formula_and_list[a] COLON atomic_formula_colon_list[k] RBRACE object_value[u]
-        { TRACE(LIT("aggregate found")); $$ = make_aggregate($l, $a, $k, $u); }
+        { TRACE(LIT("aggregate found")); $$ = make_aggregate($l, $a, $k, $u); $$->where = @$; }
     | LBRACE possibly_negated_atomic_formula_and_list[a] RBRACE
-        { TRACE(LIT("aggregate found")); $$ = make_aggregate(nullptr, $a, nullptr, nullptr); }
+        { TRACE(LIT("aggregate found")); $$ = make_aggregate(nullptr, $a, nullptr, nullptr); $$->where = @$; }
     | object_value[l] LBRACE possibly_negated_atomic_formula_and_list[a] RBRACE
-        { TRACE(LIT("aggregate found")); $$ = make_aggregate($l, $a, nullptr, nullptr); }
+        { TRACE(LIT("aggregate found")); $$ = make_aggregate($l, $a, nullptr, nullptr); $$->where = @$; }
     | LBRACE possibly_negated_atomic_formula_and_list[a] RBRACE object_value[u]
-        { TRACE(LIT("aggregate found")); $$ = make_aggregate(nullptr, $a, nullptr, $u); }
+        { TRACE(LIT("aggregate found")); $$ = make_aggregate(nullptr, $a, nullptr, $u); $$->where = @$; }
     | object_value[l] LBRACE possibly_negated_atomic_formula_and_list[a] RBRACE object_value[u]
-        { TRACE(LIT("aggregate found")); $$ = make_aggregate($l, $a, nullptr, $u); }
+        { TRACE(LIT("aggregate found")); $$ = make_aggregate($l, $a, nullptr, $u); $$->where = @$; }
     ;
 
 atomic_formula_colon_list
@@ -297,8 +320,8 @@ possibly_negated_atomic_formula_and_list
 /* -- Atoms and terms -- */
 
 atom
-    : IDENTIFIER[name] LPAREN term_list[args] RPAREN { TRACE(LIT("atom found")); $$ = make_atom($name, $args); }
-    | IDENTIFIER[name]                               { TRACE(LIT("atom found")); $$ = make_atom($name, nullptr); }
+    : IDENTIFIER[name] LPAREN term_list[args] RPAREN { TRACE(LIT("atom found")); $$ = make_atom($name, $args); $$->where = @$; }
+    | IDENTIFIER[name]                               { TRACE(LIT("atom found")); $$ = make_atom($name, nullptr); $$->where = @$; }
     ;
 
 term_list
@@ -307,24 +330,24 @@ term_list
     ;
 
 term
-    : atom                { TRACE(LIT("term found ")); $$ = make_atom_term($atom); }
-    | number_range[range] { TRACE(LIT("term found ")); $$ = make_range_term($range); }
-    | VARIABLE[name]      { TRACE(LIT("term found")); $$ = make_variable_term($name); }
+    : atom                { TRACE(LIT("term found ")); $$ = make_atom_term($atom); $$->where = @$; }
+    | number_range[range] { TRACE(LIT("term found ")); $$ = make_range_term($range); $$->where = @$; }
+    | VARIABLE[name]      { TRACE(LIT("term found")); $$ = make_variable_term($name); $$->where = @$; }
     ;
 
 /* -- Equalities and comparisons -- */
 
 equality
-    : arithmetic_expression[l] EQUAL arithmetic_expression[r]     { TRACE(LIT("equality found")); $$ = make_equality($l, $r, false); }
-    | arithmetic_expression[l] DBL_EQUAL arithmetic_expression[r] { TRACE(LIT("equality found")); $$ = make_equality($l, $r, true); }
+    : arithmetic_expression[l] EQUAL arithmetic_expression[r]     { TRACE(LIT("equality found")); $$ = make_equality($l, $r, false); $$->where = @$; }
+    | arithmetic_expression[l] DBL_EQUAL arithmetic_expression[r] { TRACE(LIT("equality found")); $$ = make_equality($l, $r, true); $$->where = @$; }
     ;
 
 inequality
-    : arithmetic_expression[l] LTHAN arithmetic_expression[r]    { TRACE(LIT("equality found")); $$ = comparison($l, comparison_op::less, $r); }
-    | arithmetic_expression[l] LTHAN_EQ arithmetic_expression[r] { TRACE(LIT("equality found")); $$ = comparison($l, comparison_op::less_equal, $r); }
-    | arithmetic_expression[l] GTHAN arithmetic_expression[r]    { TRACE(LIT("equality found")); $$ = comparison($l, comparison_op::greater, $r); }
-    | arithmetic_expression[l] GTHAN_EQ arithmetic_expression[r] { TRACE(LIT("equality found")); $$ = comparison($l, comparison_op::greater_equal, $r); }
-    | arithmetic_expression[l] NEQUAL arithmetic_expression[r]   { TRACE(LIT("equality found")); $$ = comparison($l, comparison_op::not_equal, $r); }
+    : arithmetic_expression[l] LTHAN arithmetic_expression[r]    { TRACE(LIT("equality found")); $$ = comparison($l, comparison_op::less, $r); $$->where = @$; }
+    | arithmetic_expression[l] LTHAN_EQ arithmetic_expression[r] { TRACE(LIT("equality found")); $$ = comparison($l, comparison_op::less_equal, $r); $$->where = @$; }
+    | arithmetic_expression[l] GTHAN arithmetic_expression[r]    { TRACE(LIT("equality found")); $$ = comparison($l, comparison_op::greater, $r); $$->where = @$; }
+    | arithmetic_expression[l] GTHAN_EQ arithmetic_expression[r] { TRACE(LIT("equality found")); $$ = comparison($l, comparison_op::greater_equal, $r); $$->where = @$; }
+    | arithmetic_expression[l] NEQUAL arithmetic_expression[r]   { TRACE(LIT("equality found")); $$ = comparison($l, comparison_op::not_equal, $r); $$->where = @$; }
     ;
 
 /* -- Formulas and rules -- */
@@ -337,11 +360,11 @@ formula_rule
 formula
     : formula[f] LARROW formula_term[g] {
         TRACE(LIT("formula found (left implication): "), $f->text, LIT("<-"), $g->text);
-        $$ = connective($f, formula_form::left_implication, $g);
+        $$ = connective($f, formula_form::left_implication, $g); $$->where = @$; $$->op_where = @2;
     }
     | formula[f] RARROW formula_term[g] {
         TRACE(LIT("formula found (right implication): "), $f->text, LIT("->"), $g->text);
-        $$ = connective($f, formula_form::right_implication, $g);
+        $$ = connective($f, formula_form::right_implication, $g); $$->where = @$; $$->op_where = @2;
     }
     | formula_term[f] { TRACE(LIT("formula found (formula term): "), $f->text); $$ = $f; }
     ;
@@ -349,21 +372,21 @@ formula
 formula_term
     : formula_term[f] AMP formula_factor[g] {
         TRACE(LIT("formula term found (conjunction): "), $f->text, LIT("&"), $g->text);
-        $$ = connective($f, formula_form::conjunction, $g);
+        $$ = connective($f, formula_form::conjunction, $g); $$->where = @$; $$->op_where = @2;
     }
     | formula_term[f] PIPE formula_factor[g] {
         TRACE(LIT("formula term found (disjunction): "), $f->text, LIT("|"), $g->text);
-        $$ = connective($f, formula_form::disjunction, $g);
+        $$ = connective($f, formula_form::disjunction, $g); $$->where = @$; $$->op_where = @2;
     }
     | formula_factor[f] { TRACE(LIT("formula term found (formula factor): "), $f->text); $$ = $f; }
     ;
 
 formula_factor
-    : atomic_formula[a]       { TRACE(LIT("formula factor found (atomic_formula): "), $a->text); $$ = atomic($a); }
-    | LPAREN formula[f] RPAREN { TRACE(LIT("formula factor found (parens): ("), $f->text, LIT(")")); $$ = parenthesised($f); }
-    | NOT formula_factor[f]   { TRACE(LIT("formula factor found (negation): not "), $f->text); $$ = negation($f); }
-    | TILDE formula_factor[f] { TRACE(LIT("formula factor found (negation): not "), $f->text); $$ = negation($f); }
-    | DASH formula_factor[f]  { TRACE(LIT("formula factor found (negation): not "), $f->text); $$ = negation($f); }
+    : atomic_formula[a]       { TRACE(LIT("formula factor found (atomic_formula): "), $a->text); $$ = atomic($a); $$->where = @$; }
+    | LPAREN formula[f] RPAREN { TRACE(LIT("formula factor found (parens): ("), $f->text, LIT(")")); $$ = parenthesised($f); $$->where = @$; }
+    | NOT formula_factor[f]   { TRACE(LIT("formula factor found (negation): not "), $f->text); $$ = negation($f); $$->where = @$; }
+    | TILDE formula_factor[f] { TRACE(LIT("formula factor found (negation): not "), $f->text); $$ = negation($f); $$->where = @$; }
+    | DASH formula_factor[f]  { TRACE(LIT("formula factor found (negation): not "), $f->text); $$ = negation($f); $$->where = @$; }
     ;
 
 /* -- Arithmetic -- */
@@ -371,11 +394,11 @@ formula_factor
 arithmetic_expression
     : arithmetic_expression[e] PLUS arithmetic_term[t] {
         TRACE(LIT("arithmetic expression (addition) found "), $e->text, LIT(" + "), $t->text);
-        $$ = binary($e, '+', $t);
+        $$ = binary($e, '+', $t); $$->where = @$;
     }
     | arithmetic_expression[e] DASH arithmetic_term[t] {
         TRACE(LIT("arithmetic expression (subtraction) found "), $e->text, LIT(" - "), $t->text);
-        $$ = binary($e, '-', $t);
+        $$ = binary($e, '-', $t); $$->where = @$;
     }
     | arithmetic_term[t] { TRACE(LIT("arithmetic expression (arithmetic term) found "), $t->text); $$ = $t; }
     ;
@@ -383,36 +406,53 @@ arithmetic_expression
 arithmetic_term
     : arithmetic_term[t] STAR arithmetic_factor[f] {
         TRACE(LIT("arithmetic term (multiplication) found "), $t->text, LIT(" * "), $f->text);
-        $$ = binary($t, '*', $f);
+        $$ = binary($t, '*', $f); $$->where = @$;
     }
     | arithmetic_term[t] DIV arithmetic_factor[f] {
         TRACE(LIT("arithmetic term (division) found "), $t->text, LIT(" / "), $f->text);
-        $$ = binary($t, '/', $f);
+        $$ = binary($t, '/', $f); $$->where = @$;
     }
     | arithmetic_term[t] MOD arithmetic_factor[f] {
         TRACE(LIT("arithmetic term (modulus) found "), $t->text, LIT(" #mod "), $f->text);
-        $$ = binary($t, '%', $f);
+        $$ = binary($t, '%', $f); $$->where = @$;
     }
     | arithmetic_factor[f] { TRACE(LIT("arithmetic term (arithmetic factor) found "), $f->text); $$ = $f; }
     ;
 
 arithmetic_factor
-    : term { TRACE(LIT("arithmetic factor (term) found "), $term->text); $$ = term_expression($term); }
+    : term { TRACE(LIT("arithmetic factor (term) found "), $term->text); $$ = term_expression($term); $$->where = @$; }
     | LPAREN arithmetic_expression[e] RPAREN {
         TRACE(LIT("arithmetic factor (parens) found ("), $e->text, LIT(")"));
-        $$ = parenthesised_expression($e);
+        $$ = parenthesised_expression($e); $$->where = @$;
     }
     | ABS LPAREN arithmetic_expression[e] RPAREN {
         TRACE(LIT("arithmetic factor (absolute) found #abs("), $e->text, LIT(")"));
-        $$ = absolute_value($e);
+        $$ = absolute_value($e); $$->where = @$;
     }
-    | DASH arithmetic_factor[f] { TRACE(LIT("arithmetic factor (negative) found -"), $f->text); $$ = unary_minus($f); }
+    | DASH arithmetic_factor[f] { TRACE(LIT("arithmetic factor (negative) found -"), $f->text); $$ = unary_minus($f); $$->where = @$; }
     | arithmetic_factor[f] POW arithmetic_factor[g] {
         TRACE(LIT("arithmetic factor (exponentiation) found "), $f->text, LIT("^"), $g->text);
-        $$ = binary($f, '^', $g);
+        $$ = binary($f, '^', $g); $$->where = @$;
     }
     ;
 
 %%
 
 void yyerror(const char* message) { report_error(message); }
+
+/* The unexpected token and the tokens that the state would have shifted, by their grammar names. */
+static int yyreport_syntax_error(const yypcontext_t* context) {
+    yysymbol_kind_t expected[YYNTOKENS];
+    int n = yypcontext_expected_tokens(context, expected, YYNTOKENS);
+    if (n < 0) n = 0;
+    const char* names[YYNTOKENS];
+    bool period = false;
+    for (int i = 0; i < n; ++i) {
+        names[i] = yysymbol_name(expected[i]);
+        period = period || expected[i] == YYSYMBOL_PERIOD;
+    }
+    yysymbol_kind_t token = yypcontext_token(context);
+    const char* unexpected = token == YYSYMBOL_YYEOF ? "end of input" : yysymbol_name(token);
+    report_syntax_error(*yypcontext_location(context), unexpected, names, n, period);
+    return 0;
+}

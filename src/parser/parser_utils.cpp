@@ -3,9 +3,11 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "parser/modasp.h"
 #include "parser/parser_types.h"
+#include "support/diagnostics.h"
 #include "support/output.h"
 
 symbol_table symTab;
@@ -243,7 +245,32 @@ void trace_sort() {
     out_str(" \n");
 }
 
+namespace {
+// What a checked model is told about the bytes of the token just read that start no token.
+std::string invalid_text() {
+    static const char hex[] = "0123456789abcdef";
+    auto byte = [](char c) { return static_cast<unsigned char>(c); };
+    std::string text;
+    if (yyleng > 1 || (byte(yytext[0]) > 0x20 && byte(yytext[0]) < 0x7f)) {
+        text = "invalid character '";
+        text.append(yytext, static_cast<std::size_t>(yyleng));
+        text += '\'';
+    } else {
+        text = "invalid byte 0x";
+        text += hex[byte(yytext[0]) >> 4];
+        text += hex[byte(yytext[0]) & 15];
+    }
+    return text;
+}
+}  // namespace
+
 void report_error(const char* message) {
+    if (check_only) {
+        bool invalid = std::strcmp(message, "Invalid token ") == 0;
+        report_at("error", yylloc.line, yylloc.column, invalid ? invalid_text() : std::string(message));
+        raise_status(std::strcmp(message, "memory exhausted") == 0 ? 2 : 1);
+        return;
+    }
     out_int(yylineno);
     out_str(": ");
     out_str(message);
@@ -251,4 +278,36 @@ void report_error(const char* message) {
     out_str(yytext);
     out_write("\n", 1);
     raise_status(std::strcmp(message, "memory exhausted") == 0 ? 2 : 1);
+}
+
+void report_syntax_error(span where, const char* unexpected, const char* const* expected, int n, bool period) {
+    if (!check_only) {
+        report_error("syntax error");
+        return;
+    }
+    std::string text = "syntax error, unexpected ";
+    text += unexpected;
+    // A long list helps no one: it is given only when short. A period, the likeliest want, comes first.
+    if (n > 0 && n <= 6) {
+        text += ", expecting ";
+        bool first = true;
+        if (period) {
+            text += "\".\"";
+            first = false;
+        }
+        for (int i = 0; i < n; ++i) {
+            if (period && std::strcmp(expected[i], "\".\"") == 0) continue;
+            if (!first) text += " or ";
+            text += expected[i];
+            first = false;
+        }
+    }
+    report_at("error", where.line, where.column, text);
+    // The token before ended a line where a period would have done: the likeliest slip of all.
+    const span& before = previous_token_where;
+    if (period && before.line > 0 && before.end_line < where.line && before.end_column > 0) {
+        report_at("note", before.end_line, before.end_column + 1,
+                  "missing period at the end of line " + std::to_string(before.end_line) + "?");
+    }
+    raise_status(1);
 }

@@ -3,6 +3,7 @@
 #include "parser/translator.h"
 
 #include <cstring>
+#include <vector>
 
 #include "parser/modasp.h"
 #include "parser/parser_types.h"
@@ -25,25 +26,31 @@ void raise_status(int status) {
 
 extern int yychar;
 
+int check_only = 0;
+
+span previous_token_where = {0, 0, 0, 0};
+
 namespace {
-statement_hook the_statement_hook = nullptr;
-program_hook the_program_hook = nullptr;
+// The registered hooks, called in the order of registration. A handful at most.
+std::vector<statement_hook> statement_hooks;
+std::vector<program_hook> program_hooks;
 
 // The line of a statement is the line of its first token: the first token read after the statement
 // before it was finished.
 bool at_statement_start = true;
 int statement_line = 1;
 
-statement* finish(statement_kind kind, text_t text) {
+statement* finish(statement_kind kind, span where, text_t text) {
     statement* s = new_statement();
     s->kind = kind;
+    s->where = where;
     s->line = statement_line;
     s->text = keep_text(text);
     return s;
 }
 
 statement* recycle(statement* s) {
-    if (the_statement_hook) the_statement_hook(*s);
+    for (statement_hook hook : statement_hooks) hook(*s);
     s->child.rule = nullptr;
     // The statement's records are read by no one any more: recycle them, unless the parser already
     // holds the next token, whose text lives in the same arena.
@@ -58,6 +65,7 @@ statement* recycle(statement* s) {
 }  // namespace
 
 int next_token() {
+    previous_token_where = yylloc;
     int t = yylex();
     if (at_statement_start) {
         statement_line = token_line;
@@ -66,38 +74,38 @@ int next_token() {
     return t;
 }
 
-statement* finish_statement(const sort_declaration* d) {
-    statement* s = finish(statement_kind::sort_declaration, d->text);
+statement* finish_statement(const sort_declaration* d, span where) {
+    statement* s = finish(statement_kind::sort_declaration, where, d->text);
     s->child.sort_declaration = d;
     return recycle(s);
 }
 
-statement* finish_statement(const object_declaration* d) {
-    statement* s = finish(statement_kind::object_declaration, d->text);
+statement* finish_statement(const object_declaration* d, span where) {
+    statement* s = finish(statement_kind::object_declaration, where, d->text);
     s->child.object_declaration = d;
     return recycle(s);
 }
 
-statement* finish_statement(const constant_declaration* d) {
-    statement* s = finish(statement_kind::constant_declaration, d->text);
+statement* finish_statement(const constant_declaration* d, span where) {
+    statement* s = finish(statement_kind::constant_declaration, where, d->text);
     s->child.constant_declaration = d;
     return recycle(s);
 }
 
-statement* finish_statement(const variable_declaration* d) {
-    statement* s = finish(statement_kind::variable_declaration, d->text);
+statement* finish_statement(const variable_declaration* d, span where) {
+    statement* s = finish(statement_kind::variable_declaration, where, d->text);
     s->child.variable_declaration = d;
     return recycle(s);
 }
 
-statement* finish_statement(const rule* r) {
-    statement* s = finish(statement_kind::rule, r->text);
+statement* finish_statement(const rule* r, span where) {
+    statement* s = finish(statement_kind::rule, where, r->text);
     s->child.rule = r;
     return recycle(s);
 }
 
-statement* finish_statement(text_t asp_text) {
-    statement* s = finish(statement_kind::asp_text, asp_text);
+statement* finish_statement(text_t asp_text, span where) {
+    statement* s = finish(statement_kind::asp_text, where, asp_text);
     s->child.asp_text = asp_text;
     return recycle(s);
 }
@@ -107,12 +115,15 @@ program* make_program(statement_sequence* seq) {
     program* p = new_program();
     p->statement_sequence = seq;
     p->text = text_join({text_leaf(prelude, sizeof prelude - 1), seq->text, LIT("\n")}, permanent_arena);
-    if (!the_program_hook || the_program_hook()) out_text(p->text);
+    // Every hook runs; the default program is printed unless one of them prints its own.
+    bool print = true;
+    for (program_hook hook : program_hooks) print = hook() && print;
+    if (print) out_text(p->text);
     return p;
 }
 
-void set_statement_hook(statement_hook hook) { the_statement_hook = hook; }
-void set_program_hook(program_hook hook) { the_program_hook = hook; }
+void set_statement_hook(statement_hook hook) { statement_hooks.push_back(hook); }
+void set_program_hook(program_hook hook) { program_hooks.push_back(hook); }
 
 void translate() { yyparse(); }
 
@@ -125,4 +136,5 @@ void translator_reset() {
     exit_status = 0;
     at_statement_start = true;
     statement_line = 1;
+    previous_token_where = span{0, 0, 0, 0};
 }

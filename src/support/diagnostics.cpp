@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "support/output.h"
 
@@ -17,6 +18,11 @@ bool enabled[warning_class_count] = {};
 std::size_t counts[warning_class_count] = {};
 std::size_t total = 0;
 std::string file_name = "-";
+
+// The kept input, and the offsets where its lines start, found as far as excerpts have needed.
+std::string source;
+std::vector<std::size_t> line_starts = {0};
+std::size_t lines_scanned_to = 0;
 
 // Warnings go to standard error after what standard output holds so far, so that the two streams,
 // when they are one, read in order.
@@ -77,6 +83,55 @@ void warn(warning_class c, position where, std::string_view text, std::string_vi
         line += '\n';
     }
     error_write(line);
+}
+
+bool keep_source = false;
+
+void source_read(const char* bytes, std::size_t size) { source.append(bytes, size); }
+
+std::string_view source_line(int n) {
+    if (n < 1) return {};
+    std::size_t wanted = static_cast<std::size_t>(n);
+    // Line starts are found once, in one pass that goes only as far as asked.
+    while (line_starts.size() <= wanted && lines_scanned_to < source.size()) {
+        const void* nl = std::memchr(source.data() + lines_scanned_to, '\n', source.size() - lines_scanned_to);
+        if (!nl) {
+            lines_scanned_to = source.size();
+            break;
+        }
+        lines_scanned_to = static_cast<std::size_t>(static_cast<const char*>(nl) - source.data()) + 1;
+        line_starts.push_back(lines_scanned_to);
+    }
+    if (wanted > line_starts.size()) return {};
+    std::size_t begin = line_starts[wanted - 1];
+    if (begin >= source.size() && wanted > 1) return {};
+    std::size_t end = wanted < line_starts.size() ? line_starts[wanted] - 1 : source.size();
+    if (end > begin && source[end - 1] == '\r') --end;
+    return std::string_view(source).substr(begin, end - begin);
+}
+
+void warn(warning_class c, span where, std::string_view text) {
+    if (!enabled[index(c)]) return;
+    std::string_view line = source_line(where.line);
+    int line_end = static_cast<int>(line.size());
+    int end = where.end_line == where.line ? where.end_column : line_end;
+    if (end > line_end) end = line_end;
+    std::string_view excerpt;
+    if (where.column >= 1 && where.column <= end)
+        excerpt = line.substr(static_cast<std::size_t>(where.column - 1), static_cast<std::size_t>(end - where.column + 1));
+    warn(c, position{where.line, where.column, end < where.column ? where.column : end}, text, excerpt);
+}
+
+void report_at(std::string_view severity, int line, int column, std::string_view text) {
+    std::string out = file_name;
+    out += ':' + std::to_string(line);
+    if (column > 0) out += ':' + std::to_string(column);
+    out += ": ";
+    out += severity;
+    out += ": ";
+    out += text;
+    out += '\n';
+    error_write(out);
 }
 
 void finish_warnings() {

@@ -43,7 +43,29 @@ struct position {
     int end_column;
 };
 
+// Where a construct stands in the input: 1-based line and byte columns (a tab counts one) of its
+// first and last byte. The parser computes one for every symbol; records keep them (records.h).
+struct span {
+    int line;
+    int column;
+    int end_line;
+    int end_column;
+};
+
 void warn(warning_class c, position where, std::string_view text, std::string_view excerpt = {});
+// A warning about the text at where, cut to its first line: the excerpt is that text as written,
+// taken from the kept input (keep_source).
+void warn(warning_class c, span where, std::string_view text);
+
+// The input as read, for excerpts: kept when keep_source is set before reading starts.
+extern bool keep_source;
+void source_read(const char* bytes, std::size_t size);
+// Line n of the kept input (1-based) without its line end; empty past the end.
+std::string_view source_line(int n);
+
+// A message of the given severity ("error", "note") in the warnings' format, with the column only:
+// "FILE:LINE:COL: SEVERITY: TEXT". It is not a warning: no class, no limit.
+void report_at(std::string_view severity, int line, int column, std::string_view text);
 // The lines that say how many warnings each class held back; call once at the end of the run.
 void finish_warnings();
 // How many warnings were given (shown or held back), all classes together.
