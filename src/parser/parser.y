@@ -19,6 +19,8 @@
 }
 
 %code {
+#include <vector>
+
 #include "parser/modasp.h"
 #include "parser/parser_types.h"
 #include "parser/parser_utils.h"
@@ -27,9 +29,13 @@
    of the input: the stack grows as far as memory allows. */
 #define YYMAXDEPTH (PTRDIFF_MAX / 64)
 
-/* Tokens reach the parser through the statement level, which notes where each statement begins. */
+/* Tokens reach the parser through the statement level, which notes where each statement begins.
+   For a checked model each lookahead is first tried on a copy of the stack's top, as the parser
+   would take it: the tokens that the state accepts are known only then, before the reductions that
+   an unacceptable token still causes (and that the default mode's messages depend on). */
 int next_token();
-#define yylex next_token
+int lookahead_tried(int token, const void* bottom, const void* top);
+#define yylex() (check_only ? lookahead_tried(next_token(), yyss, yyssp) : next_token())
 
 /* A symbol spans from the first byte of its first child to the last byte of its last; an empty one
    stands just after the symbol before it. */
@@ -440,11 +446,70 @@ arithmetic_factor
 
 void yyerror(const char* message) { report_error(message); }
 
-/* The unexpected token and the tokens that the state would have shifted, by their grammar names. */
+namespace {
+/* Whether the parser, with the states bottom..top on its stack, would shift token after the
+   reductions it calls for. The reductions are simulated on the real stack's top and a list of the
+   states they push, as the parser's tables say; nothing of the real stack changes. */
+std::vector<yy_state_fast_t> pushed;
+
+bool would_shift(const yy_state_t* bottom, const yy_state_t* top, yysymbol_kind_t token) {
+    pushed.clear();
+    const yy_state_t* real = top;
+    for (;;) {
+        yy_state_fast_t state = pushed.empty() ? *real : pushed.back();
+        int rule = yypact[state];
+        if (yypact_value_is_default(rule) || (rule += token) < 0 || YYLAST < rule || yycheck[rule] != token) {
+            rule = yydefact[state];
+            if (rule == 0) return false;
+        } else {
+            rule = yytable[rule];
+            if (yytable_value_is_error(rule)) return false;
+            if (rule > 0) return true;
+            rule = -rule;
+        }
+        for (int n = yyr2[rule]; n > 0; --n) {
+            if (!pushed.empty())
+                pushed.pop_back();
+            else if (real > bottom)
+                --real;
+        }
+        yy_state_fast_t below = pushed.empty() ? *real : pushed.back();
+        int lhs = yyr1[rule] - YYNTOKENS;
+        int i = yypgoto[lhs] + below;
+        pushed.push_back(0 <= i && i <= YYLAST && yycheck[i] == below ? yytable[i] : yydefgoto[lhs]);
+    }
+}
+
+/* The tokens that were acceptable where the last lookahead was rejected. */
+yysymbol_kind_t acceptable[YYNTOKENS];
+int acceptable_count = -1;  /* -1: the last lookahead was acceptable */
+}  // namespace
+
+int lookahead_tried(int token, const void* bottom, const void* top) {
+    const yy_state_t* b = static_cast<const yy_state_t*>(bottom);
+    const yy_state_t* t = static_cast<const yy_state_t*>(top);
+    acceptable_count = -1;
+    yysymbol_kind_t kind = token <= 0 ? YYSYMBOL_YYEOF : YYTRANSLATE(token);
+    if (kind == YYSYMBOL_YYerror || would_shift(b, t, kind)) return token;
+    acceptable_count = 0;
+    for (int k = YYSYMBOL_YYEOF; k < YYNTOKENS; ++k) {
+        if (k == YYSYMBOL_YYerror || k == YYSYMBOL_YYUNDEF) continue;
+        yysymbol_kind_t other = static_cast<yysymbol_kind_t>(k);
+        if (would_shift(b, t, other)) acceptable[acceptable_count++] = other;
+    }
+    return token;
+}
+
+/* The unexpected token and the tokens that would have been shifted instead, by their grammar names. */
 static int yyreport_syntax_error(const yypcontext_t* context) {
     yysymbol_kind_t expected[YYNTOKENS];
-    int n = yypcontext_expected_tokens(context, expected, YYNTOKENS);
-    if (n < 0) n = 0;
+    int n = 0;
+    if (acceptable_count >= 0) {
+        for (int i = 0; i < acceptable_count; ++i) expected[n++] = acceptable[i];
+    } else {
+        n = yypcontext_expected_tokens(context, expected, YYNTOKENS);
+        if (n < 0) n = 0;
+    }
     const char* names[YYNTOKENS];
     bool period = false;
     for (int i = 0; i < n; ++i) {

@@ -280,13 +280,21 @@ void report_error(const char* message) {
     raise_status(std::strcmp(message, "memory exhausted") == 0 ? 2 : 1);
 }
 
+namespace {
+// A token as messages name it: the named tokens as they are, punctuation and keywords quoted.
+std::string token_name(const char* name) {
+    if (name[0] >= 'A' && name[0] <= 'Z') return name;
+    return std::string("\"") + name + "\"";
+}
+}  // namespace
+
 void report_syntax_error(span where, const char* unexpected, const char* const* expected, int n, bool period) {
     if (!check_only) {
         report_error("syntax error");
         return;
     }
     std::string text = "syntax error, unexpected ";
-    text += unexpected;
+    text += std::strcmp(unexpected, "end of input") == 0 ? std::string(unexpected) : token_name(unexpected);
     // A long list helps no one: it is given only when short. A period, the likeliest want, comes first.
     if (n > 0 && n <= 6) {
         text += ", expecting ";
@@ -296,9 +304,9 @@ void report_syntax_error(span where, const char* unexpected, const char* const* 
             first = false;
         }
         for (int i = 0; i < n; ++i) {
-            if (period && std::strcmp(expected[i], "\".\"") == 0) continue;
+            if (period && std::strcmp(expected[i], ".") == 0) continue;
             if (!first) text += " or ";
-            text += expected[i];
+            text += token_name(expected[i]);
             first = false;
         }
     }

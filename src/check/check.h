@@ -1,0 +1,11 @@
+// The checker: modelling mistakes that the translation lets through, reported as warnings with
+// the position of the offending text. It reads every statement's records through the statement
+// hook, keeps what later statements may change (declarations can follow their use, heads can stand
+// anywhere) in compact tables, and gives its warnings at the end of the input, in input order.
+#pragma once
+
+// Registers the checker's hooks; call once before translate(). The warnings of the classes that
+// are enabled then are given when the whole input has been read; none after a syntax error.
+void start_checker();
+// Back to an empty state (for more than one run in a process).
+void reset_checker();
