@@ -122,14 +122,7 @@ void note(warning_class c, span where, std::string text) {
     if (warning_enabled(c)) findings.push_back({c, where, std::move(text)});
 }
 
-std::string excerpt(span where) {
-    std::string_view line = source_line(where.line);
-    if (where.column < 1 || static_cast<std::size_t>(where.column) > line.size()) return {};
-    std::size_t end = where.end_line == where.line ? static_cast<std::size_t>(where.end_column) : line.size();
-    end = std::min(end, line.size());
-    std::size_t begin = static_cast<std::size_t>(where.column - 1);
-    return end > begin ? std::string(line.substr(begin, end - begin)) : std::string();
-}
+std::string excerpt(span where) { return std::string(source_excerpt(where)); }
 
 std::string plural(int n, const char* word) { return std::to_string(n) + ' ' + word + (n == 1 ? "" : "s"); }
 
@@ -179,7 +172,7 @@ void constants_declared(const constant_declaration* d) {
         int value_sort = sort_used(c->constant->sort);
         for (const constant_value_list* l = c->constant->constant_value_list; l; l = l->next) {
             const constant_value* v = l->constant_value;
-            constant_info info{{}, value_sort, v->where.line};
+            constant_info info{{}, value_sort, source_position(v->where).line};
             for (const sort_list* a = v->argument_sort_list; a; a = a->next) info.argument_sorts.push_back(sort_used(a->sort));
             int name = name_id(v->name);
             key k = key_of(name, static_cast<int>(info.argument_sorts.size()));
@@ -294,7 +287,7 @@ void atom_seen(const atom* a) {
     for (const term_list* l = a->term_list; l; l = l->next, ++i) {
         const arithmetic_expression* e = l->arithmetic_expression;
         value v = value_of(e);
-        if (v.kind != value_kind::none) argument_uses.push_back({k, i, v, e->where});
+        if (v.kind != value_kind::none) argument_uses.push_back({k, i, v, single_term(e)->where});
         push_expression(e, false);
     }
 }
@@ -331,7 +324,7 @@ void walk_expressions() {
 void equation_seen(const atom* left, const arithmetic_expression* right, span where) {
     key k = atom_key(left);
     value v = value_of(right);
-    if (v.kind == value_kind::name || v.kind == value_kind::integer) value_uses.push_back({k, v, right->where, false});
+    if (v.kind == value_kind::name || v.kind == value_kind::integer) value_uses.push_back({k, v, single_term(right)->where, false});
     if (const atom* r = single_atom(right)) constant_equations.push_back({k, atom_key(r), where});
 }
 
@@ -621,20 +614,19 @@ void judge_uses() {
     }
 }
 
-// The findings in input order: by line (a counting sort, linear), then by column within a line.
+// The findings in input order: by offset, with a radix sort (linear), stable for equal offsets.
 void give_findings() {
-    int last_line = 0;
-    for (const finding& f : findings) last_line = std::max(last_line, f.where.line);
-    std::vector<std::size_t> starts(static_cast<std::size_t>(last_line) + 2, 0);
-    for (const finding& f : findings) ++starts[static_cast<std::size_t>(f.where.line) + 1];
-    for (std::size_t i = 1; i < starts.size(); ++i) starts[i] += starts[i - 1];
-    std::vector<const finding*> ordered(findings.size());
-    std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
-    for (const finding& f : findings) ordered[next[static_cast<std::size_t>(f.where.line)]++] = &f;
-    for (std::size_t l = 0; l + 1 < starts.size(); ++l) {
-        auto b = ordered.begin() + static_cast<std::ptrdiff_t>(starts[l]);
-        auto e = ordered.begin() + static_cast<std::ptrdiff_t>(starts[l + 1]);
-        std::stable_sort(b, e, [](const finding* x, const finding* y) { return x->where.column < y->where.column; });
+    std::vector<const finding*> ordered, other;
+    for (const finding& f : findings) ordered.push_back(&f);
+    other.resize(ordered.size());
+    std::size_t largest = 0;
+    for (const finding& f : findings) largest = std::max(largest, f.where.begin);
+    for (int shift = 0; shift < 64 && (largest >> shift) != 0; shift += 16) {
+        std::vector<std::size_t> counts((1u << 16) + 1, 0);
+        for (const finding* f : ordered) ++counts[((f->where.begin >> shift) & 0xffff) + 1];
+        for (std::size_t i = 1; i < counts.size(); ++i) counts[i] += counts[i - 1];
+        for (const finding* f : ordered) other[counts[(f->where.begin >> shift) & 0xffff]++] = f;
+        ordered.swap(other);
     }
     for (const finding* f : ordered) warn(f->c, f->where, f->text);
 }

@@ -13,5 +13,5 @@ extern char* yytext;
 // The line on which the token last returned by the scanner starts.
 extern int token_line;
 extern int yyleng;
-// The span of the token before the one the scanner returned last.
+// The span of the token before the one the scanner returned last (kept for checked models only).
 extern span previous_token_where;

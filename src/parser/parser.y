@@ -34,22 +34,15 @@
    would take it: the tokens that the state accepts are known only then, before the reductions that
    an unacceptable token still causes (and that the default mode's messages depend on). */
 int next_token();
-int lookahead_tried(int token, const void* bottom, const void* top);
-#define yylex() (check_only ? lookahead_tried(next_token(), yyss, yyssp) : next_token())
+int checked_token(const void* bottom, const void* top);
+#define yylex() (check_only ? checked_token(yyss, yyssp) : next_token())
 
-/* A symbol spans from the first byte of its first child to the last byte of its last; an empty one
+/* A symbol spans from the first byte of its first child to the end of its last; an empty one
    stands just after the symbol before it. */
 #define YYLLOC_DEFAULT(current, rhs, n) \
     do { \
-        if (n) { \
-            (current).line = YYRHSLOC(rhs, 1).line; \
-            (current).column = YYRHSLOC(rhs, 1).column; \
-            (current).end_line = YYRHSLOC(rhs, n).end_line; \
-            (current).end_column = YYRHSLOC(rhs, n).end_column; \
-        } else { \
-            (current).line = (current).end_line = YYRHSLOC(rhs, 0).end_line; \
-            (current).column = (current).end_column = YYRHSLOC(rhs, 0).end_column; \
-        } \
+        (current).begin = (n) ? YYRHSLOC(rhs, 1).begin : YYRHSLOC(rhs, 0).end; \
+        (current).end = YYRHSLOC(rhs, n).end; \
     } while (0)
 }
 
@@ -210,17 +203,17 @@ object_value_list
     ;
 
 number_range
-    : INTEGER[low] DBL_PERIOD INTEGER[high]                         { TRACE(LIT("number range found")); $$ = make_range($low, $high, nullptr, nullptr, 0, false); $$->where = @$; }
-    | IDENTIFIER[low] DBL_PERIOD INTEGER[high]                      { TRACE(LIT("number range found")); $$ = make_range(no_bound, $high, $low, nullptr, 0, false); $$->where = @$; }
-    | INTEGER[low] DBL_PERIOD IDENTIFIER[high]                      { TRACE(LIT("number range found")); $$ = make_range($low, no_bound, nullptr, $high, 0, false); $$->where = @$; }
-    | IDENTIFIER[low] DBL_PERIOD IDENTIFIER[high]                   { TRACE(LIT("number range found")); $$ = make_range(no_bound, no_bound, $low, $high, 0, false); $$->where = @$; }
-    | INTEGER[low] DBL_PERIOD IDENTIFIER[high] DASH INTEGER[less]   { TRACE(LIT("number range found")); $$ = make_range($low, no_bound, nullptr, $high, $less, true); $$->where = @$; }
-    | INTEGER[low]                                                  { TRACE(LIT("number range found")); $$ = make_number($low); $$->where = @$; }
+    : INTEGER[low] DBL_PERIOD INTEGER[high]                         { TRACE(LIT("number range found")); $$ = make_range($low, $high, nullptr, nullptr, 0, false); }
+    | IDENTIFIER[low] DBL_PERIOD INTEGER[high]                      { TRACE(LIT("number range found")); $$ = make_range(no_bound, $high, $low, nullptr, 0, false); }
+    | INTEGER[low] DBL_PERIOD IDENTIFIER[high]                      { TRACE(LIT("number range found")); $$ = make_range($low, no_bound, nullptr, $high, 0, false); }
+    | IDENTIFIER[low] DBL_PERIOD IDENTIFIER[high]                   { TRACE(LIT("number range found")); $$ = make_range(no_bound, no_bound, $low, $high, 0, false); }
+    | INTEGER[low] DBL_PERIOD IDENTIFIER[high] DASH INTEGER[less]   { TRACE(LIT("number range found")); $$ = make_range($low, no_bound, nullptr, $high, $less, true); }
+    | INTEGER[low]                                                  { TRACE(LIT("number range found")); $$ = make_number($low); }
     ;
 
 object_value
-    : IDENTIFIER[name]  { TRACE(LIT("object value found")); $$ = make_name_value($name); $$->where = @$; }
-    | INTEGER[number]   { TRACE(LIT("object value found")); $$ = make_number_value($number); $$->where = @$; }
+    : IDENTIFIER[name]  { TRACE(LIT("object value found")); $$ = make_name_value($name); }
+    | INTEGER[number]   { TRACE(LIT("object value found")); $$ = make_number_value($number); }
     ;
 
 /* -- Constant declarations -- */
@@ -274,7 +267,7 @@ variable_value_list
     ;
 
 variable_value
-    : VARIABLE[name] { TRACE(LIT("variable value found")); $$ = make_variable_value($name); $$->where = @$; }
+    : VARIABLE[name] { TRACE(LIT("variable value found")); $$ = make_variable_value($name); }
     ;
 
 /* -- Rules -- */
@@ -366,11 +359,11 @@ formula_rule
 formula
     : formula[f] LARROW formula_term[g] {
         TRACE(LIT("formula found (left implication): "), $f->text, LIT("<-"), $g->text);
-        $$ = connective($f, formula_form::left_implication, $g); $$->where = @$; $$->op_where = @2;
+        $$ = connective($f, formula_form::left_implication, $g); $$->op_where = @2;
     }
     | formula[f] RARROW formula_term[g] {
         TRACE(LIT("formula found (right implication): "), $f->text, LIT("->"), $g->text);
-        $$ = connective($f, formula_form::right_implication, $g); $$->where = @$; $$->op_where = @2;
+        $$ = connective($f, formula_form::right_implication, $g); $$->op_where = @2;
     }
     | formula_term[f] { TRACE(LIT("formula found (formula term): "), $f->text); $$ = $f; }
     ;
@@ -378,21 +371,21 @@ formula
 formula_term
     : formula_term[f] AMP formula_factor[g] {
         TRACE(LIT("formula term found (conjunction): "), $f->text, LIT("&"), $g->text);
-        $$ = connective($f, formula_form::conjunction, $g); $$->where = @$; $$->op_where = @2;
+        $$ = connective($f, formula_form::conjunction, $g); $$->op_where = @2;
     }
     | formula_term[f] PIPE formula_factor[g] {
         TRACE(LIT("formula term found (disjunction): "), $f->text, LIT("|"), $g->text);
-        $$ = connective($f, formula_form::disjunction, $g); $$->where = @$; $$->op_where = @2;
+        $$ = connective($f, formula_form::disjunction, $g); $$->op_where = @2;
     }
     | formula_factor[f] { TRACE(LIT("formula term found (formula factor): "), $f->text); $$ = $f; }
     ;
 
 formula_factor
-    : atomic_formula[a]       { TRACE(LIT("formula factor found (atomic_formula): "), $a->text); $$ = atomic($a); $$->where = @$; }
-    | LPAREN formula[f] RPAREN { TRACE(LIT("formula factor found (parens): ("), $f->text, LIT(")")); $$ = parenthesised($f); $$->where = @$; }
-    | NOT formula_factor[f]   { TRACE(LIT("formula factor found (negation): not "), $f->text); $$ = negation($f); $$->where = @$; }
-    | TILDE formula_factor[f] { TRACE(LIT("formula factor found (negation): not "), $f->text); $$ = negation($f); $$->where = @$; }
-    | DASH formula_factor[f]  { TRACE(LIT("formula factor found (negation): not "), $f->text); $$ = negation($f); $$->where = @$; }
+    : atomic_formula[a]       { TRACE(LIT("formula factor found (atomic_formula): "), $a->text); $$ = atomic($a); }
+    | LPAREN formula[f] RPAREN { TRACE(LIT("formula factor found (parens): ("), $f->text, LIT(")")); $$ = parenthesised($f); }
+    | NOT formula_factor[f]   { TRACE(LIT("formula factor found (negation): not "), $f->text); $$ = negation($f); }
+    | TILDE formula_factor[f] { TRACE(LIT("formula factor found (negation): not "), $f->text); $$ = negation($f); }
+    | DASH formula_factor[f]  { TRACE(LIT("formula factor found (negation): not "), $f->text); $$ = negation($f); }
     ;
 
 /* -- Arithmetic -- */
@@ -400,11 +393,11 @@ formula_factor
 arithmetic_expression
     : arithmetic_expression[e] PLUS arithmetic_term[t] {
         TRACE(LIT("arithmetic expression (addition) found "), $e->text, LIT(" + "), $t->text);
-        $$ = binary($e, '+', $t); $$->where = @$;
+        $$ = binary($e, '+', $t);
     }
     | arithmetic_expression[e] DASH arithmetic_term[t] {
         TRACE(LIT("arithmetic expression (subtraction) found "), $e->text, LIT(" - "), $t->text);
-        $$ = binary($e, '-', $t); $$->where = @$;
+        $$ = binary($e, '-', $t);
     }
     | arithmetic_term[t] { TRACE(LIT("arithmetic expression (arithmetic term) found "), $t->text); $$ = $t; }
     ;
@@ -412,33 +405,33 @@ arithmetic_expression
 arithmetic_term
     : arithmetic_term[t] STAR arithmetic_factor[f] {
         TRACE(LIT("arithmetic term (multiplication) found "), $t->text, LIT(" * "), $f->text);
-        $$ = binary($t, '*', $f); $$->where = @$;
+        $$ = binary($t, '*', $f);
     }
     | arithmetic_term[t] DIV arithmetic_factor[f] {
         TRACE(LIT("arithmetic term (division) found "), $t->text, LIT(" / "), $f->text);
-        $$ = binary($t, '/', $f); $$->where = @$;
+        $$ = binary($t, '/', $f);
     }
     | arithmetic_term[t] MOD arithmetic_factor[f] {
         TRACE(LIT("arithmetic term (modulus) found "), $t->text, LIT(" #mod "), $f->text);
-        $$ = binary($t, '%', $f); $$->where = @$;
+        $$ = binary($t, '%', $f);
     }
     | arithmetic_factor[f] { TRACE(LIT("arithmetic term (arithmetic factor) found "), $f->text); $$ = $f; }
     ;
 
 arithmetic_factor
-    : term { TRACE(LIT("arithmetic factor (term) found "), $term->text); $$ = term_expression($term); $$->where = @$; }
+    : term { TRACE(LIT("arithmetic factor (term) found "), $term->text); $$ = term_expression($term); }
     | LPAREN arithmetic_expression[e] RPAREN {
         TRACE(LIT("arithmetic factor (parens) found ("), $e->text, LIT(")"));
-        $$ = parenthesised_expression($e); $$->where = @$;
+        $$ = parenthesised_expression($e);
     }
     | ABS LPAREN arithmetic_expression[e] RPAREN {
         TRACE(LIT("arithmetic factor (absolute) found #abs("), $e->text, LIT(")"));
-        $$ = absolute_value($e); $$->where = @$;
+        $$ = absolute_value($e);
     }
-    | DASH arithmetic_factor[f] { TRACE(LIT("arithmetic factor (negative) found -"), $f->text); $$ = unary_minus($f); $$->where = @$; }
+    | DASH arithmetic_factor[f] { TRACE(LIT("arithmetic factor (negative) found -"), $f->text); $$ = unary_minus($f); }
     | arithmetic_factor[f] POW arithmetic_factor[g] {
         TRACE(LIT("arithmetic factor (exponentiation) found "), $f->text, LIT("^"), $g->text);
-        $$ = binary($f, '^', $g); $$->where = @$;
+        $$ = binary($f, '^', $g);
     }
     ;
 
@@ -485,7 +478,9 @@ yysymbol_kind_t acceptable[YYNTOKENS];
 int acceptable_count = -1;  /* -1: the last lookahead was acceptable */
 }  // namespace
 
-int lookahead_tried(int token, const void* bottom, const void* top) {
+int checked_token(const void* bottom, const void* top) {
+    previous_token_where = yylloc;
+    int token = next_token();
     const yy_state_t* b = static_cast<const yy_state_t*>(bottom);
     const yy_state_t* t = static_cast<const yy_state_t*>(top);
     acceptable_count = -1;

@@ -267,7 +267,8 @@ std::string invalid_text() {
 void report_error(const char* message) {
     if (check_only) {
         bool invalid = std::strcmp(message, "Invalid token ") == 0;
-        report_at("error", yylloc.line, yylloc.column, invalid ? invalid_text() : std::string(message));
+        position at = source_position(yylloc);
+        report_at("error", at.line, at.column, invalid ? invalid_text() : std::string(message));
         raise_status(std::strcmp(message, "memory exhausted") == 0 ? 2 : 1);
         return;
     }
@@ -310,12 +311,14 @@ void report_syntax_error(span where, const char* unexpected, const char* const* 
             first = false;
         }
     }
-    report_at("error", where.line, where.column, text);
+    position at = source_position(where);
+    report_at("error", at.line, at.column, text);
     // The token before ended a line where a period would have done: the likeliest slip of all.
     const span& before = previous_token_where;
-    if (period && before.line > 0 && before.end_line < where.line && before.end_column > 0) {
-        report_at("note", before.end_line, before.end_column + 1,
-                  "missing period at the end of line " + std::to_string(before.end_line) + "?");
+    if (period && before.end > before.begin) {
+        position last = source_position(span{before.end - 1, before.end});
+        if (last.line < at.line)
+            report_at("note", last.line, last.column + 1, "missing period at the end of line " + std::to_string(last.line) + "?");
     }
     raise_status(1);
 }

@@ -125,14 +125,12 @@ struct number_range {
     int high;
     const char* low_name;
     const char* high_name;
-    span where;
     text_t text;
 };
 
 struct object_value {
     int number;        // the integer form
     const char* name;  // the identifier form
-    span where;
     text_t text;
 };
 
@@ -202,7 +200,6 @@ struct variable_value_list {
 
 struct variable_value {
     const char* name;
-    span where;
     text_t text;
 };
 
@@ -240,7 +237,6 @@ struct formula {
     struct formula* left;
     struct formula* right;
     struct atomic_formula* atomic_formula;
-    span where;
     span op_where;  // the connective's token, for the binary forms
     text_t text;
 };
@@ -359,7 +355,6 @@ struct arithmetic_expression {
     } left;
     struct arithmetic_expression* right;
     char op;
-    span where;
     text_t text;
 };
 

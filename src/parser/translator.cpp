@@ -28,7 +28,7 @@ extern int yychar;
 
 int check_only = 0;
 
-span previous_token_where = {0, 0, 0, 0};
+span previous_token_where = {0, 0};
 
 namespace {
 // The registered hooks, called in the order of registration. A handful at most.
@@ -65,7 +65,6 @@ statement* recycle(statement* s) {
 }  // namespace
 
 int next_token() {
-    previous_token_where = yylloc;
     int t = yylex();
     if (at_statement_start) {
         statement_line = token_line;
@@ -136,5 +135,5 @@ void translator_reset() {
     exit_status = 0;
     at_statement_start = true;
     statement_line = 1;
-    previous_token_where = span{0, 0, 0, 0};
+    previous_token_where = span{0, 0};
 }

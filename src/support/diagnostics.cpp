@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -89,11 +90,13 @@ bool keep_source = false;
 
 void source_read(const char* bytes, std::size_t size) { source.append(bytes, size); }
 
-std::string_view source_line(int n) {
-    if (n < 1) return {};
-    std::size_t wanted = static_cast<std::size_t>(n);
-    // Line starts are found once, in one pass that goes only as far as asked.
-    while (line_starts.size() <= wanted && lines_scanned_to < source.size()) {
+namespace {
+// The index of the line that holds offset: found by walking on from the line asked for last (input
+// order costs nothing more than one pass), or by a binary search for an earlier one.
+std::size_t line_cursor = 0;
+
+std::size_t line_index(std::size_t offset) {
+    while (lines_scanned_to <= offset && lines_scanned_to < source.size()) {
         const void* nl = std::memchr(source.data() + lines_scanned_to, '\n', source.size() - lines_scanned_to);
         if (!nl) {
             lines_scanned_to = source.size();
@@ -102,24 +105,45 @@ std::string_view source_line(int n) {
         lines_scanned_to = static_cast<std::size_t>(static_cast<const char*>(nl) - source.data()) + 1;
         line_starts.push_back(lines_scanned_to);
     }
-    if (wanted > line_starts.size()) return {};
-    std::size_t begin = line_starts[wanted - 1];
-    if (begin >= source.size() && wanted > 1) return {};
-    std::size_t end = wanted < line_starts.size() ? line_starts[wanted] - 1 : source.size();
+    if (line_starts[line_cursor] <= offset) {
+        while (line_cursor + 1 < line_starts.size() && line_starts[line_cursor + 1] <= offset) ++line_cursor;
+    } else {
+        line_cursor = static_cast<std::size_t>(std::upper_bound(line_starts.begin(), line_starts.end(), offset) - line_starts.begin()) - 1;
+    }
+    return line_cursor;
+}
+
+// The end of the line that starts at begin: before its line feed, and before a carriage return there.
+std::size_t line_end(std::size_t begin) {
+    std::size_t end = begin;
+    const void* nl = begin < source.size() ? std::memchr(source.data() + begin, '\n', source.size() - begin) : nullptr;
+    end = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - source.data()) : source.size();
     if (end > begin && source[end - 1] == '\r') --end;
-    return std::string_view(source).substr(begin, end - begin);
+    return end;
+}
+}  // namespace
+
+position source_position(span where) {
+    std::size_t l = line_index(where.begin);
+    std::size_t start = line_starts[l];
+    int column = static_cast<int>(where.begin - start) + 1;
+    std::size_t last = where.end > where.begin ? where.end - 1 : where.begin;
+    std::size_t stop = line_end(start);
+    if (last >= stop && stop > where.begin) last = stop - 1;
+    int end_column = last > where.begin ? static_cast<int>(last - start) + 1 : column;
+    return position{static_cast<int>(l) + 1, column, end_column};
+}
+
+std::string_view source_excerpt(span where) {
+    if (where.begin >= source.size()) return {};
+    std::size_t stop = line_end(line_starts[line_index(where.begin)]);
+    std::size_t end = std::min(where.end, stop);
+    return end > where.begin ? std::string_view(source).substr(where.begin, end - where.begin) : std::string_view();
 }
 
 void warn(warning_class c, span where, std::string_view text) {
     if (!enabled[index(c)]) return;
-    std::string_view line = source_line(where.line);
-    int line_end = static_cast<int>(line.size());
-    int end = where.end_line == where.line ? where.end_column : line_end;
-    if (end > line_end) end = line_end;
-    std::string_view excerpt;
-    if (where.column >= 1 && where.column <= end)
-        excerpt = line.substr(static_cast<std::size_t>(where.column - 1), static_cast<std::size_t>(end - where.column + 1));
-    warn(c, position{where.line, where.column, end < where.column ? where.column : end}, text, excerpt);
+    warn(c, source_position(where), text, source_excerpt(where));
 }
 
 void report_at(std::string_view severity, int line, int column, std::string_view text) {
