@@ -633,8 +633,6 @@ void give_findings() {
 
 bool program_seen() {
     parse_finished = true;
-    judge_uses();
-    give_findings();
     return !check_only;
 }
 
@@ -653,6 +651,13 @@ void start_checker() {
     seed();
     set_statement_hook(statement_seen);
     set_program_hook(program_seen);
+}
+
+void finish_checker() {
+    // After a syntax error the model is not whole: judging what was read would mislead.
+    if (!parse_finished || syntax_error_seen) return;
+    judge_uses();
+    give_findings();
 }
 
 void reset_checker() {

@@ -4,8 +4,10 @@
 // anywhere) in compact tables, and gives its warnings at the end of the input, in input order.
 #pragma once
 
-// Registers the checker's hooks; call once before translate(). The warnings of the classes that
-// are enabled then are given when the whole input has been read; none after a syntax error.
+// Registers the checker's hooks; call once before translate().
 void start_checker();
+// Gives the warnings of the enabled classes, in input order; call once after translate(). None
+// when the input did not parse to its end.
+void finish_checker();
 // Back to an empty state (for more than one run in a process).
 void reset_checker();

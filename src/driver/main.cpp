@@ -134,6 +134,7 @@ int main(int argc, char** argv) {
         for (std::size_t i = 0; i < warning_class_count; ++i) checking = checking || warning_enabled(static_cast<warning_class>(i));
         if (checking) start_checker();
         translate();
+        if (checking) finish_checker();
         finish_warnings();
         if (check_only && warnings_given() > 0) raise_status(1);
     }

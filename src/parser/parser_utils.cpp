@@ -284,12 +284,14 @@ void report_error(const char* message) {
 namespace {
 // A token as messages name it: the named tokens as they are, punctuation and keywords quoted.
 std::string token_name(const char* name) {
+    if (std::strcmp(name, "ASP_TEXT") == 0) return "comment or directive";
     if (name[0] >= 'A' && name[0] <= 'Z') return name;
     return std::string("\"") + name + "\"";
 }
 }  // namespace
 
 void report_syntax_error(span where, const char* unexpected, const char* const* expected, int n, bool period) {
+    syntax_error_seen = true;
     if (!check_only) {
         report_error("syntax error");
         return;

@@ -19,6 +19,7 @@ int toSMT = 0;
 int as2trans = 0;
 
 int exit_status = 0;
+bool syntax_error_seen = false;
 
 void raise_status(int status) {
     if (status > exit_status) exit_status = status;
@@ -133,6 +134,7 @@ void translator_reset() {
     forget_kept_texts();
     symTab = symbol_table();
     exit_status = 0;
+    syntax_error_seen = false;
     at_statement_start = true;
     statement_line = 1;
     previous_token_where = span{0, 0};

@@ -13,6 +13,9 @@ extern int toSMT;        // equalities stay equations
 extern int as2trans;     // value atoms written h(eql(f(A),v))
 extern int check_only;   // 1: the input is checked, no program printed; errors in the diagnostics' format
 
+// Set when the parse stopped at a syntax error.
+extern bool syntax_error_seen;
+
 // The exit status: 0, raised to 1 by a message about the input, to 2 by a failure of the run.
 extern int exit_status;
 void raise_status(int status);
