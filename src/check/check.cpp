@@ -122,7 +122,11 @@ void note(warning_class c, span where, std::string text) {
     if (warning_enabled(c)) findings.push_back({c, where, std::move(text)});
 }
 
-std::string excerpt(span where) { return std::string(source_excerpt(where)); }
+// The text at where, as a message quotes it: a long one is cut.
+std::string excerpt(span where) {
+    std::string_view text = source_excerpt(where);
+    return text.size() <= 40 ? std::string(text) : std::string(text.substr(0, 37)) + "...";
+}
 
 std::string plural(int n, const char* word) { return std::to_string(n) + ' ' + word + (n == 1 ? "" : "s"); }
 
@@ -559,10 +563,11 @@ void judge_uses() {
 
     for (const formula_atom& u : formula_atoms) {
         if (constants.count(u.k) || is_sort_atom(u.k) || constant_arity.count(key_name(u.k))) continue;
-        std::string text = excerpt(u.where);
         if (!u.lone) {
             note(warning_class::equation, u.where, shown(u.k) + " is not declared: the equation compares two terms");
         } else if (heads.count(u.k) || raw_names.count(key_name(u.k))) {
+            if (!warning_enabled(warning_class::equation)) continue;
+            std::string text = excerpt(u.where);
             note(warning_class::equation, u.where, shown(u.k) + " is not declared: " + text + " reads as " + text + " = true");
         } else {
             note(warning_class::undefined, u.where, shown(u.k) + " is not declared and occurs in no head");
@@ -571,7 +576,7 @@ void judge_uses() {
 
     for (const value_use& u : value_uses) {
         auto c = constants.find(u.k);
-        if (c == constants.end() || may_be_in(u.val, c->second.value_sort)) continue;
+        if (c == constants.end() || !warning_enabled(warning_class::value) || may_be_in(u.val, c->second.value_sort)) continue;
         const std::string& sort = name_of(c->second.value_sort);
         if (u.lone)
             note(warning_class::value, u.where,
@@ -596,7 +601,7 @@ void judge_uses() {
     }
 
     for (const atom_use& u : number_uses) {
-        if (!constants.count(u.k)) continue;
+        if (!constants.count(u.k) || !warning_enabled(warning_class::value_unused)) continue;
         note(warning_class::value_unused, u.where,
              "constant " + shown(u.k) + " used as a number: name its value, " + excerpt(u.where) + " = V, and use V");
     }

@@ -113,12 +113,11 @@ std::size_t line_index(std::size_t offset) {
     return line_cursor;
 }
 
-// The end of the line that starts at begin: before its line feed, and before a carriage return there.
-std::size_t line_end(std::size_t begin) {
-    std::size_t end = begin;
-    const void* nl = begin < source.size() ? std::memchr(source.data() + begin, '\n', source.size() - begin) : nullptr;
-    end = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - source.data()) : source.size();
-    if (end > begin && source[end - 1] == '\r') --end;
+// The end of line l: before its line feed, and before a carriage return there. line_index has
+// found the start of the line after it, when there is one.
+std::size_t line_end(std::size_t l) {
+    std::size_t end = l + 1 < line_starts.size() ? line_starts[l + 1] - 1 : source.size();
+    if (end > line_starts[l] && source[end - 1] == '\r') --end;
     return end;
 }
 }  // namespace
@@ -128,7 +127,7 @@ position source_position(span where) {
     std::size_t start = line_starts[l];
     int column = static_cast<int>(where.begin - start) + 1;
     std::size_t last = where.end > where.begin ? where.end - 1 : where.begin;
-    std::size_t stop = line_end(start);
+    std::size_t stop = line_end(l);
     if (last >= stop && stop > where.begin) last = stop - 1;
     int end_column = last > where.begin ? static_cast<int>(last - start) + 1 : column;
     return position{static_cast<int>(l) + 1, column, end_column};
@@ -136,14 +135,22 @@ position source_position(span where) {
 
 std::string_view source_excerpt(span where) {
     if (where.begin >= source.size()) return {};
-    std::size_t stop = line_end(line_starts[line_index(where.begin)]);
+    std::size_t stop = line_end(line_index(where.begin));
     std::size_t end = std::min(where.end, stop);
     return end > where.begin ? std::string_view(source).substr(where.begin, end - where.begin) : std::string_view();
 }
 
 void warn(warning_class c, span where, std::string_view text) {
     if (!enabled[index(c)]) return;
-    warn(c, source_position(where), text, source_excerpt(where));
+    // An excerpt is for the eye: a very long one is cut.
+    constexpr std::size_t longest = 200;
+    std::string_view excerpt = source_excerpt(where);
+    std::string cut;
+    if (excerpt.size() > longest) {
+        cut = std::string(excerpt.substr(0, longest)) + "...";
+        excerpt = cut;
+    }
+    warn(c, source_position(where), text, excerpt);
 }
 
 void report_at(std::string_view severity, int line, int column, std::string_view text) {
