@@ -47,6 +47,7 @@ std::unordered_map<int, int> constant_arity;  // a constant's name: the arity it
 std::unordered_set<int> declared_sorts;       // introduced by a sort declaration
 std::unordered_set<int> object_group_sorts;   // named by an object declaration
 std::unordered_map<int, std::vector<int>> supersorts;  // b: every a of "a >> b"
+std::unordered_map<int, std::vector<int>> subsorts;    // a: every b of "a >> b"
 std::unordered_map<int, std::vector<int>> object_sorts;  // an object name: the sorts it was declared in
 struct integer_objects {
     std::vector<std::pair<int, int>> ranges;
@@ -140,6 +141,7 @@ void sort_declared(const sort_declaration* d) {
         int b = name_id(l->sort->subsort_name);
         declared_sorts.insert(b);
         supersorts[b].push_back(a);
+        subsorts[a].push_back(b);
     }
 }
 
@@ -507,12 +509,23 @@ const sort_members& members(int a) {
     auto found = members_memo.find(a);
     if (found != members_memo.end()) return found->second;
     sort_members m{true, false, {}};
-    for (int s : sorts_with_objects)
-        if (within(s, a)) m.open = false;
-    for (const auto& [s, ints] : sort_integers) {
-        if (!within(s, a)) continue;
-        m.unknown = m.unknown || ints.unknown;
-        m.ranges.insert(m.ranges.end(), ints.ranges.begin(), ints.ranges.end());
+    // Sort a and everything below it, each once.
+    sort_queue.assign(1, a);
+    sort_seen.clear();
+    sort_seen.insert(a);
+    while (!sort_queue.empty()) {
+        int s = sort_queue.back();
+        sort_queue.pop_back();
+        if (sorts_with_objects.count(s)) m.open = false;
+        auto ints = sort_integers.find(s);
+        if (ints != sort_integers.end()) {
+            m.unknown = m.unknown || ints->second.unknown;
+            m.ranges.insert(m.ranges.end(), ints->second.ranges.begin(), ints->second.ranges.end());
+        }
+        auto down = subsorts.find(s);
+        if (down == subsorts.end()) continue;
+        for (int b : down->second)
+            if (sort_seen.insert(b).second) sort_queue.push_back(b);
     }
     std::sort(m.ranges.begin(), m.ranges.end());
     std::vector<std::pair<int, int>> merged;
@@ -673,6 +686,7 @@ void reset_checker() {
     declared_sorts.clear();
     object_group_sorts.clear();
     supersorts.clear();
+    subsorts.clear();
     object_sorts.clear();
     sort_integers.clear();
     sorts_with_objects.clear();
