@@ -512,7 +512,6 @@ static int yyreport_syntax_error(const yypcontext_t* context) {
         period = period || expected[i] == YYSYMBOL_PERIOD;
     }
     yysymbol_kind_t token = yypcontext_token(context);
-    const char* unexpected = token == YYSYMBOL_YYEOF ? "end of input" : yysymbol_name(token);
-    report_syntax_error(*yypcontext_location(context), unexpected, names, n, period);
+    report_syntax_error(*yypcontext_location(context), yysymbol_name(token), names, n, period);
     return 0;
 }

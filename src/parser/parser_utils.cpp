@@ -285,6 +285,7 @@ namespace {
 // A token as messages name it: the named tokens as they are, punctuation and keywords quoted.
 std::string token_name(const char* name) {
     if (std::strcmp(name, "ASP_TEXT") == 0) return "comment or directive";
+    if (std::strcmp(name, "end of file") == 0) return "end of input";
     if (name[0] >= 'A' && name[0] <= 'Z') return name;
     return std::string("\"") + name + "\"";
 }
@@ -297,9 +298,9 @@ void report_syntax_error(span where, const char* unexpected, const char* const* 
         return;
     }
     std::string text = "syntax error, unexpected ";
-    text += std::strcmp(unexpected, "end of input") == 0 ? std::string(unexpected) : token_name(unexpected);
+    text += token_name(unexpected);
     // A long list helps no one: it is given only when short. A period, the likeliest want, comes first.
-    if (n > 0 && n <= 6) {
+    if (n > 0 && n <= 10) {
         text += ", expecting ";
         bool first = true;
         if (period) {
