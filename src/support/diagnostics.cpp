@@ -140,6 +140,13 @@ std::string_view source_excerpt(span where) {
     return end > where.begin ? std::string_view(source).substr(where.begin, end - where.begin) : std::string_view();
 }
 
+void forget_source() {
+    source.clear();
+    line_starts.assign(1, 0);
+    lines_scanned_to = 0;
+    line_cursor = 0;
+}
+
 void warn(warning_class c, span where, std::string_view text) {
     if (!enabled[index(c)]) return;
     // An excerpt is for the eye: a very long one is cut.

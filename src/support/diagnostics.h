@@ -69,6 +69,8 @@ void source_read(const char* bytes, std::size_t size);
 position source_position(span where);
 // The text of a span as written, cut to its first line (without a line end).
 std::string_view source_excerpt(span where);
+// Gives back the kept input (for another run in the same process).
+void forget_source();
 
 // A message of the given severity ("error", "note") in the warnings' format, with the column only:
 // "FILE:LINE:COL: SEVERITY: TEXT". It is not a warning: no class, no limit.
