@@ -392,14 +392,15 @@ bool is_implication(formula_form f) { return f == formula_form::left_implication
 void grouping_seen(const formula* f) {
     if (!f->left) return;
     formula_form outer = f->form, inner = f->left->form;
+    span op{f->op_at, f->op_at + (is_implication(outer) ? 2 : 1)};
     if ((outer == formula_form::conjunction && inner == formula_form::disjunction) ||
         (outer == formula_form::disjunction && inner == formula_form::conjunction)) {
-        note(warning_class::grouping, f->op_where,
+        note(warning_class::grouping, op,
              std::string("'") + (outer == formula_form::conjunction ? "&" : "|") + "' after '" +
                  (inner == formula_form::conjunction ? "&" : "|") +
                  "' without parentheses: the left part is grouped first");
     } else if (is_implication(outer) && is_implication(inner)) {
-        note(warning_class::grouping, f->op_where, "implications chained without parentheses: the left one is grouped first");
+        note(warning_class::grouping, op, "implications chained without parentheses: the left one is grouped first");
     }
 }
 

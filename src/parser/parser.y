@@ -157,12 +157,12 @@ statement_sequence
     ;
 
 statement
-    : sort_declaration[d]     { TRACE(LIT("statement found")); $$ = finish_statement($d, @$); }
-    | object_declaration[d]   { TRACE(LIT("statement found")); $$ = finish_statement($d, @$); }
-    | constant_declaration[d] { TRACE(LIT("statement found")); $$ = finish_statement($d, @$); }
-    | variable_declaration[d] { TRACE(LIT("statement found")); $$ = finish_statement($d, @$); }
-    | rule[r]                 { TRACE(LIT("statement found")); $$ = finish_statement($r, @$); }
-    | ASP_TEXT[t]             { TRACE(LIT("statement found")); $$ = finish_statement($t, @$); }
+    : sort_declaration[d]     { TRACE(LIT("statement found")); $$ = finish_statement($d); }
+    | object_declaration[d]   { TRACE(LIT("statement found")); $$ = finish_statement($d); }
+    | constant_declaration[d] { TRACE(LIT("statement found")); $$ = finish_statement($d); }
+    | variable_declaration[d] { TRACE(LIT("statement found")); $$ = finish_statement($d); }
+    | rule[r]                 { TRACE(LIT("statement found")); $$ = finish_statement($r); }
+    | ASP_TEXT[t]             { TRACE(LIT("statement found")); $$ = finish_statement($t); }
     ;
 
 /* -- Sort declarations -- */
@@ -359,11 +359,11 @@ formula_rule
 formula
     : formula[f] LARROW formula_term[g] {
         TRACE(LIT("formula found (left implication): "), $f->text, LIT("<-"), $g->text);
-        $$ = connective($f, formula_form::left_implication, $g); $$->op_where = @2;
+        $$ = connective($f, formula_form::left_implication, $g); $$->op_at = @2.begin;
     }
     | formula[f] RARROW formula_term[g] {
         TRACE(LIT("formula found (right implication): "), $f->text, LIT("->"), $g->text);
-        $$ = connective($f, formula_form::right_implication, $g); $$->op_where = @2;
+        $$ = connective($f, formula_form::right_implication, $g); $$->op_at = @2.begin;
     }
     | formula_term[f] { TRACE(LIT("formula found (formula term): "), $f->text); $$ = $f; }
     ;
@@ -371,11 +371,11 @@ formula
 formula_term
     : formula_term[f] AMP formula_factor[g] {
         TRACE(LIT("formula term found (conjunction): "), $f->text, LIT("&"), $g->text);
-        $$ = connective($f, formula_form::conjunction, $g); $$->op_where = @2;
+        $$ = connective($f, formula_form::conjunction, $g); $$->op_at = @2.begin;
     }
     | formula_term[f] PIPE formula_factor[g] {
         TRACE(LIT("formula term found (disjunction): "), $f->text, LIT("|"), $g->text);
-        $$ = connective($f, formula_form::disjunction, $g); $$->op_where = @2;
+        $$ = connective($f, formula_form::disjunction, $g); $$->op_at = @2.begin;
     }
     | formula_factor[f] { TRACE(LIT("formula term found (formula factor): "), $f->text); $$ = $f; }
     ;

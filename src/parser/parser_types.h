@@ -60,12 +60,12 @@ inline symbol new_symbol() { return symbol{nullptr, false, 0}; }
 // Statements. A list cell's text is its element's, or the element, sep and the rest's text.
 program* make_program(statement_sequence* seq);  // prints the program
 statement_sequence* make_statement_sequence(statement* first, statement_sequence* rest);
-statement* finish_statement(const sort_declaration* d, span where);
-statement* finish_statement(const object_declaration* d, span where);
-statement* finish_statement(const constant_declaration* d, span where);
-statement* finish_statement(const variable_declaration* d, span where);
-statement* finish_statement(const rule* r, span where);
-statement* finish_statement(text_t asp_text, span where);
+statement* finish_statement(const sort_declaration* d);
+statement* finish_statement(const object_declaration* d);
+statement* finish_statement(const constant_declaration* d);
+statement* finish_statement(const variable_declaration* d);
+statement* finish_statement(const rule* r);
+statement* finish_statement(text_t asp_text);
 
 // Declarations.
 sort_declaration* make_sort_declaration(sort_list* list);

@@ -56,7 +56,6 @@ enum class statement_kind : int {
 // the statement hook runs; the records are recycled after it, and child is cleared then.
 struct statement {
     statement_kind kind;
-    span where;
     union {
         const struct sort_declaration* sort_declaration;
         const struct object_declaration* object_declaration;
@@ -237,7 +236,7 @@ struct formula {
     struct formula* left;
     struct formula* right;
     struct atomic_formula* atomic_formula;
-    span op_where;  // the connective's token, for the binary forms
+    std::size_t op_at;  // the offset of the connective's token, for the binary forms
     text_t text;
 };
 

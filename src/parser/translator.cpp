@@ -41,10 +41,9 @@ std::vector<program_hook> program_hooks;
 bool at_statement_start = true;
 int statement_line = 1;
 
-statement* finish(statement_kind kind, span where, text_t text) {
+statement* finish(statement_kind kind, text_t text) {
     statement* s = new_statement();
     s->kind = kind;
-    s->where = where;
     s->line = statement_line;
     s->text = keep_text(text);
     return s;
@@ -74,38 +73,38 @@ int next_token() {
     return t;
 }
 
-statement* finish_statement(const sort_declaration* d, span where) {
-    statement* s = finish(statement_kind::sort_declaration, where, d->text);
+statement* finish_statement(const sort_declaration* d) {
+    statement* s = finish(statement_kind::sort_declaration, d->text);
     s->child.sort_declaration = d;
     return recycle(s);
 }
 
-statement* finish_statement(const object_declaration* d, span where) {
-    statement* s = finish(statement_kind::object_declaration, where, d->text);
+statement* finish_statement(const object_declaration* d) {
+    statement* s = finish(statement_kind::object_declaration, d->text);
     s->child.object_declaration = d;
     return recycle(s);
 }
 
-statement* finish_statement(const constant_declaration* d, span where) {
-    statement* s = finish(statement_kind::constant_declaration, where, d->text);
+statement* finish_statement(const constant_declaration* d) {
+    statement* s = finish(statement_kind::constant_declaration, d->text);
     s->child.constant_declaration = d;
     return recycle(s);
 }
 
-statement* finish_statement(const variable_declaration* d, span where) {
-    statement* s = finish(statement_kind::variable_declaration, where, d->text);
+statement* finish_statement(const variable_declaration* d) {
+    statement* s = finish(statement_kind::variable_declaration, d->text);
     s->child.variable_declaration = d;
     return recycle(s);
 }
 
-statement* finish_statement(const rule* r, span where) {
-    statement* s = finish(statement_kind::rule, where, r->text);
+statement* finish_statement(const rule* r) {
+    statement* s = finish(statement_kind::rule, r->text);
     s->child.rule = r;
     return recycle(s);
 }
 
-statement* finish_statement(text_t asp_text, span where) {
-    statement* s = finish(statement_kind::asp_text, where, asp_text);
+statement* finish_statement(text_t asp_text) {
+    statement* s = finish(statement_kind::asp_text, asp_text);
     s->child.asp_text = asp_text;
     return recycle(s);
 }
