@@ -107,6 +107,7 @@ std::vector<value_use> value_uses;
 std::vector<argument_use> argument_uses;
 std::vector<atom_use> number_uses;    // terms inside arithmetic or an ordering comparison
 std::vector<constant_equation> constant_equations;
+std::vector<atom_use> right_constants;  // "X = f(Y)": a constant on the right of a term
 std::vector<variable_use> lone_variables;
 
 // Warnings, given in input order at the end.
@@ -345,6 +346,7 @@ void atomic_seen(const atomic_formula* a, bool head) {
         }
         const atom* left = single_atom(e->left);
         if (!left) {
+            if (const atom* right = single_atom(e->right)) right_constants.push_back({atom_key(right), right->where});
             push_expression(e->left, false);
             push_expression(e->right, false);
             break;
@@ -365,7 +367,10 @@ void atomic_seen(const atomic_formula* a, bool head) {
         const inequality* c = a->child.inequality;
         const atom* left = single_atom(c->left);
         if (c->op == comparison_op::not_equal) {
-            if (left) equation_seen(left, c->right, c->where);
+            if (left)
+                equation_seen(left, c->right, c->where);
+            else if (const atom* right = single_atom(c->right))
+                right_constants.push_back({atom_key(right), right->where});
         } else {
             if (left) number_uses.push_back({atom_key(left), left->where});
             if (const atom* right = single_atom(c->right)) number_uses.push_back({atom_key(right), right->where});
@@ -627,6 +632,12 @@ void judge_uses() {
              "equation between constants " + shown(u.left) + " and " + shown(u.right) + ": compare their values through a variable");
     }
 
+    for (const atom_use& u : right_constants) {
+        if (!constants.count(u.k) || (key_arity(u.k) == 0 && object_sorts.count(key_name(u.k)))) continue;
+        note(warning_class::equation, u.where,
+             "constant " + shown(u.k) + " on the right is a term, not its value: write " + excerpt(u.where) + " on the left");
+    }
+
     for (const variable_use& u : lone_variables) {
         if (variable_sorts.count(u.name)) continue;
         note(warning_class::variable, u.where, "variable " + name_of(u.name) + " is not declared and occurs only once in its rule");
@@ -701,6 +712,7 @@ void reset_checker() {
     argument_uses.clear();
     number_uses.clear();
     constant_equations.clear();
+    right_constants.clear();
     lone_variables.clear();
     findings.clear();
     subsort_memo.clear();
