@@ -25,9 +25,12 @@ std::string source;
 std::vector<std::size_t> line_starts = {0};
 std::size_t lines_scanned_to = 0;
 
+bool quiet = false;
+
 // Warnings go to standard error after what standard output holds so far, so that the two streams,
 // when they are one, read in order.
 void error_write(const std::string& s) {
+    if (quiet) return;
     out_flush();
     const char* p = s.data();
     std::size_t n = s.size();
@@ -87,6 +90,8 @@ void warn(warning_class c, position where, std::string_view text, std::string_vi
 }
 
 bool keep_source = false;
+
+void set_diagnostics_quiet(bool q) { quiet = q; }
 
 void source_read(const char* bytes, std::size_t size) { source.append(bytes, size); }
 

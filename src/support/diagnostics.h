@@ -72,6 +72,9 @@ std::string_view source_excerpt(span where);
 // Gives back the kept input (for another run in the same process).
 void forget_source();
 
+// Messages are counted but not written while quiet (for the fuzz target).
+void set_diagnostics_quiet(bool quiet);
+
 // A message of the given severity ("error", "note") in the warnings' format, with the column only:
 // "FILE:LINE:COL: SEVERITY: TEXT". It is not a warning: no class, no limit.
 void report_at(std::string_view severity, int line, int column, std::string_view text);
