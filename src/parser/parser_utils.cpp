@@ -267,7 +267,8 @@ std::string invalid_text() {
 void report_error(const char* message) {
     if (check_only) {
         bool invalid = std::strcmp(message, "Invalid token ") == 0;
-        position at = source_position(yylloc);
+        // The scanner reports from inside a match, before the token (if any) is handed over.
+        position at = source_position(last_match());
         report_at("error", at.line, at.column, invalid ? invalid_text() : std::string(message));
         raise_status(std::strcmp(message, "memory exhausted") == 0 ? 2 : 1);
         return;

@@ -66,6 +66,7 @@ statement* recycle(statement* s) {
 
 int next_token() {
     int t = yylex();
+    yylloc = last_match();
     if (at_statement_start) {
         statement_line = token_line;
         at_statement_start = false;
