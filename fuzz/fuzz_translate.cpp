@@ -5,14 +5,19 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "check/check.h"
 #include "parser/translator.h"
 #include "scanner/scanner.h"
+#include "support/diagnostics.h"
 #include "support/output.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // The translation goes to standard output; the fuzzer reports on standard error.
     int null = open("/dev/null", O_WRONLY);
     if (null >= 0) dup2(null, 1);
+    // The checker's hooks stay registered; in a run that does not check they only take notes.
+    start_checker();
+    set_diagnostics_quiet(true);
     return 0;
 }
 
@@ -29,9 +34,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // prints a trace that grows with the square of the input: that is what the level is, not a
     // fault, and long inputs keep to the first level.
     if (debug == 2 && size > 4096) debug = 1;
+    // The highest bit checks the model (all classes on) instead of printing it.
+    check_only = (options >> 7) & 1;
+    enable_all_warnings(check_only == 1);
     scan_memory(reinterpret_cast<const char*>(data + 1), size - 1);
     translate();
+    finish_checker();
+    finish_warnings();
     out_flush();
     translator_reset();
+    reset_checker();
+    reset_warnings();
+    forget_source();
     return 0;
 }

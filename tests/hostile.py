@@ -433,7 +433,7 @@ def nest(prefix, core, suffix, n=DEEP):
 
 # Each row: the text before the nesting, the input's opening piece, innermost piece and closing
 # piece, the same three in the output, and the output text after the nesting.
-for name, head, source, text, tail in [
+DEEP_ROWS = [
         ("deep-formula-parens", "", ("(", "p", ")"), ("(", "p = true", ")"), ""),
         ("deep-not", "", ("not ", "p", ""), ("not ", "p = true", ""), ""),
         ("deep-tilde", "", ("~", "p", ""), ("not ", "p = true", ""), ""),
@@ -445,7 +445,8 @@ for name, head, source, text, tail in [
         ("deep-unary-minus", "X = ", ("- ", "1", ""), ("(-1 * ", "1", ")"), ""),
         ("deep-abs", "X = ", ("abs(", "1", ")"), ("#abs(", "1", ")"), ""),
         ("deep-power", "X = ", ("2 ** ", "2", ""), ("2 ** ", "2", ""), ""),
-        ("deep-arguments", "", ("p(", "x", ")"), ("p(", "x", ")"), " = true")]:
+        ("deep-arguments", "", ("p(", "x", ")"), ("p(", "x", ")"), " = true")]
+for name, head, source, text, tail in DEEP_ROWS:
     def build(head=head.encode(), source=source, text=text, tail=tail.encode()):
         data = head + nest(*(x.encode() for x in source)) + b"."
         return data, program(head + nest(*(x.encode() for x in text)) + tail + b".")
@@ -474,7 +475,7 @@ def deep_mixed(ctx):
 # Long lists, which the grammar builds from the right (so each element stays open on the parser's
 # stack until the last one is read), and long chains, which it builds from the left.
 
-for name, data, text in [
+LONG_ROWS = [
         ("long-argument-list", lambda: b"p(" + b",".join([b"x"] * DEEP) + b").",
          lambda: b"p(" + b",".join([b"x"] * DEEP) + b") = true."),
         ("long-aggregate-list", lambda: b"{" + b", ".join([b"p"] * DEEP) + b"}.",
@@ -500,8 +501,21 @@ for name, data, text in [
         ("long-sum", lambda: b"X = " + b"+".join([b"1"] * DEEP) + b".",
          lambda: b"X = " + b" + ".join([b"1"] * DEEP) + b"."),
         ("long-product", lambda: b"X = " + b"*".join([b"2"] * DEEP) + b".",
-         lambda: b"X = " + b" * ".join([b"2"] * DEEP) + b".")]:
+         lambda: b"X = " + b" * ".join([b"2"] * DEEP) + b".")]
+for name, data, text in LONG_ROWS:
     exact(name, lambda data=data, text=text: (data(), program(text())))
+
+
+# Checked models: the deep and long inputs again under --check, where the checker walks every
+# statement with explicit stacks; with all classes off nothing is said. One deep case with the
+# checks on points at a name four million bytes into its line.
+for name, head, source, _, _ in DEEP_ROWS:
+    exact("checked-" + name, lambda head=head.encode(), source=source:
+          (head + nest(*(x.encode() for x in source)) + b".", b""), args=("--check", "--warn=none"))
+for name, data, _ in LONG_ROWS:
+    exact("checked-" + name, lambda data=data: (data(), b""), args=("--check", "--warn=none"))
+exact("checked-deep-not-warning", lambda: (b"<- " + b"not " * DEEP + b"p.", b""), status=1, args=("--check",),
+      stderr=b"input:1:%d: warning: p/0 is not declared and occurs in no head\n  p\n" % (4 * DEEP + 4))
 
 
 # Many statements: far beyond any fixed stack size.

@@ -1,10 +1,16 @@
 // The command line: options, the choice of the input file, and the one run of the parser.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
+#include <string_view>
 #include <vector>
 
+#include "check/check.h"
 #include "parser/translator.h"
+#include "support/diagnostics.h"
 #include "support/fatal.h"
 #include "support/output.h"
 
@@ -21,12 +27,47 @@ void display_help() {
         "-h for help (this menu)\n\n");
 }
 
+void error_line(const std::string& line) {
+    out_flush();
+    std::string s = line + '\n';
+    if (::write(2, s.data(), s.size()) < 0) return;
+}
+
+// Applies one --warn= value: a class, no-CLASS, all or none. False when it names no class.
+bool apply_warn(std::string_view what) {
+    bool on = true;
+    if (what == "all" || what == "none") {
+        enable_all_warnings(what == "all");
+        return true;
+    }
+    if (what.substr(0, 3) == "no-") {
+        on = false;
+        what.remove_prefix(3);
+    }
+    warning_class c;
+    if (!warning_by_name(what, c)) return false;
+    enable_warning(c, on);
+    return true;
+}
+
 // Sets the option flags and the input stream; returns 1 when the input is to be translated, -1 when not.
 int process_args(int argc, char** argv) {
     std::vector<const char*> names;
+    std::vector<std::string_view> warns;  // applied in order, after the mode's defaults
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
-        if (std::strcmp(arg, "-p") == 0) {
+        if (std::strcmp(arg, "--check") == 0) {
+            check_only = 1;
+        } else if (std::strncmp(arg, "--warn=", 7) == 0) {
+            std::string_view what(arg + 7);
+            if (!apply_warn(what)) {
+                display_help();
+                error_line(std::string("modasp: unknown warning class '") + std::string(what) + "' in " + arg);
+                raise_status(2);
+                return -1;
+            }
+            warns.push_back(what);
+        } else if (std::strcmp(arg, "-p") == 0) {
             partial = 1;
         } else if (std::strcmp(arg, "-t") == 0) {
             strongTypes = 0;
@@ -57,19 +98,34 @@ int process_args(int argc, char** argv) {
             names.push_back(arg);
         }
     }
-    if (names.size() > 1) out_str("\n%Multiple files not yet supported, processing last file only.\n");
+    // A checked model is all warnings unless said otherwise; a translation none.
+    enable_all_warnings(check_only == 1);
+    for (std::string_view w : warns) apply_warn(w);
+    // Under --check standard output stays empty: what would go there goes to standard error.
+    if (check_only) debug = 0;
+    if (names.size() > 1) {
+        if (check_only)
+            error_line("modasp: several files given; only the last is checked");
+        else
+            out_str("\n%Multiple files not yet supported, processing last file only.\n");
+    }
     for (const char* name : names) {
         FILE* f = std::fopen(name, "r");
         if (!f) {
-            out_str(name);
-            out_str(" not found.\n");
-            out_flush();
+            if (check_only) {
+                error_line(std::string(name) + ": error: file not found");
+            } else {
+                out_str(name);
+                out_str(" not found.\n");
+                out_flush();
+            }
             raise_status(1);
             return -1;
         }
         // Only the last file is read; the ones before it need not stay open.
         if (yyin) std::fclose(yyin);
         yyin = f;
+        set_input_name(name);
     }
     return 1;
 }
@@ -78,7 +134,15 @@ int process_args(int argc, char** argv) {
 int main(int argc, char** argv) {
     // Memory that cannot be had ends the run with a message, whoever asked for it.
     std::set_new_handler(fatal_out_of_memory);
-    if (process_args(argc, argv) != -1) translate();
+    if (process_args(argc, argv) != -1) {
+        bool checking = check_only == 1;
+        for (std::size_t i = 0; i < warning_class_count; ++i) checking = checking || warning_enabled(static_cast<warning_class>(i));
+        if (checking) start_checker();
+        translate();
+        if (checking) finish_checker();
+        finish_warnings();
+        if (check_only && warnings_given() > 0) raise_status(1);
+    }
     out_flush();
     return exit_status;
 }

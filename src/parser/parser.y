@@ -6,11 +6,21 @@
 
 %require "3.8"
 
+/* Every symbol carries its span in the input (records.h); a syntax error is reported by
+   report_syntax_error, which can list the tokens that were expected. */
+%locations
+%define api.location.type {span}
+%define parse.error custom
+
 %code requires {
 #include "parser/records.h"
+/* A span is plain data: the parser may move its stacks by copying bytes (and so grow them). */
+#define YYLTYPE_IS_TRIVIAL 1
 }
 
 %code {
+#include <vector>
+
 #include "parser/modasp.h"
 #include "parser/parser_types.h"
 #include "parser/parser_utils.h"
@@ -19,9 +29,21 @@
    of the input: the stack grows as far as memory allows. */
 #define YYMAXDEPTH (PTRDIFF_MAX / 64)
 
-/* Tokens reach the parser through the statement level, which notes where each statement begins. */
+/* Tokens reach the parser through the statement level, which notes where each statement begins.
+   For a checked model each lookahead is first tried on a copy of the stack's top, as the parser
+   would take it: the tokens that the state accepts are known only then, before the reductions that
+   an unacceptable token still causes (and that the default mode's messages depend on). */
 int next_token();
-#define yylex next_token
+int checked_token(const void* bottom, const void* top);
+#define yylex() (check_only ? checked_token(yyss, yyssp) : next_token())
+
+/* A symbol spans from the first byte of its first child to the end of its last; an empty one
+   stands just after the symbol before it. */
+#define YYLLOC_DEFAULT(current, rhs, n) \
+    do { \
+        (current).begin = (n) ? YYRHSLOC(rhs, 1).begin : YYRHSLOC(rhs, 0).end; \
+        (current).end = YYRHSLOC(rhs, n).end; \
+    } while (0)
 }
 
 %union {
@@ -155,8 +177,8 @@ sort_list
     ;
 
 sort
-    : IDENTIFIER[name]                                { trace_sort(); $$ = make_sort($name, nullptr); }
-    | IDENTIFIER[name] SUPERSORT IDENTIFIER[subsort]  { trace_sort(); $$ = make_sort($name, $subsort); }
+    : IDENTIFIER[name]                                { trace_sort(); $$ = make_sort($name, nullptr); $$->where = @name; }
+    | IDENTIFIER[name] SUPERSORT IDENTIFIER[subsort]  { trace_sort(); $$ = make_sort($name, $subsort); $$->where = @name; }
     ;
 
 /* -- Object declarations and number ranges -- */
@@ -215,8 +237,8 @@ constant_value_list
     ;
 
 constant_value
-    : IDENTIFIER[name]                                        { TRACE(LIT("constant value found")); $$ = make_constant_value($name, nullptr); }
-    | IDENTIFIER[name] LPAREN argument_sort_list[sorts] RPAREN { TRACE(LIT("constant value found")); $$ = make_constant_value($name, $sorts); }
+    : IDENTIFIER[name]                                        { TRACE(LIT("constant value found")); $$ = make_constant_value($name, nullptr); $$->where = @name; }
+    | IDENTIFIER[name] LPAREN argument_sort_list[sorts] RPAREN { TRACE(LIT("constant value found")); $$ = make_constant_value($name, $sorts); $$->where = @name; }
     ;
 
 argument_sort_list
@@ -265,21 +287,21 @@ atomic_formula
 
 aggregate
     : LBRACE possibly_negated_atomic_formula_and_list[a] COLON atomic_formula_colon_list[k] RBRACE
-        { TRACE(LIT("aggregate found")); $$ = make_aggregate(nullptr, $a, $k, nullptr); }
+        { TRACE(LIT("aggregate found")); $$ = make_aggregate(nullptr, $a, $k, nullptr); $$->where = @$; }
     | object_value[l] LBRACE possibly_negated_atomic_formula_and_list[a] COLON atomic_formula_colon_list[k] RBRACE
-        { TRACE(LIT("aggregate found")); $$ = make_aggregate($l, $a, $k, nullptr); }
+        { TRACE(LIT("aggregate found")); $$ = make_aggregate($l, $a, $k, nullptr); $$->where = @$; }
     | LBRACE possibly_negated_atomic_formula_and_list[a] COLON atomic_formula_colon_list[k] RBRACE object_value[u]
-        { TRACE(LIT("aggregate found")); $$ = make_aggregate(nullptr, $a, $k, $u); }
+        { TRACE(LIT("aggregate found")); $$ = make_aggregate(nullptr, $a, $k, $u); $$->where = @$; }
     | object_value[l] LBRACE possibly_negated_atomic_formula_and_list[a] COLON atomic_formula_colon_list[k] RBRACE object_value[u]
-        { TRACE(LIT("aggregate found")); $$ = make_aggregate($l, $a, $k, $u); }
+        { TRACE(LIT("aggregate found")); $$ = make_aggregate($l, $a, $k, $u); $$->where = @$; }
     | LBRACE possibly_negated_atomic_formula_and_list[a] RBRACE
-        { TRACE(LIT("aggregate found")); $$ = make_aggregate(nullptr, $a, nullptr, nullptr); }
+        { TRACE(LIT("aggregate found")); $$ = make_aggregate(nullptr, $a, nullptr, nullptr); $$->where = @$; }
     | object_value[l] LBRACE possibly_negated_atomic_formula_and_list[a] RBRACE
-        { TRACE(LIT("aggregate found")); $$ = make_aggregate($l, $a, nullptr, nullptr); }
+        { TRACE(LIT("aggregate found")); $$ = make_aggregate($l, $a, nullptr, nullptr); $$->where = @$; }
     | LBRACE possibly_negated_atomic_formula_and_list[a] RBRACE object_value[u]
-        { TRACE(LIT("aggregate found")); $$ = make_aggregate(nullptr, $a, nullptr, $u); }
+        { TRACE(LIT("aggregate found")); $$ = make_aggregate(nullptr, $a, nullptr, $u); $$->where = @$; }
     | object_value[l] LBRACE possibly_negated_atomic_formula_and_list[a] RBRACE object_value[u]
-        { TRACE(LIT("aggregate found")); $$ = make_aggregate($l, $a, nullptr, $u); }
+        { TRACE(LIT("aggregate found")); $$ = make_aggregate($l, $a, nullptr, $u); $$->where = @$; }
     ;
 
 atomic_formula_colon_list
@@ -297,8 +319,8 @@ possibly_negated_atomic_formula_and_list
 /* -- Atoms and terms -- */
 
 atom
-    : IDENTIFIER[name] LPAREN term_list[args] RPAREN { TRACE(LIT("atom found")); $$ = make_atom($name, $args); }
-    | IDENTIFIER[name]                               { TRACE(LIT("atom found")); $$ = make_atom($name, nullptr); }
+    : IDENTIFIER[name] LPAREN term_list[args] RPAREN { TRACE(LIT("atom found")); $$ = make_atom($name, $args); $$->where = @$; }
+    | IDENTIFIER[name]                               { TRACE(LIT("atom found")); $$ = make_atom($name, nullptr); $$->where = @$; }
     ;
 
 term_list
@@ -307,24 +329,24 @@ term_list
     ;
 
 term
-    : atom                { TRACE(LIT("term found ")); $$ = make_atom_term($atom); }
-    | number_range[range] { TRACE(LIT("term found ")); $$ = make_range_term($range); }
-    | VARIABLE[name]      { TRACE(LIT("term found")); $$ = make_variable_term($name); }
+    : atom                { TRACE(LIT("term found ")); $$ = make_atom_term($atom); $$->where = @$; }
+    | number_range[range] { TRACE(LIT("term found ")); $$ = make_range_term($range); $$->where = @$; }
+    | VARIABLE[name]      { TRACE(LIT("term found")); $$ = make_variable_term($name); $$->where = @$; }
     ;
 
 /* -- Equalities and comparisons -- */
 
 equality
-    : arithmetic_expression[l] EQUAL arithmetic_expression[r]     { TRACE(LIT("equality found")); $$ = make_equality($l, $r, false); }
-    | arithmetic_expression[l] DBL_EQUAL arithmetic_expression[r] { TRACE(LIT("equality found")); $$ = make_equality($l, $r, true); }
+    : arithmetic_expression[l] EQUAL arithmetic_expression[r]     { TRACE(LIT("equality found")); $$ = make_equality($l, $r, false); $$->where = @$; }
+    | arithmetic_expression[l] DBL_EQUAL arithmetic_expression[r] { TRACE(LIT("equality found")); $$ = make_equality($l, $r, true); $$->where = @$; }
     ;
 
 inequality
-    : arithmetic_expression[l] LTHAN arithmetic_expression[r]    { TRACE(LIT("equality found")); $$ = comparison($l, comparison_op::less, $r); }
-    | arithmetic_expression[l] LTHAN_EQ arithmetic_expression[r] { TRACE(LIT("equality found")); $$ = comparison($l, comparison_op::less_equal, $r); }
-    | arithmetic_expression[l] GTHAN arithmetic_expression[r]    { TRACE(LIT("equality found")); $$ = comparison($l, comparison_op::greater, $r); }
-    | arithmetic_expression[l] GTHAN_EQ arithmetic_expression[r] { TRACE(LIT("equality found")); $$ = comparison($l, comparison_op::greater_equal, $r); }
-    | arithmetic_expression[l] NEQUAL arithmetic_expression[r]   { TRACE(LIT("equality found")); $$ = comparison($l, comparison_op::not_equal, $r); }
+    : arithmetic_expression[l] LTHAN arithmetic_expression[r]    { TRACE(LIT("equality found")); $$ = comparison($l, comparison_op::less, $r); $$->where = @$; }
+    | arithmetic_expression[l] LTHAN_EQ arithmetic_expression[r] { TRACE(LIT("equality found")); $$ = comparison($l, comparison_op::less_equal, $r); $$->where = @$; }
+    | arithmetic_expression[l] GTHAN arithmetic_expression[r]    { TRACE(LIT("equality found")); $$ = comparison($l, comparison_op::greater, $r); $$->where = @$; }
+    | arithmetic_expression[l] GTHAN_EQ arithmetic_expression[r] { TRACE(LIT("equality found")); $$ = comparison($l, comparison_op::greater_equal, $r); $$->where = @$; }
+    | arithmetic_expression[l] NEQUAL arithmetic_expression[r]   { TRACE(LIT("equality found")); $$ = comparison($l, comparison_op::not_equal, $r); $$->where = @$; }
     ;
 
 /* -- Formulas and rules -- */
@@ -337,11 +359,11 @@ formula_rule
 formula
     : formula[f] LARROW formula_term[g] {
         TRACE(LIT("formula found (left implication): "), $f->text, LIT("<-"), $g->text);
-        $$ = connective($f, formula_form::left_implication, $g);
+        $$ = connective($f, formula_form::left_implication, $g); $$->op_at = @2.begin;
     }
     | formula[f] RARROW formula_term[g] {
         TRACE(LIT("formula found (right implication): "), $f->text, LIT("->"), $g->text);
-        $$ = connective($f, formula_form::right_implication, $g);
+        $$ = connective($f, formula_form::right_implication, $g); $$->op_at = @2.begin;
     }
     | formula_term[f] { TRACE(LIT("formula found (formula term): "), $f->text); $$ = $f; }
     ;
@@ -349,11 +371,11 @@ formula
 formula_term
     : formula_term[f] AMP formula_factor[g] {
         TRACE(LIT("formula term found (conjunction): "), $f->text, LIT("&"), $g->text);
-        $$ = connective($f, formula_form::conjunction, $g);
+        $$ = connective($f, formula_form::conjunction, $g); $$->op_at = @2.begin;
     }
     | formula_term[f] PIPE formula_factor[g] {
         TRACE(LIT("formula term found (disjunction): "), $f->text, LIT("|"), $g->text);
-        $$ = connective($f, formula_form::disjunction, $g);
+        $$ = connective($f, formula_form::disjunction, $g); $$->op_at = @2.begin;
     }
     | formula_factor[f] { TRACE(LIT("formula term found (formula factor): "), $f->text); $$ = $f; }
     ;
@@ -416,3 +438,80 @@ arithmetic_factor
 %%
 
 void yyerror(const char* message) { report_error(message); }
+
+namespace {
+/* Whether the parser, with the states bottom..top on its stack, would shift token after the
+   reductions it calls for. The reductions are simulated on the real stack's top and a list of the
+   states they push, as the parser's tables say; nothing of the real stack changes. */
+std::vector<yy_state_fast_t> pushed;
+
+bool would_shift(const yy_state_t* bottom, const yy_state_t* top, yysymbol_kind_t token) {
+    pushed.clear();
+    const yy_state_t* real = top;
+    for (;;) {
+        yy_state_fast_t state = pushed.empty() ? *real : pushed.back();
+        int rule = yypact[state];
+        if (yypact_value_is_default(rule) || (rule += token) < 0 || YYLAST < rule || yycheck[rule] != token) {
+            rule = yydefact[state];
+            if (rule == 0) return false;
+        } else {
+            rule = yytable[rule];
+            if (yytable_value_is_error(rule)) return false;
+            if (rule > 0) return true;
+            rule = -rule;
+        }
+        for (int n = yyr2[rule]; n > 0; --n) {
+            if (!pushed.empty())
+                pushed.pop_back();
+            else if (real > bottom)
+                --real;
+        }
+        yy_state_fast_t below = pushed.empty() ? *real : pushed.back();
+        int lhs = yyr1[rule] - YYNTOKENS;
+        int i = yypgoto[lhs] + below;
+        pushed.push_back(0 <= i && i <= YYLAST && yycheck[i] == below ? yytable[i] : yydefgoto[lhs]);
+    }
+}
+
+/* The tokens that were acceptable where the last lookahead was rejected. */
+yysymbol_kind_t acceptable[YYNTOKENS];
+int acceptable_count = -1;  /* -1: the last lookahead was acceptable */
+}  // namespace
+
+int checked_token(const void* bottom, const void* top) {
+    previous_token_where = yylloc;
+    int token = next_token();
+    const yy_state_t* b = static_cast<const yy_state_t*>(bottom);
+    const yy_state_t* t = static_cast<const yy_state_t*>(top);
+    acceptable_count = -1;
+    yysymbol_kind_t kind = token <= 0 ? YYSYMBOL_YYEOF : YYTRANSLATE(token);
+    if (kind == YYSYMBOL_YYerror || would_shift(b, t, kind)) return token;
+    acceptable_count = 0;
+    for (int k = YYSYMBOL_YYEOF; k < YYNTOKENS; ++k) {
+        if (k == YYSYMBOL_YYerror || k == YYSYMBOL_YYUNDEF) continue;
+        yysymbol_kind_t other = static_cast<yysymbol_kind_t>(k);
+        if (would_shift(b, t, other)) acceptable[acceptable_count++] = other;
+    }
+    return token;
+}
+
+/* The unexpected token and the tokens that would have been shifted instead, by their grammar names. */
+static int yyreport_syntax_error(const yypcontext_t* context) {
+    yysymbol_kind_t expected[YYNTOKENS];
+    int n = 0;
+    if (acceptable_count >= 0) {
+        for (int i = 0; i < acceptable_count; ++i) expected[n++] = acceptable[i];
+    } else {
+        n = yypcontext_expected_tokens(context, expected, YYNTOKENS);
+        if (n < 0) n = 0;
+    }
+    const char* names[YYNTOKENS];
+    bool period = false;
+    for (int i = 0; i < n; ++i) {
+        names[i] = yysymbol_name(expected[i]);
+        period = period || expected[i] == YYSYMBOL_PERIOD;
+    }
+    yysymbol_kind_t token = yypcontext_token(context);
+    report_syntax_error(*yypcontext_location(context), yysymbol_name(token), names, n, period);
+    return 0;
+}

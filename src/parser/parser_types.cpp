@@ -268,13 +268,16 @@ atomic_formula* make_atomic_formula(aggregate* a) {
 atomic_formula* boolean_abbreviation(atom* a) {
     // The right side, the atom "true" as a single-term expression, is the same in every abbreviation;
     // records never change once built, so one copy serves them all.
-    static atom truth{"true", nullptr, LIT("true")};
-    static term truth_term{term_kind::atom, false, {&truth}, truth.text};
+    static atom truth{"true", nullptr, {}, LIT("true")};
+    static term truth_term{term_kind::atom, false, {&truth}, {}, truth.text};
     static arithmetic_expression truth_expression{expression_kind::single_term, {&truth_term}, nullptr, ' ',
                                                   truth_term.text};
     equality* eq = new_equality();
     eq->lone_atom = true;
-    eq->left = term_expression(make_atom_term(a));
+    eq->where = a->where;
+    term* t = make_atom_term(a);
+    t->where = a->where;
+    eq->left = term_expression(t);
     eq->right = &truth_expression;
     lone_atom_text(eq, a);
     return make_atomic_formula(eq);
@@ -434,7 +437,7 @@ arithmetic_expression* unary_minus(arithmetic_expression* operand) {
     // The product with the constant -1: one record serves every minus, since records never change
     // once built.
     static number_range minus_one_range{-1, no_bound, nullptr, nullptr, LIT("-1")};
-    static term minus_one{term_kind::number_or_variable, false, {.number_range = &minus_one_range},
+    static term minus_one{term_kind::number_or_variable, false, {.number_range = &minus_one_range}, {},
                           minus_one_range.text};
     arithmetic_expression* e = new_arithmetic_expression();
     e->kind = expression_kind::unary_minus;

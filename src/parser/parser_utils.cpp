@@ -3,9 +3,11 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "parser/modasp.h"
 #include "parser/parser_types.h"
+#include "support/diagnostics.h"
 #include "support/output.h"
 
 symbol_table symTab;
@@ -243,7 +245,34 @@ void trace_sort() {
     out_str(" \n");
 }
 
+namespace {
+// What a checked model is told about the bytes of the token just read that start no token.
+std::string invalid_text() {
+    static const char hex[] = "0123456789abcdef";
+    auto byte = [](char c) { return static_cast<unsigned char>(c); };
+    std::string text;
+    if (yyleng > 1 || (byte(yytext[0]) > 0x20 && byte(yytext[0]) < 0x7f)) {
+        text = "invalid character '";
+        text.append(yytext, static_cast<std::size_t>(yyleng));
+        text += '\'';
+    } else {
+        text = "invalid byte 0x";
+        text += hex[byte(yytext[0]) >> 4];
+        text += hex[byte(yytext[0]) & 15];
+    }
+    return text;
+}
+}  // namespace
+
 void report_error(const char* message) {
+    if (check_only) {
+        bool invalid = std::strcmp(message, "Invalid token ") == 0;
+        // The scanner reports from inside a match, before the token (if any) is handed over.
+        position at = source_position(last_match());
+        report_at("error", at.line, at.column, invalid ? invalid_text() : std::string(message));
+        raise_status(std::strcmp(message, "memory exhausted") == 0 ? 2 : 1);
+        return;
+    }
     out_int(yylineno);
     out_str(": ");
     out_str(message);
@@ -251,4 +280,49 @@ void report_error(const char* message) {
     out_str(yytext ? yytext : "");
     out_write("\n", 1);
     raise_status(std::strcmp(message, "memory exhausted") == 0 ? 2 : 1);
+}
+
+namespace {
+// A token as messages name it: the named tokens as they are, punctuation and keywords quoted.
+std::string token_name(const char* name) {
+    if (std::strcmp(name, "ASP_TEXT") == 0) return "comment or directive";
+    if (std::strcmp(name, "end of file") == 0) return "end of input";
+    if (name[0] >= 'A' && name[0] <= 'Z') return name;
+    return std::string("\"") + name + "\"";
+}
+}  // namespace
+
+void report_syntax_error(span where, const char* unexpected, const char* const* expected, int n, bool period) {
+    syntax_error_seen = true;
+    if (!check_only) {
+        report_error("syntax error");
+        return;
+    }
+    std::string text = "syntax error, unexpected ";
+    text += token_name(unexpected);
+    // A long list helps no one: it is given only when short. A period, the likeliest want, comes first.
+    if (n > 0 && n <= 10) {
+        text += ", expecting ";
+        bool first = true;
+        if (period) {
+            text += "\".\"";
+            first = false;
+        }
+        for (int i = 0; i < n; ++i) {
+            if (period && std::strcmp(expected[i], ".") == 0) continue;
+            if (!first) text += " or ";
+            text += token_name(expected[i]);
+            first = false;
+        }
+    }
+    position at = source_position(where);
+    report_at("error", at.line, at.column, text);
+    // The token before ended a line where a period would have done: the likeliest slip of all.
+    const span& before = previous_token_where;
+    if (period && before.end > before.begin) {
+        position last = source_position(span{before.end - 1, before.end});
+        if (last.line < at.line)
+            report_at("note", last.line, last.column + 1, "missing period at the end of line " + std::to_string(last.line) + "?");
+    }
+    raise_status(1);
 }

@@ -77,5 +77,10 @@ void trace_line(std::initializer_list<text_t> parts);
     } while (0)
 // The trace line of a sort, which shows the lexeme read last.
 void trace_sort();
-// A message about the input: "LINE: MESSAGE at LEXEME".
+// A message about the input: "LINE: MESSAGE at LEXEME"; for a checked model, on standard error in
+// the diagnostics' format, at the token just read.
 void report_error(const char* message);
+// A syntax error at the token where: the default message, or for a checked model the unexpected
+// token and the n expected ones (by their grammar names; period: "." among them), with a note when
+// a period at the end of the line before would have helped.
+void report_syntax_error(span where, const char* unexpected, const char* const* expected, int n, bool period);

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "support/diagnostics.h"  // span: where a record stands in the input
 #include "support/text.h"
 
 struct sort;
@@ -83,6 +84,7 @@ struct sort_declaration {
 struct sort {
     const char* name;
     const char* subsort_name;  // b in "a >> b"; null for a plain sort
+    span where;                // of the name
     text_t text;
 };
 
@@ -162,6 +164,7 @@ struct constant_value_list {
 struct constant_value {
     const char* name;
     struct sort_list* argument_sort_list;  // null for a constant without arguments
+    span where;                            // of the name
     text_t text;
 };
 
@@ -233,6 +236,7 @@ struct formula {
     struct formula* left;
     struct formula* right;
     struct atomic_formula* atomic_formula;
+    std::size_t op_at;  // the offset of the connective's token, for the binary forms
     text_t text;
 };
 
@@ -264,6 +268,7 @@ struct equality {
     bool sort_atom;  // a lone atom that names a sort and no constant: it keeps its own text
     struct arithmetic_expression* left;
     struct arithmetic_expression* right;
+    span where;
     text_t text;
 };
 
@@ -273,6 +278,7 @@ struct inequality {
     struct arithmetic_expression* left;
     comparison_op op;
     struct arithmetic_expression* right;
+    span where;
     text_t text;  // for not_equal: "not (" + the translated equality left = right + ")"
 };
 
@@ -284,6 +290,7 @@ struct aggregate {
     struct object_value* upper;
     struct possibly_negated_atomic_formula_and_list* and_list;
     struct atomic_formula_colon_list* colon_list;  // null when there is no colon part
+    span where;
     text_t text;
 };
 
@@ -305,6 +312,7 @@ struct possibly_negated_atomic_formula_and_list {
 struct atom {
     const char* name;
     struct term_list* term_list;  // null for an atom written without parentheses
+    span where;
     text_t text;
 };
 
@@ -326,6 +334,7 @@ struct term {
         struct number_range* number_range;
         const char* variable;
     } child;
+    span where;
     text_t text;
 };
 

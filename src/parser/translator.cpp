@@ -3,6 +3,7 @@
 #include "parser/translator.h"
 
 #include <cstring>
+#include <vector>
 
 #include "parser/modasp.h"
 #include "parser/parser_types.h"
@@ -18,6 +19,7 @@ int toSMT = 0;
 int as2trans = 0;
 
 int exit_status = 0;
+bool syntax_error_seen = false;
 
 void raise_status(int status) {
     if (status > exit_status) exit_status = status;
@@ -25,9 +27,14 @@ void raise_status(int status) {
 
 extern int yychar;
 
+int check_only = 0;
+
+span previous_token_where = {0, 0};
+
 namespace {
-statement_hook the_statement_hook = nullptr;
-program_hook the_program_hook = nullptr;
+// The registered hooks, called in the order of registration. A handful at most.
+std::vector<statement_hook> statement_hooks;
+std::vector<program_hook> program_hooks;
 
 // The line of a statement is the line of its first token: the first token read after the statement
 // before it was finished.
@@ -43,7 +50,7 @@ statement* finish(statement_kind kind, text_t text) {
 }
 
 statement* recycle(statement* s) {
-    if (the_statement_hook) the_statement_hook(*s);
+    for (statement_hook hook : statement_hooks) hook(*s);
     s->child.rule = nullptr;
     // The statement's records are read by no one any more: recycle them, unless the parser already
     // holds the next token, whose text lives in the same arena.
@@ -59,6 +66,7 @@ statement* recycle(statement* s) {
 
 int next_token() {
     int t = yylex();
+    yylloc = last_match();
     if (at_statement_start) {
         statement_line = token_line;
         at_statement_start = false;
@@ -107,12 +115,15 @@ program* make_program(statement_sequence* seq) {
     program* p = new_program();
     p->statement_sequence = seq;
     p->text = text_join({text_leaf(prelude, sizeof prelude - 1), seq->text, LIT("\n")}, permanent_arena);
-    if (!the_program_hook || the_program_hook()) out_text(p->text);
+    // Every hook runs; the default program is printed unless one of them prints its own.
+    bool print = true;
+    for (program_hook hook : program_hooks) print = hook() && print;
+    if (print) out_text(p->text);
     return p;
 }
 
-void set_statement_hook(statement_hook hook) { the_statement_hook = hook; }
-void set_program_hook(program_hook hook) { the_program_hook = hook; }
+void set_statement_hook(statement_hook hook) { statement_hooks.push_back(hook); }
+void set_program_hook(program_hook hook) { program_hooks.push_back(hook); }
 
 void translate() { yyparse(); }
 
@@ -123,6 +134,8 @@ void translator_reset() {
     forget_kept_texts();
     symTab = symbol_table();
     exit_status = 0;
+    syntax_error_seen = false;
     at_statement_start = true;
     statement_line = 1;
+    previous_token_where = span{0, 0};
 }

@@ -11,18 +11,23 @@ extern int strongTypes;  // 1: constants get their typing constraint
 extern int hideTypes;    // 1: sort predicates are hidden
 extern int toSMT;        // equalities stay equations
 extern int as2trans;     // value atoms written h(eql(f(A),v))
+extern int check_only;   // 1: the input is checked, no program printed; errors in the diagnostics' format
+
+// Set when the parse stopped at a syntax error.
+extern bool syntax_error_seen;
 
 // The exit status: 0, raised to 1 by a message about the input, to 2 by a failure of the run.
 extern int exit_status;
 void raise_status(int status);
 
 // Called once per statement, when its text is complete and before its records are recycled. The
-// records may be read only while the call lasts.
+// records may be read only while the call lasts. Each call registers one more hook; they run in the
+// order of registration (a checker and a second printer may both listen).
 using statement_hook = void (*)(const statement& s);
 void set_statement_hook(statement_hook hook);
-// Called once after the whole input has been parsed, before the program would be printed. Returns
-// true when the default program is to be printed (the default), false when the printer that set the
-// hook prints its own.
+// Called once after the whole input has been parsed, before the program would be printed; every
+// registered hook runs, in order. Returns true when the default program is to be printed, false
+// when the hook's owner prints its own (or none): one false keeps the default program back.
 using program_hook = bool (*)();
 void set_program_hook(program_hook hook);
 
