@@ -40,6 +40,8 @@ ERROR_LINE = re.compile(rb"(?m)^[0-9]+: (?:syntax error|Invalid token |memory ex
 TARGET_LINEAR = 1.25
 TARGET_WC = 4.0
 TARGET_RSS = 3.0
+TARGET_CLINGO_TIME = 2.0   # --clingo over the default mode, rules-heavy model
+TARGET_CLINGO_RSS = 3.0    # --clingo peak RSS over the input
 
 
 def parse_list(text, conv):
@@ -239,6 +241,13 @@ def measure(modasp, shape, size, path, args):
         row["problem"] = problem
         return row
     row.update(time=t, rss=rss, wc=wc_time if not wc_problem else None)
+    # The same input in clingo mode (warnings off: their text is not what is measured).
+    clingo = [modasp, "--clingo", "--warn=none", path]
+    ct, cproblem = best_of(clingo, args.runs, args.timeout)
+    if not cproblem:
+        crss, cproblem = peak_rss(clingo, args.timeout)
+    row.update(clingo_time=None if cproblem else ct, clingo_rss=None if cproblem else crss,
+               clingo_problem=cproblem)
     return row
 
 
@@ -263,7 +272,7 @@ def fmt(x, digits=2):
 
 
 COLUMNS = ["shape", "size", "input MB", "time s", "MB/s", "peak RSS MB", "RSS/input", "output MB",
-           "wc -w s", "time/wc"]
+           "wc -w s", "time/wc", "--clingo s", "--clingo/default", "--clingo RSS/input"]
 
 
 def table_rows(rows):
@@ -271,11 +280,14 @@ def table_rows(rows):
     for r in rows:
         in_mb = r["in_bytes"] / MB
         if r["problem"]:
-            out.append([r["shape"], size_label(r), fmt(in_mb), "FAILED: " + r["problem"], "", "", "", "", "", ""])
+            out.append([r["shape"], size_label(r), fmt(in_mb), "FAILED: " + r["problem"]] + [""] * 9)
             continue
+        ct = r.get("clingo_time")
+        clingo = [fmt(ct, 3), fmt(ct / r["time"]), fmt(r["clingo_rss"] / r["in_bytes"])] if ct else \
+            ["FAILED: " + str(r.get("clingo_problem")), "", ""]
         out.append([r["shape"], size_label(r), fmt(in_mb), fmt(r["time"], 3), fmt(in_mb / r["time"]),
                     fmt(r["rss"] / MB), fmt(r["rss"] / r["in_bytes"]), fmt(r["out_bytes"] / MB),
-                    fmt(r["wc"], 3), fmt(r["time"] / r["wc"]) if r["wc"] else "-"])
+                    fmt(r["wc"], 3), fmt(r["time"] / r["wc"]) if r["wc"] else "-"] + clingo)
     return out
 
 
@@ -313,6 +325,19 @@ def targets(rows, lin):
         if not r["problem"] and r["shape"] in generate.BYTE_SHAPES and r["size"] >= 100 * MB:
             checks.append(("peak RSS at most 3x input, %s %s" % (r["shape"], size_label(r)),
                            r["rss"] / r["in_bytes"], TARGET_RSS, "x"))
+    for shape in sorted({r["shape"] for r in rows}):
+        good = sorted((r for r in rows if r["shape"] == shape and not r["problem"] and r.get("clingo_time")),
+                      key=lambda r: r["size"])
+        if len(good) >= 2:
+            per = [r["clingo_time"] / r["in_bytes"] for r in good]
+            checks.append(("--clingo linear time, %s (%s over %s)" % (shape, size_label(good[-1]),
+                                                                     size_label(good[0])),
+                           per[-1] / per[0], TARGET_LINEAR, "x"))
+    if rules and big.get("clingo_time"):
+        checks.append(("--clingo at most 2x the default, rules %s" % size_label(big),
+                       big["clingo_time"] / big["time"], TARGET_CLINGO_TIME, "x"))
+        checks.append(("--clingo peak RSS at most 3x input, rules %s" % size_label(big),
+                       big["clingo_rss"] / big["in_bytes"], TARGET_CLINGO_RSS, "x"))
     return checks
 
 
