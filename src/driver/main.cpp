@@ -4,7 +4,9 @@
 #include <new>
 #include <vector>
 
+#include "clingo/clingo.h"
 #include "parser/translator.h"
+#include "support/diagnostics.h"
 #include "support/fatal.h"
 #include "support/output.h"
 
@@ -20,6 +22,9 @@ void display_help() {
         "-s for translation into SMT rather than ASP (incomplete)\n"
         "-h for help (this menu)\n\n");
 }
+
+// --clingo: print a program that clingo 5 reads directly.
+bool clingo_mode = false;
 
 // Sets the option flags and the input stream; returns 1 when the input is to be translated, -1 when not.
 int process_args(int argc, char** argv) {
@@ -40,6 +45,8 @@ int process_args(int argc, char** argv) {
             debug = 2;
         } else if (std::strcmp(arg, "-a") == 0) {
             as2trans = 1;
+        } else if (std::strcmp(arg, "--clingo") == 0) {
+            clingo_mode = true;
         } else if (std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0) {
             display_help();
             return -1;
@@ -51,6 +58,13 @@ int process_args(int argc, char** argv) {
         } else {
             names.push_back(arg);
         }
+    }
+    if (clingo_mode && toSMT) {
+        // -s writes equations for an SMT back end: there is no clingo program of that.
+        display_help();
+        out_str("--clingo cannot be combined with -s\n");
+        raise_status(2);
+        return -1;
     }
     if (names.size() > 1) out_str("\n%Multiple files not yet supported, processing last file only.\n");
     for (const char* name : names) {
@@ -65,6 +79,7 @@ int process_args(int argc, char** argv) {
         // Only the last file is read; the ones before it need not stay open.
         if (yyin) std::fclose(yyin);
         yyin = f;
+        set_input_name(name);
     }
     return 1;
 }
@@ -73,7 +88,11 @@ int process_args(int argc, char** argv) {
 int main(int argc, char** argv) {
     // Memory that cannot be had ends the run with a message, whoever asked for it.
     std::set_new_handler(fatal_out_of_memory);
-    if (process_args(argc, argv) != -1) translate();
+    if (process_args(argc, argv) != -1) {
+        if (clingo_mode) clingo_mode_begin();
+        translate();
+        if (clingo_mode) finish_warnings();
+    }
     out_flush();
     return exit_status;
 }

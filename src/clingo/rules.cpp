@@ -1,0 +1,371 @@
+// Formula rules. A rule's formula becomes a tree of connectives over leaves (atoms, comparisons,
+// aggregates), each leaf with its clingo text and its variables; the tree is then written as rules
+// of the form `H1; ...; Hk :- L1, ..., Lm.`. No walk recurses: formulas and expressions of any
+// depth are taken apart with explicit stacks.
+#include <string>
+#include <unordered_map>
+
+#include "clingo/rules.h"
+#include "clingo/state.h"
+#include "parser/parser_utils.h"
+
+namespace clingo {
+
+namespace {
+// The leaves of the rule being translated; identical leaves share one id.
+std::vector<leaf> leaves;
+std::unordered_map<std::string, std::uint32_t> leaf_ids;
+std::vector<node> nodes;
+int rule_line = 0;
+
+const arithmetic_expression* unwrap(const arithmetic_expression* e) {
+    while (e->kind == expression_kind::parentheses) e = e->left.expression;
+    return e;
+}
+
+const atom* atom_of(const arithmetic_expression* e) {
+    if (e->kind != expression_kind::single_term || e->left.term->kind != term_kind::atom) return nullptr;
+    return e->left.term->child.atom;
+}
+
+bool declared_constant(const arithmetic_expression* e) {
+    const arithmetic_expression* u = unwrap(e);
+    return atom_of(u) && inFunctionSymTab(u->left.term);
+}
+
+void value_unused(const arithmetic_expression* e) {
+    const atom* a = atom_of(unwrap(e));
+    warn(warning_class::value_unused, at_line(rule_line),
+         "declared constant " + std::string(a->name) + "/" + std::to_string(argument_count(a)) +
+             " stands as a term in arithmetic or a comparison: its value is not taken");
+}
+
+// W2: a declared constant as an operand of arithmetic, anywhere in the expression.
+void check_arithmetic(const arithmetic_expression* root) {
+    thread_local std::vector<const arithmetic_expression*> stack;
+    stack.clear();
+    stack.push_back(root);
+    while (!stack.empty()) {
+        const arithmetic_expression* e = stack.back();
+        stack.pop_back();
+        switch (e->kind) {
+        case expression_kind::parentheses: stack.push_back(e->left.expression); break;
+        case expression_kind::absolute:
+            if (declared_constant(e->left.expression)) value_unused(e->left.expression);
+            stack.push_back(e->left.expression);
+            break;
+        case expression_kind::operation:
+            if (declared_constant(e->left.expression)) value_unused(e->left.expression);
+            if (declared_constant(e->right)) value_unused(e->right);
+            stack.push_back(e->right);
+            stack.push_back(e->left.expression);
+            break;
+        case expression_kind::unary_minus:
+            if (declared_constant(e->right)) value_unused(e->right);
+            stack.push_back(e->right);
+            break;
+        case expression_kind::single_term:
+            if (e->left.term->kind == term_kind::atom)
+                for (const term_list* l = e->left.term->child.atom->term_list; l; l = l->next)
+                    stack.push_back(l->arithmetic_expression);
+            break;
+        }
+    }
+}
+
+void check_not_name(const std::string& text) {
+    if (names_not(text)) add_error(rule_line, "predicate name not");
+}
+
+std::uint32_t intern_leaf(leaf&& l) {
+    std::string key = static_cast<char>('0' + static_cast<int>(l.kind)) + l.text;
+    auto [it, fresh] = leaf_ids.try_emplace(std::move(key), static_cast<std::uint32_t>(leaves.size()));
+    if (fresh) {
+        scan_variables(l.text, l.vars);
+        if (l.kind == leaf_kind::atom) note_atom_signature(l.text);
+        leaves.push_back(std::move(l));
+    }
+    return it->second;
+}
+
+leaf comparison_leaf(std::string left, std::string op, std::string right) {
+    leaf l;
+    l.kind = leaf_kind::comparison;
+    l.text = left + " " + op + " " + right;
+    l.left = std::move(left);
+    l.op = std::move(op);
+    l.right = std::move(right);
+    return l;
+}
+
+leaf atom_leaf(std::string text) {
+    leaf l;
+    l.kind = leaf_kind::atom;
+    l.text = std::move(text);
+    return l;
+}
+
+// An equation: a value atom, or the comparison of two terms.
+leaf equation_leaf(const arithmetic_expression* left, const arithmetic_expression* right, text_t text,
+                   bool value_atom) {
+    check_arithmetic(left);
+    check_arithmetic(right);
+    if (value_atom) {
+        std::string t = clingo_text(text);
+        check_not_name(t);
+        return atom_leaf(std::move(t));
+    }
+    std::string l = clingo_text(left->text), r = clingo_text(right->text);
+    check_not_name(l);
+    check_not_name(r);
+    if (atom_of(left) && l != r)
+        warn(warning_class::equation, at_line(rule_line),
+             "equation with the undeclared term " + l + " on its left: clingo compares the terms, so it is false");
+    return comparison_leaf(std::move(l), "=", std::move(r));
+}
+
+// The leaf of an atomic formula that is no aggregate; negated: it was written with `!=`.
+leaf simple_leaf(const atomic_formula* f, bool& negated) {
+    negated = false;
+    if (f->kind == atomic_formula_kind::equality) {
+        const equality* e = f->child.equality;
+        if (e->sort_atom) {
+            std::string t = clingo_text(e->text);
+            check_not_name(t);
+            return atom_leaf(std::move(t));
+        }
+        if (e->form == equality_form::double_equal) {
+            check_arithmetic(e->left);
+            check_arithmetic(e->right);
+            return comparison_leaf(clingo_text(e->left->text), "==", clingo_text(e->right->text));
+        }
+        return equation_leaf(e->left, e->right, e->text, e->form == equality_form::value_atom);
+    }
+    const inequality* c = f->child.inequality;
+    if (c->op == comparison_op::not_equal) {
+        // The negation of the translated equality.
+        negated = true;
+        equality_form form;
+        text_t t = translate_equality(c->left, c->right, &form);
+        return equation_leaf(c->left, c->right, t, form == equality_form::value_atom);
+    }
+    static const char* const ops[] = {"<", "<=", ">", ">="};
+    for (const arithmetic_expression* side : {c->left, c->right}) {
+        check_arithmetic(side);
+        if (declared_constant(side)) value_unused(side);
+    }
+    std::string l = clingo_text(c->left->text), r = clingo_text(c->right->text);
+    check_not_name(l);
+    check_not_name(r);
+    return comparison_leaf(std::move(l), ops[static_cast<int>(c->op)], std::move(r));
+}
+
+// The text of a condition or element: a literal, negated once when `negations` is odd.
+std::string element_text(const atomic_formula* f, bool negated, bool& is_atom) {
+    is_atom = false;
+    if (f->kind == atomic_formula_kind::aggregate) {
+        add_error(rule_line, "aggregate inside an aggregate");
+        return "";
+    }
+    bool not_equal;
+    leaf l = simple_leaf(f, not_equal);
+    if (l.kind == leaf_kind::atom) note_atom_signature(l.text);
+    int nots = (negated ? 1 : 0) + (not_equal ? 1 : 0);
+    if (l.kind == leaf_kind::comparison) return nots == 1 ? complement_text(l) : l.text;
+    is_atom = nots == 0;
+    return std::string(nots == 0 ? "" : nots == 1 ? "not " : "not not ") + l.text;
+}
+
+leaf aggregate_leaf(const aggregate* a) {
+    leaf l;
+    l.kind = leaf_kind::aggregate;
+    l.choice_ok = true;
+    std::string t;
+    if (a->lower) t += text_string(a->lower->text);
+    t += '{';
+    for (const possibly_negated_atomic_formula_and_list* e = a->and_list; e; e = e->next) {
+        bool is_atom;
+        t += element_text(e->atomic_formula, e->negated, is_atom);
+        l.choice_ok = l.choice_ok && is_atom;
+        if (e->next) t += "; ";
+    }
+    for (const atomic_formula_colon_list* c = a->colon_list; c; c = c->next) {
+        bool is_atom;
+        t += c == a->colon_list ? " : " : ", ";
+        t += element_text(c->atomic_formula, false, is_atom);
+    }
+    t += '}';
+    if (a->upper) t += text_string(a->upper->text);
+    l.text = std::move(t);
+    return l;
+}
+
+std::uint32_t add_node(node_kind kind, std::uint32_t a, std::uint32_t b = none) {
+    nodes.push_back(node{kind, a, b});
+    return static_cast<std::uint32_t>(nodes.size() - 1);
+}
+
+std::uint32_t leaf_node(const atomic_formula* f) {
+    if (f->kind == atomic_formula_kind::aggregate) return add_node(node_kind::leaf, intern_leaf(aggregate_leaf(f->child.aggregate)));
+    bool negated;
+    std::uint32_t n = add_node(node_kind::leaf, intern_leaf(simple_leaf(f, negated)));
+    return negated ? add_node(node_kind::neg, n) : n;
+}
+
+bool is_implication(const formula* f) {
+    return f->form == formula_form::left_implication || f->form == formula_form::right_implication;
+}
+
+// The tree of a formula, built bottom-up; returns the root's node.
+std::uint32_t build_tree(const formula* root) {
+    struct frame {
+        const formula* f;
+        bool children_done;
+    };
+    thread_local std::vector<frame> stack;
+    thread_local std::vector<std::uint32_t> results;
+    stack.clear();
+    results.clear();
+    bool mixed = false;
+    stack.push_back({root, false});
+    while (!stack.empty()) {
+        frame fr = stack.back();
+        stack.pop_back();
+        const formula* f = fr.f;
+        switch (f->form) {
+        case formula_form::atomic: results.push_back(leaf_node(f->atomic_formula)); break;
+        case formula_form::parentheses: stack.push_back({f->left, false}); break;
+        case formula_form::negation:
+            if (!fr.children_done) {
+                stack.push_back({f, true});
+                stack.push_back({f->left, false});
+            } else {
+                results.back() = add_node(node_kind::neg, results.back());
+            }
+            break;
+        default:
+            if (!fr.children_done) {
+                if (is_implication(f) && is_implication(f->left))
+                    add_error(rule_line, "implications chained without parentheses");
+                if ((f->form == formula_form::conjunction && f->left->form == formula_form::disjunction) ||
+                    (f->form == formula_form::disjunction && f->left->form == formula_form::conjunction))
+                    mixed = true;
+                stack.push_back({f, true});
+                stack.push_back({f->right, false});
+                stack.push_back({f->left, false});
+                break;
+            }
+            std::uint32_t right = results.back();
+            results.pop_back();
+            std::uint32_t left = results.back();
+            switch (f->form) {
+            case formula_form::conjunction: results.back() = add_node(node_kind::conj, left, right); break;
+            case formula_form::disjunction: results.back() = add_node(node_kind::disj, left, right); break;
+            case formula_form::right_implication: results.back() = add_node(node_kind::implies, left, right); break;
+            default: results.back() = add_node(node_kind::implies, right, left); break;  // F <- G: G -> F
+            }
+        }
+    }
+    if (mixed)
+        warn(warning_class::grouping, at_line(rule_line),
+             "& and | mixed without parentheses: they are of equal strength and group to the left");
+    return results.back();
+}
+
+std::string literal_text(const literal& l, const std::vector<aux_atom>& auxes) {
+    if (l.aux) {
+        std::string t = "_aux" + std::to_string(l.id);
+        for (const aux_atom& a : auxes) {
+            if (a.number != l.id || a.vars.empty()) continue;
+            t += '(';
+            for (std::size_t i = 0; i < a.vars.size(); ++i) t += (i ? "," : "") + the.variable_names[a.vars[i]];
+            t += ')';
+        }
+        return std::string(l.nots == 0 ? "" : l.nots == 1 ? "not " : "not not ") + t;
+    }
+    const leaf& f = leaves[l.id];
+    if (f.kind == leaf_kind::comparison) return l.nots % 2 ? complement_text(f) : f.text;
+    return std::string(l.nots == 0 ? "" : l.nots == 1 ? "not " : "not not ") + f.text;
+}
+}  // namespace
+
+std::string complement_text(const leaf& l) {
+    static const std::pair<const char*, const char*> complements[] = {
+        {"=", "!="}, {"==", "!="}, {"!=", "="}, {"<", ">="}, {"<=", ">"}, {">", "<="}, {">=", "<"}};
+    for (const auto& [op, complement] : complements)
+        if (l.op == op) return l.left + " " + complement + " " + l.right;
+    return l.text;
+}
+
+void translate_rule(const statement& s) {
+    rule_line = s.line;
+    leaves.clear();
+    leaf_ids.clear();
+    nodes.clear();
+    std::size_t errors_before = the.errors.size();
+    const formula_rule* r = s.child.rule->formula_rule;
+    std::uint32_t root = build_tree(r->formula);
+    if (the.errors.size() != errors_before) return;
+
+    input_rule in = r->constraint ? input_rule{root, none} : rule_of_tree(nodes, root);
+    rewrite_result out = rewrite(nodes, leaves, in);
+    if (!out.error.empty()) {
+        add_error(rule_line, out.error);
+        return;
+    }
+
+    // Vars(R): every variable of the rule, whose domain atoms every rule made from it gets.
+    std::vector<std::uint32_t> vars, inside, outside;
+    std::vector<char> seen;
+    auto distinct = [&](std::vector<std::uint32_t>& into, const std::vector<std::uint32_t>& from, char bit) {
+        for (std::uint32_t v : from) {
+            if (v >= seen.size()) seen.resize(v + 1, 0);
+            if (seen[v] & bit) continue;
+            seen[v] |= bit;
+            into.push_back(v);
+        }
+    };
+    // A choice head's variables are meant to be global; a body aggregate's usually are not.
+    std::vector<char> choice_head(leaves.size(), 0);
+    for (const output_rule& o : out.rules)
+        if (o.choice && !o.head[0].aux) choice_head[o.head[0].id] = 1;
+    for (std::size_t i = 0; i < leaves.size(); ++i) {
+        const leaf& l = leaves[i];
+        distinct(vars, l.vars, 1);
+        bool counted = l.kind == leaf_kind::aggregate && !choice_head[i];
+        distinct(counted ? inside : outside, l.vars, counted ? 2 : 4);
+    }
+    std::vector<std::uint32_t> only_inside;
+    for (std::uint32_t v : inside)
+        if (!(seen[v] & 4)) only_inside.push_back(v);
+    if (!only_inside.empty())
+        the.pending.push_back(state::pending_warning{rule_line, warning_class::aggregate_global, only_inside});
+
+    for (const output_rule& o : out.rules) {
+        if (o.choice && !o.head.empty() && !o.head[0].aux && leaves[o.head[0].id].kind == leaf_kind::aggregate &&
+            !leaves[o.head[0].id].choice_ok) {
+            add_error(rule_line, "choice element that is not an atom");
+            continue;
+        }
+        std::string t;
+        if (o.choice) {
+            const leaf& h = leaves[o.head[0].id];
+            t = h.kind == leaf_kind::aggregate ? h.text : "{" + h.text + "}";
+        } else {
+            for (std::size_t i = 0; i < o.head.size(); ++i) {
+                if (i) t += "; ";
+                t += literal_text(o.head[i], out.auxes);
+            }
+            if (o.head.size() > 1 && !the.disjunctive_rules++) the.first_disjunctive_line = rule_line;
+        }
+        if (!o.body.empty()) t += t.empty() ? ":- " : " :- ";
+        for (std::size_t i = 0; i < o.body.size(); ++i) {
+            if (i) t += ", ";
+            t += literal_text(o.body[i], out.auxes);
+        }
+        // A definition of an auxiliary atom gets the domain atoms of the variables it carries.
+        add_rule(t, !o.body.empty(), o.defines ? o.vars : vars);
+    }
+}
+
+}  // namespace clingo
