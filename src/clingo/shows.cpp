@@ -312,6 +312,8 @@ void read_raw_block(int line, std::string_view text) {
         ++i;
     }
     if (!vars.empty()) the.pending.push_back(state::pending_warning{line, warning_class::raw_variable, vars});
+    // The block's lines, without the line feeds that end its opening and closing lines.
+    if (!text.empty() && text.front() == '\n') text.remove_prefix(1);
     if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
     add_line(text);
 }
