@@ -118,7 +118,7 @@ leaf equation_leaf(const arithmetic_expression* left, const arithmetic_expressio
     std::string l = clingo_text(left->text), r = clingo_text(right->text);
     check_not_name(l);
     check_not_name(r);
-    if (atom_of(left) && l != r)
+    if (atom_of(left) && l != r && !names_not(l))
         warn(warning_class::equation, at_line(rule_line),
              "equation with the undeclared term " + l + " on its left: clingo compares the terms, so it is false");
     return comparison_leaf(std::move(l), "=", std::move(r));

@@ -241,6 +241,7 @@ void read_raw_block(int line, std::string_view text) {
     // of top-level commas plus one) or bare names outside parentheses; directives, strings and
     // comments are skipped.
     std::vector<std::uint32_t> vars;
+    std::vector<char> seen;  // by variable id
     std::size_t i = 0, n = text.size();
     int depth = 0;
     struct open_atom {
@@ -298,7 +299,10 @@ void read_raw_block(int line, std::string_view text) {
             while (j < n && name_char(text[j])) ++j;
             std::string_view word = text.substr(i, j - i);
             if (variable_start(c)) {
-                vars.push_back(intern_variable(word));
+                std::uint32_t v = intern_variable(word);
+                if (v >= seen.size()) seen.resize(v + 1, 0);
+                if (!seen[v]) vars.push_back(v);
+                seen[v] = 1;
             } else if (name_start(c)) {
                 if (j < n && text[j] == '(') {
                     if (depth == 0) atoms.push_back(open_atom{std::string(word), depth + 1, 1});
