@@ -340,3 +340,217 @@ TEST(Rewrite, TenBodyDisjunctionsStaySmall) {
     written six = parse("h <- (a0 | b0) & (a1 | b1) & (a2 | b2) & (a3 | b3) & (a4 | b4) & (a5 | b5).");
     EXPECT_FALSE(rewrite_rule(six.nodes, six.rule, six.table, ctx).named);
 }
+
+// Here-and-there over the atoms a, b, c, d (leaves 0-3) and one comparison (leaf 4) whose value
+// is the same here and there; auxiliary atoms come after the four atoms.
+namespace {
+
+constexpr unsigned atom_count = 4;
+constexpr std::uint32_t comparison_leaf = 4;
+
+struct interpretation {
+    unsigned here, there;  // here is a subset of there
+    bool comparison;
+};
+
+leaf_table small_table() {
+    leaf_table t;
+    t.leaves.resize(5);
+    t.leaves[comparison_leaf].kind = leaf_kind::comparison;
+    return t;
+}
+
+// Children come before their parents in the trees built here.
+bool formula_holds(const std::vector<node>& nodes, input_rule rule, interpretation in) {
+    std::vector<std::uint8_t> here(nodes.size()), there(nodes.size());
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        const node& n = nodes[i];
+        bool h = false, t = false;
+        switch (n.kind) {
+        case node_kind::leaf:
+            if (n.a == comparison_leaf) h = t = in.comparison;
+            else h = (in.here >> n.a) & 1, t = (in.there >> n.a) & 1;
+            break;
+        case node_kind::neg: h = t = !there[n.a]; break;
+        case node_kind::conj: h = here[n.a] && here[n.b], t = there[n.a] && there[n.b]; break;
+        case node_kind::disj: h = here[n.a] || here[n.b], t = there[n.a] || there[n.b]; break;
+        case node_kind::implies:
+            t = !there[n.a] || there[n.b];
+            h = t && (!here[n.a] || here[n.b]);
+            break;
+        }
+        here[i] = h, there[i] = t;
+    }
+    bool bh = rule.body == none || here[rule.body], bt = rule.body == none || there[rule.body];
+    bool hh = rule.head != none && here[rule.head], ht = rule.head != none && there[rule.head];
+    return (!bt || ht) && (!bh || hh);
+}
+
+bool literal_holds(const literal& l, bool at_here, interpretation in, std::uint32_t first_aux) {
+    if (!l.aux && l.id == comparison_leaf) return l.nots ? !in.comparison : in.comparison;
+    unsigned bit = l.aux ? atom_count + (l.id - first_aux) : l.id;
+    bool h = (in.here >> bit) & 1, t = (in.there >> bit) & 1;
+    if (l.nots == 0) return at_here ? h : t;
+    return l.nots == 1 ? !t : t;
+}
+
+bool program_holds(const result& r, interpretation in, std::uint32_t first_aux) {
+    for (const output_rule& rule : r.rules) {
+        for (bool at_here : {false, true}) {
+            bool body = true, head = false;
+            for (const literal& l : rule.body) body = body && literal_holds(l, at_here, in, first_aux);
+            if (rule.choice) head = !at_here || literal_holds(rule.head[0], true, in, first_aux) ||
+                                    !literal_holds(rule.head[0], false, in, first_aux);
+            else
+                for (const literal& l : rule.head) head = head || literal_holds(l, at_here, in, first_aux);
+            if (body && !head) return false;
+        }
+    }
+    return true;
+}
+
+// Random trees: leaves, negations and the three connectives, built bottom-up.
+std::uint32_t random_formula(std::vector<node>& nodes, std::mt19937& rng, unsigned binaries, unsigned negations) {
+    std::vector<std::uint32_t> pool;
+    for (unsigned i = 0; i <= binaries; ++i) {
+        std::uint32_t leaf = rng() % 8 == 0 ? comparison_leaf : rng() % atom_count;
+        nodes.push_back({node_kind::leaf, leaf, none});
+        pool.push_back(static_cast<std::uint32_t>(nodes.size() - 1));
+    }
+    auto take = [&]() {
+        std::size_t i = rng() % pool.size();
+        std::uint32_t n = pool[i];
+        pool.erase(pool.begin() + static_cast<std::ptrdiff_t>(i));
+        return n;
+    };
+    while (pool.size() > 1 || negations > 0) {
+        if (negations > 0 && (pool.size() == 1 || rng() % 3 == 0)) {
+            std::uint32_t a = take();
+            nodes.push_back({node_kind::neg, a, none});
+            --negations;
+        } else {
+            std::uint32_t a = take(), b = take();
+            static const node_kind kinds[] = {node_kind::conj, node_kind::disj, node_kind::implies};
+            nodes.push_back({kinds[rng() % 3], a, b});
+        }
+        pool.push_back(static_cast<std::uint32_t>(nodes.size() - 1));
+    }
+    return pool[0];
+}
+
+input_rule random_rule(std::vector<node>& nodes, std::mt19937& rng, unsigned size) {
+    unsigned form = rng() % 4;
+    if (form == 3) {
+        unsigned left = rng() % (size + 1);
+        std::uint32_t body = random_formula(nodes, rng, left / 2, left - left / 2);
+        unsigned right = size - left;
+        std::uint32_t head = random_formula(nodes, rng, right / 2 + right % 2, right / 2);
+        return {body, head};
+    }
+    unsigned binaries = rng() % (size + 1);
+    std::uint32_t f = random_formula(nodes, rng, binaries, size - binaries);
+    if (form == 0) return {none, f};
+    if (form == 1) return {f, none};
+    return rule_of_formula(nodes, f);
+}
+
+// The answer sets (equilibrium models) over n atoms, cut down to the four atoms.
+template <typename Holds>
+std::set<unsigned> answer_sets(unsigned n, Holds holds) {
+    std::set<unsigned> found;
+    for (unsigned t = 0; t < (1u << n); ++t) {
+        if (!holds(t, t)) continue;
+        bool minimal = true;
+        for (unsigned h = (t - 1) & t; t != 0; h = (h - 1) & t) {
+            if (holds(h, t)) {
+                minimal = false;
+                break;
+            }
+            if (h == 0) break;
+        }
+        if (minimal) found.insert(t & ((1u << atom_count) - 1));
+    }
+    return found;
+}
+
+std::string describe(const std::vector<node>& nodes, input_rule rule) {
+    std::vector<std::string> text(nodes.size());
+    const char* names[] = {"a", "b", "c", "d", "C"};
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        const node& n = nodes[i];
+        if (n.kind == node_kind::leaf) text[i] = names[n.a];
+        else if (n.kind == node_kind::neg) text[i] = "not " + text[n.a];
+        else {
+            const char* op = n.kind == node_kind::conj ? " & " : n.kind == node_kind::disj ? " | " : " -> ";
+            text[i] = "(" + text[n.a] + op + text[n.b] + ")";
+        }
+    }
+    return (rule.head == none ? "" : text[rule.head]) + " <- " + (rule.body == none ? "" : text[rule.body]);
+}
+
+}  // namespace
+
+TEST(RewriteProperty, PlainOutputIsStronglyEquivalent) {
+    std::mt19937 rng(20261222);
+    leaf_table table = small_table();
+    options unlimited;
+    unlimited.plain_limit = UINT32_MAX;
+    for (int round = 0; round < 3000; ++round) {
+        std::vector<node> nodes;
+        input_rule rule = random_rule(nodes, rng, 1 + rng() % 9);
+        context ctx;
+        result r = rewrite_rule(nodes, rule, table, ctx, unlimited);
+        ASSERT_EQ(r.err, error::none);
+        ASSERT_FALSE(r.named);
+        for (unsigned there = 0; there < 16; ++there)
+            for (unsigned here = there;; here = (here - 1) & there) {
+                for (bool c : {false, true}) {
+                    interpretation in{here, there, c};
+                    ASSERT_EQ(formula_holds(nodes, rule, in), program_holds(r, in, 1))
+                        << describe(nodes, rule) << " at here " << here << " there " << there << " C " << c;
+                }
+                if (here == 0) break;
+            }
+    }
+}
+
+TEST(RewriteProperty, NamedOutputHasTheSameAnswerSets) {
+    std::mt19937 rng(7);
+    leaf_table table = small_table();
+    options naming;
+    naming.plain_limit = 0;
+    int named = 0;
+    for (int round = 0; round < 400; ++round) {
+        std::vector<node> nodes;
+        input_rule rule = random_rule(nodes, rng, 1 + rng() % 7);
+        context ctx;
+        result r = rewrite_rule(nodes, rule, table, ctx, naming);
+        ASSERT_EQ(r.err, error::none);
+        if (!r.named) continue;
+        ++named;
+        auto n = static_cast<unsigned>(atom_count + r.auxes.size());
+        ASSERT_LE(n, 14u);
+        bool c = rng() % 2;
+        for (int trial = 0; trial < 4; ++trial) {
+            // Each atom a fact, a free choice `{a}.`, or nothing.
+            unsigned facts = 0, choices = 0;
+            for (unsigned a = 0; a < atom_count; ++a) {
+                unsigned pick = rng() % 3;
+                if (pick == 1) facts |= 1u << a;
+                if (pick == 2) choices |= 1u << a;
+            }
+            auto context_holds = [&](unsigned h, unsigned t) {
+                return (facts & ~h) == 0 && (choices & t & ~h) == 0;
+            };
+            auto expected = answer_sets(atom_count, [&](unsigned h, unsigned t) {
+                return context_holds(h, t) && formula_holds(nodes, rule, {h, t, c});
+            });
+            auto got = answer_sets(n, [&](unsigned h, unsigned t) {
+                return context_holds(h, t) && program_holds(r, {h, t, c}, 1);
+            });
+            ASSERT_EQ(expected, got) << describe(nodes, rule) << " facts " << facts << " choices " << choices
+                                     << " C " << c;
+        }
+    }
+    EXPECT_GT(named, 200);
+}
