@@ -44,9 +44,25 @@ struct lit {
     bool choice = false;
 };
 
+// Formulas still to rewrite, the next one last. Taking and putting back at the front is what the
+// rewriting does all the time; adding at the end happens to a queue that is empty (the body, while
+// the head is rewritten) or holds the few head formulas not yet reached.
+struct todo_list {
+    std::vector<item> items;
+
+    bool empty() const { return items.empty(); }
+    item take_front() {
+        item it = items.back();
+        items.pop_back();
+        return it;
+    }
+    void push_front(item it) { items.push_back(it); }
+    void push_back(item it) { items.insert(items.begin(), it); }
+};
+
 struct rule_state {
     std::vector<lit> body, head;
-    std::deque<item> body_todo, head_todo;
+    todo_list body_todo, head_todo;
 };
 
 std::uint8_t reduce_nots(unsigned t, bool classical) {
@@ -202,8 +218,7 @@ struct engine {
                 nkind kind;
                 item a, b;
                 if (!s.body_todo.empty()) {
-                    item it = s.body_todo.front();
-                    s.body_todo.pop_front();
+                    item it = s.body_todo.take_front();
                     if (read(it, l, kind, a, b)) {
                         s.body.push_back(l);
                     } else if (kind == nkind::conj) {  // B1
@@ -228,8 +243,7 @@ struct engine {
                     continue;
                 }
                 if (!s.head_todo.empty()) {
-                    item it = s.head_todo.front();
-                    s.head_todo.pop_front();
+                    item it = s.head_todo.take_front();
                     if (read(it, l, kind, a, b)) {
                         if (!l.aux && classical(l.id)) {  // H5, and H4 for `not c`
                             l.nots = static_cast<std::uint8_t>(1 - l.nots);
@@ -269,18 +283,45 @@ struct engine {
         return true;
     }
 
+    // Rules are mostly short: below this size a scan beats a hash table.
+    static constexpr std::size_t short_rule = 16;
+
     // Keeps the first of equal literals.
     static void drop_duplicates(std::vector<lit>& ls) {
-        std::unordered_map<std::uint64_t, unsigned> seen;
         std::size_t w = 0;
-        for (const lit& l : ls) {
-            unsigned& m = seen[key_of(l)];
-            unsigned bit = 1u << l.nots;
-            if (m & bit) continue;
-            m |= bit;
-            ls[w++] = l;
+        if (ls.size() <= short_rule) {
+            for (const lit& l : ls) {
+                bool seen = false;
+                for (std::size_t i = 0; i < w && !seen; ++i)
+                    seen = key_of(ls[i]) == key_of(l) && ls[i].nots == l.nots;
+                if (!seen) ls[w++] = l;
+            }
+        } else {
+            std::unordered_map<std::uint64_t, unsigned> seen;
+            for (const lit& l : ls) {
+                unsigned& m = seen[key_of(l)];
+                unsigned bit = 1u << l.nots;
+                if (m & bit) continue;
+                m |= bit;
+                ls[w++] = l;
+            }
         }
         ls.resize(w);
+    }
+
+    // For each body literal, the numbers of negations its atom occurs with (bit n: n nots).
+    static std::vector<unsigned> signs_of(const std::vector<lit>& body) {
+        std::vector<unsigned> signs(body.size(), 0);
+        if (body.size() <= short_rule) {
+            for (std::size_t i = 0; i < body.size(); ++i)
+                for (const lit& l : body)
+                    if (key_of(l) == key_of(body[i])) signs[i] |= 1u << l.nots;
+            return signs;
+        }
+        std::unordered_map<std::uint64_t, unsigned> all;
+        for (const lit& l : body) all[key_of(l)] |= 1u << l.nots;
+        for (std::size_t i = 0; i < body.size(); ++i) signs[i] = all[key_of(body[i])];
+        return signs;
     }
 
     // S1-S4 on a rewritten rule, then out with it.
@@ -292,16 +333,26 @@ struct engine {
         for (const lit& l : s.head)
             if (l.choice && s.head.size() > 1) set_error(error::aggregate_in_head);
         if (err != error::none) return;
-        std::unordered_map<std::uint64_t, unsigned> signs;  // bit n: the atom occurs with n nots
-        for (const lit& l : s.body) signs[key_of(l)] |= 1u << l.nots;
-        for (const lit& l : s.body) {
-            unsigned m = signs[key_of(l)];
+        std::vector<unsigned> signs = signs_of(s.body);
+        for (unsigned m : signs)
             if ((m & 3) == 3 || (m & 6) == 6) return;  // S3
-        }
-        for (const lit& l : s.head) {
-            auto f = signs.find(key_of(l));
-            if (is_atom(l) && f != signs.end() && (f->second & 1)) return;  // S4
-        }
+        // The negations a head atom occurs with in the body: a scan for one head atom or a short
+        // body, a table otherwise.
+        bool scan = s.body.size() <= short_rule || s.head.size() <= 1;
+        std::unordered_map<std::uint64_t, unsigned> body_signs;
+        if (!scan)
+            for (std::size_t i = 0; i < s.body.size(); ++i) body_signs[key_of(s.body[i])] = signs[i];
+        auto sign = [&](const lit& h) {
+            if (scan) {
+                for (std::size_t i = 0; i < s.body.size(); ++i)
+                    if (key_of(s.body[i]) == key_of(h)) return signs[i];
+                return 0u;
+            }
+            auto f = body_signs.find(key_of(h));
+            return f == body_signs.end() ? 0u : f->second;
+        };
+        for (const lit& l : s.head)
+            if (is_atom(l) && (sign(l) & 1)) return;  // S4
         output_rule r;
         r.defines = defines;
         if (s.head.empty()) {  // S1
@@ -309,8 +360,7 @@ struct engine {
                 if (l.nots == 2) l.nots = 0;
             drop_duplicates(s.body);
         } else if (s.head.size() == 1 && is_atom(s.head[0])) {  // S2
-            auto f = signs.find(key_of(s.head[0]));
-            if (f != signs.end() && (f->second & 4)) {
+            if (sign(s.head[0]) & 4) {
                 std::uint64_t key = key_of(s.head[0]);
                 std::erase_if(s.body, [&](const lit& l) { return l.nots == 2 && key_of(l) == key; });
                 r.choice = true;

@@ -554,3 +554,105 @@ TEST(RewriteProperty, NamedOutputHasTheSameAnswerSets) {
     }
     EXPECT_GT(named, 200);
 }
+
+namespace {
+
+constexpr std::uint32_t deep = 1000000;
+
+// n distinct atoms, leaf i being atom i.
+leaf_table atoms(std::uint32_t n) {
+    leaf_table t;
+    t.leaves.resize(n);
+    return t;
+}
+
+// a0 op (a1 op (... op a(n-1))) or the same grouped to the left; leaf i is the node i.
+std::uint32_t chain(std::vector<node>& nodes, node_kind kind, std::uint32_t n, bool to_the_left) {
+    for (std::uint32_t i = 0; i < n; ++i) nodes.push_back({node_kind::leaf, i, none});
+    std::uint32_t top = to_the_left ? 0 : n - 1;
+    for (std::uint32_t i = 1; i < n; ++i) {
+        nodes.push_back(to_the_left ? node{kind, top, i} : node{kind, n - 1 - i, top});
+        top = static_cast<std::uint32_t>(nodes.size() - 1);
+    }
+    return top;
+}
+
+}  // namespace
+
+TEST(RewriteDeep, NegationChain) {
+    for (std::uint32_t nots : {deep, deep + 1}) {
+        std::vector<node> nodes{{node_kind::leaf, 0, none}};
+        for (std::uint32_t i = 0; i < nots; ++i) nodes.push_back({node_kind::neg, i, none});
+        context ctx;
+        leaf_table table = atoms(2);
+        result fact = rewrite_rule(nodes, {none, nots}, table, ctx);
+        ASSERT_EQ(fact.rules.size(), 1u);
+        // not^(2k) a is not not a: `:- not a.`; not^(2k+1) a is not a: `:- a.`
+        EXPECT_TRUE(fact.rules[0].head.empty());
+        ASSERT_EQ(fact.rules[0].body.size(), 1u);
+        EXPECT_EQ(fact.rules[0].body[0].nots, nots % 2 ? 0 : 1);
+        nodes.push_back({node_kind::leaf, 1, none});
+        result body = rewrite_rule(nodes, {nots, nots + 1}, table, ctx);
+        ASSERT_EQ(body.rules.size(), 1u);
+        EXPECT_EQ(body.rules[0].body[0].nots, nots % 2 ? 1 : 2);
+    }
+}
+
+TEST(RewriteDeep, ConjunctionBody) {
+    leaf_table table = atoms(deep + 1);
+    for (bool left : {true, false}) {
+        std::vector<node> nodes;
+        std::uint32_t body = chain(nodes, node_kind::conj, deep, left);
+        nodes.push_back({node_kind::leaf, deep, none});
+        context ctx;
+        result r = rewrite_rule(nodes, {body, static_cast<std::uint32_t>(nodes.size() - 1)}, table, ctx);
+        ASSERT_EQ(r.rules.size(), 1u);
+        ASSERT_EQ(r.rules[0].body.size(), deep);
+        for (std::uint32_t i = 0; i < deep; ++i) ASSERT_EQ(r.rules[0].body[i].id, i);
+    }
+}
+
+TEST(RewriteDeep, NestedImplications) {
+    leaf_table table = atoms(deep);
+    for (bool left : {true, false}) {
+        std::vector<node> nodes;
+        std::uint32_t top = chain(nodes, node_kind::implies, deep, left);
+        context ctx;
+        // As a fact: to the right it is one rule, a(n-1) :- a0, ..., a(n-2).
+        result fact = rewrite_rule(nodes, rule_of_formula(nodes, top), table, ctx);
+        ASSERT_EQ(fact.err, error::none);
+        if (!left) {
+            ASSERT_EQ(fact.rules.size(), 1u);
+            EXPECT_EQ(fact.rules[0].body.size(), deep - 1);
+        } else {
+            EXPECT_TRUE(fact.named);
+            EXPECT_LE(fact.rules.size(), 5u * deep);
+        }
+        // In a body and in a head, with auxiliary atoms.
+        for (input_rule rule : {input_rule{top, 0}, input_rule{0, top}}) {
+            result r = rewrite_rule(nodes, rule, table, ctx);
+            ASSERT_EQ(r.err, error::none);
+            EXPECT_LE(r.rules.size(), 5u * deep);
+        }
+    }
+}
+
+TEST(RewriteDeep, DisjunctionsAndConjunctionsPastTheLimit) {
+    leaf_table table = atoms(deep + 1);
+    std::vector<node> nodes;
+    std::uint32_t disjunction = chain(nodes, node_kind::disj, deep, true);
+    nodes.push_back({node_kind::leaf, deep, none});
+    auto h = static_cast<std::uint32_t>(nodes.size() - 1);
+    context ctx;
+    // h <- a0 | ... : one name, a rule per disjunct.
+    result body = rewrite_rule(nodes, {disjunction, h}, table, ctx);
+    EXPECT_TRUE(body.named);
+    EXPECT_EQ(body.rules.size(), deep + 1);
+    std::vector<node> heads;
+    std::uint32_t conjunction = chain(heads, node_kind::conj, deep, false);
+    std::uint32_t big_body = chain(heads, node_kind::conj, 1, true);
+    // a0 & ... <- a0: one rule per conjunct, not a copy of the body each.
+    result head = rewrite_rule(heads, {big_body, conjunction}, table, ctx);
+    EXPECT_TRUE(head.named);
+    EXPECT_LE(head.rules.size(), 3u * deep);
+}
