@@ -2,6 +2,7 @@
 // aggregates), each leaf with its clingo text and its variables; the tree is then written as rules
 // of the form `H1; ...; Hk :- L1, ..., Lm.`. No walk recurses: formulas and expressions of any
 // depth are taken apart with explicit stacks.
+#include <algorithm>
 #include <string>
 #include <unordered_map>
 
@@ -11,12 +12,20 @@
 
 namespace clingo {
 
+using rewrite::leaf_kind;
+using rewrite::literal;
+using rewrite::node;
+using rewrite::node_kind;
+using rewrite::none;
+
 namespace {
 // The leaves of the rule being translated; identical leaves share one id.
 std::vector<leaf> leaves;
 std::unordered_map<std::string, std::uint32_t> leaf_ids;
 std::vector<node> nodes;
 int rule_line = 0;
+// Auxiliary atoms are numbered across the whole run.
+rewrite::context aux_numbers;
 
 const arithmetic_expression* unwrap(const arithmetic_expression* e) {
     while (e->kind == expression_kind::parentheses) e = e->left.expression;
@@ -173,7 +182,7 @@ std::string element_text(const atomic_formula* f, bool negated, bool& is_atom) {
     int nots = (negated ? 1 : 0) + (not_equal ? 1 : 0);
     if (l.kind == leaf_kind::comparison) return nots == 1 ? complement_text(l) : l.text;
     is_atom = nots == 0;
-    return std::string(nots == 0 ? "" : nots == 1 ? "not " : "not not ") + l.text;
+    return std::string(nots == 1 ? "not " : nots == 2 ? "not not " : "") + l.text;
 }
 
 leaf aggregate_leaf(const aggregate* a) {
@@ -272,20 +281,27 @@ std::uint32_t build_tree(const formula* root) {
     return results.back();
 }
 
-std::string literal_text(const literal& l, const std::vector<aux_atom>& auxes) {
+std::string negations(unsigned nots) { return nots == 0 ? "" : nots == 1 ? "not " : "not not "; }
+
+std::string literal_text(const literal& l, const std::vector<rewrite::aux_atom>& auxes) {
     if (l.aux) {
         std::string t = "_aux" + std::to_string(l.id);
-        for (const aux_atom& a : auxes) {
-            if (a.number != l.id || a.vars.empty()) continue;
+        auto a = std::lower_bound(auxes.begin(), auxes.end(), l.id,
+                                  [](const rewrite::aux_atom& x, std::uint32_t n) { return x.number < n; });
+        if (a != auxes.end() && a->number == l.id && !a->vars.empty()) {
             t += '(';
-            for (std::size_t i = 0; i < a.vars.size(); ++i) t += (i ? "," : "") + the.variable_names[a.vars[i]];
+            for (std::size_t i = 0; i < a->vars.size(); ++i) t += (i ? "," : "") + the.variable_names[a->vars[i]];
             t += ')';
         }
-        return std::string(l.nots == 0 ? "" : l.nots == 1 ? "not " : "not not ") + t;
+        return negations(l.nots) + t;
     }
     const leaf& f = leaves[l.id];
     if (f.kind == leaf_kind::comparison) return l.nots % 2 ? complement_text(f) : f.text;
-    return std::string(l.nots == 0 ? "" : l.nots == 1 ? "not " : "not not ") + f.text;
+    return negations(l.nots) + f.text;
+}
+
+bool aggregate_head(const rewrite::output_rule& o) {
+    return o.head.size() == 1 && !o.head[0].aux && leaves[o.head[0].id].kind == leaf_kind::aggregate;
 }
 }  // namespace
 
@@ -307,10 +323,17 @@ void translate_rule(const statement& s) {
     std::uint32_t root = build_tree(r->formula);
     if (the.errors.size() != errors_before) return;
 
-    input_rule in = r->constraint ? input_rule{root, none} : rule_of_tree(nodes, root);
-    rewrite_result out = rewrite(nodes, leaves, in);
-    if (!out.error.empty()) {
-        add_error(rule_line, out.error);
+    rewrite::input_rule in = r->constraint ? rewrite::input_rule{root, none} : rewrite::rule_of_formula(nodes, root);
+    rewrite::leaf_table table;
+    table.leaves.reserve(leaves.size());
+    for (const leaf& l : leaves) table.leaves.push_back(rewrite::leaf_info{l.kind, l.vars});
+    // Declarations that follow the rule are not known yet: those variables count as undeclared,
+    // which only keeps a subformula from being named.
+    table.declared.resize(the.domain_of.size());
+    for (std::size_t v = 0; v < the.domain_of.size(); ++v) table.declared[v] = !the.domain_of[v].empty();
+    rewrite::result out = rewrite::rewrite_rule(nodes, in, table, aux_numbers);
+    if (out.err != rewrite::error::none) {
+        add_error(rule_line, rewrite::error_message(out.err));
         return;
     }
 
@@ -327,8 +350,8 @@ void translate_rule(const statement& s) {
     };
     // A choice head's variables are meant to be global; a body aggregate's usually are not.
     std::vector<char> choice_head(leaves.size(), 0);
-    for (const output_rule& o : out.rules)
-        if (o.choice && !o.head[0].aux) choice_head[o.head[0].id] = 1;
+    for (const rewrite::output_rule& o : out.rules)
+        if (aggregate_head(o)) choice_head[o.head[0].id] = 1;
     for (std::size_t i = 0; i < leaves.size(); ++i) {
         const leaf& l = leaves[i];
         distinct(vars, l.vars, 1);
@@ -341,16 +364,18 @@ void translate_rule(const statement& s) {
     if (!only_inside.empty())
         the.pending.push_back(state::pending_warning{rule_line, warning_class::aggregate_global, only_inside});
 
-    for (const output_rule& o : out.rules) {
-        if (o.choice && !o.head.empty() && !o.head[0].aux && leaves[o.head[0].id].kind == leaf_kind::aggregate &&
-            !leaves[o.head[0].id].choice_ok) {
+    for (const rewrite::output_rule& o : out.rules) {
+        if (aggregate_head(o) && !leaves[o.head[0].id].choice_ok) {
             add_error(rule_line, "choice element that is not an atom");
             continue;
         }
         std::string t;
-        if (o.choice) {
-            const leaf& h = leaves[o.head[0].id];
-            t = h.kind == leaf_kind::aggregate ? h.text : "{" + h.text + "}";
+        if (aggregate_head(o)) {
+            t = leaves[o.head[0].id].text;
+        } else if (o.choice) {
+            t = "{";
+            t += literal_text(o.head[0], out.auxes);
+            t += '}';
         } else {
             for (std::size_t i = 0; i < o.head.size(); ++i) {
                 if (i) t += "; ";
