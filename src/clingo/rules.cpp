@@ -26,6 +26,9 @@ std::vector<node> nodes;
 int rule_line = 0;
 // Auxiliary atoms are numbered across the whole run.
 rewrite::context aux_numbers;
+// The variables of the rule by their local number, and the local number (plus one) of a variable.
+std::vector<std::uint32_t> global_of;
+std::vector<std::uint32_t> local_of;
 
 const arithmetic_expression* unwrap(const arithmetic_expression* e) {
     while (e->kind == expression_kind::parentheses) e = e->left.expression;
@@ -290,7 +293,10 @@ std::string literal_text(const literal& l, const std::vector<rewrite::aux_atom>&
                                   [](const rewrite::aux_atom& x, std::uint32_t n) { return x.number < n; });
         if (a != auxes.end() && a->number == l.id && !a->vars.empty()) {
             t += '(';
-            for (std::size_t i = 0; i < a->vars.size(); ++i) t += (i ? "," : "") + the.variable_names[a->vars[i]];
+            for (std::size_t i = 0; i < a->vars.size(); ++i) {
+                if (i) t += ',';
+                t += the.variable_names[global_of[a->vars[i]]];
+            }
             t += ')';
         }
         return negations(l.nots) + t;
@@ -316,21 +322,42 @@ std::string complement_text(const leaf& l) {
 void translate_rule(const statement& s) {
     rule_line = s.line;
     leaves.clear();
-    leaf_ids.clear();
+    // Clearing costs the table's size: after a big rule, start small again.
+    if (leaf_ids.bucket_count() > 4096) {
+        std::unordered_map<std::string, std::uint32_t>().swap(leaf_ids);
+    } else {
+        leaf_ids.clear();
+    }
     nodes.clear();
     std::size_t errors_before = the.errors.size();
     const formula_rule* r = s.child.rule->formula_rule;
     std::uint32_t root = build_tree(r->formula);
     if (the.errors.size() != errors_before) return;
 
-    rewrite::input_rule in = r->constraint ? rewrite::input_rule{root, none} : rewrite::rule_of_formula(nodes, root);
+    // The rewriting sees variables by numbers local to the rule, so that the work for one rule does
+    // not grow with the number of variables in the whole input.
+    std::vector<std::uint32_t>& global = global_of;
+    global.clear();
     rewrite::leaf_table table;
     table.leaves.reserve(leaves.size());
-    for (const leaf& l : leaves) table.leaves.push_back(rewrite::leaf_info{l.kind, l.vars});
+    for (const leaf& l : leaves) {
+        rewrite::leaf_info info{l.kind, {}};
+        for (std::uint32_t v : l.vars) {
+            if (v >= local_of.size()) local_of.resize(the.variable_names.size(), 0);
+            if (!local_of[v]) {
+                global.push_back(v);
+                local_of[v] = static_cast<std::uint32_t>(global.size());
+            }
+            info.vars.push_back(local_of[v] - 1);
+        }
+        table.leaves.push_back(std::move(info));
+    }
+    for (std::uint32_t v : global) local_of[v] = 0;
     // Declarations that follow the rule are not known yet: those variables count as undeclared,
     // which only keeps a subformula from being named.
-    table.declared.resize(the.domain_of.size());
-    for (std::size_t v = 0; v < the.domain_of.size(); ++v) table.declared[v] = !the.domain_of[v].empty();
+    for (std::uint32_t v : global) table.declared.push_back(declared(v));
+
+    rewrite::input_rule in = r->constraint ? rewrite::input_rule{root, none} : rewrite::rule_of_formula(nodes, root);
     rewrite::result out = rewrite::rewrite_rule(nodes, in, table, aux_numbers);
     if (out.err != rewrite::error::none) {
         add_error(rule_line, rewrite::error_message(out.err));
@@ -338,14 +365,13 @@ void translate_rule(const statement& s) {
     }
 
     // Vars(R): every variable of the rule, whose domain atoms every rule made from it gets.
-    std::vector<std::uint32_t> vars, inside, outside;
-    std::vector<char> seen;
-    auto distinct = [&](std::vector<std::uint32_t>& into, const std::vector<std::uint32_t>& from, char bit) {
+    std::vector<std::uint32_t> vars, inside;
+    std::vector<char> seen(global.size(), 0);  // by local number: 1 seen, 2 in a counted aggregate, 4 outside
+    auto distinct = [&](std::vector<std::uint32_t>* into, const std::vector<std::uint32_t>& from, char bit) {
         for (std::uint32_t v : from) {
-            if (v >= seen.size()) seen.resize(v + 1, 0);
             if (seen[v] & bit) continue;
             seen[v] |= bit;
-            into.push_back(v);
+            if (into) into->push_back(v);
         }
     };
     // A choice head's variables are meant to be global; a body aggregate's usually are not.
@@ -353,16 +379,17 @@ void translate_rule(const statement& s) {
     for (const rewrite::output_rule& o : out.rules)
         if (aggregate_head(o)) choice_head[o.head[0].id] = 1;
     for (std::size_t i = 0; i < leaves.size(); ++i) {
-        const leaf& l = leaves[i];
-        distinct(vars, l.vars, 1);
-        bool counted = l.kind == leaf_kind::aggregate && !choice_head[i];
-        distinct(counted ? inside : outside, l.vars, counted ? 2 : 4);
+        const std::vector<std::uint32_t>& lv = table.leaves[i].vars;
+        distinct(&vars, lv, 1);
+        bool counted = leaves[i].kind == leaf_kind::aggregate && !choice_head[i];
+        distinct(counted ? &inside : nullptr, lv, counted ? 2 : 4);
     }
     std::vector<std::uint32_t> only_inside;
     for (std::uint32_t v : inside)
-        if (!(seen[v] & 4)) only_inside.push_back(v);
+        if (!(seen[v] & 4)) only_inside.push_back(global[v]);
     if (!only_inside.empty())
         the.pending.push_back(state::pending_warning{rule_line, warning_class::aggregate_global, only_inside});
+    for (std::uint32_t& v : vars) v = global[v];
 
     for (const rewrite::output_rule& o : out.rules) {
         if (aggregate_head(o) && !leaves[o.head[0].id].choice_ok) {
@@ -389,7 +416,13 @@ void translate_rule(const statement& s) {
             t += literal_text(o.body[i], out.auxes);
         }
         // A definition of an auxiliary atom gets the domain atoms of the variables it carries.
-        add_rule(t, !o.body.empty(), o.defines ? o.vars : vars);
+        if (o.defines) {
+            std::vector<std::uint32_t> carried;
+            for (std::uint32_t v : o.vars) carried.push_back(global[v]);
+            add_rule(t, !o.body.empty(), carried);
+        } else {
+            add_rule(t, !o.body.empty(), vars);
+        }
     }
 }
 
