@@ -539,9 +539,14 @@ def clingo_exact(name, build, stderr=b""):
 
 
 # A million rules, each getting the domain atom of a declaration that comes after all of them.
-clingo_exact("clingo-many-rules-declared-last", lambda: (
-    P_DECLARED + b"p(X) <- q.\n" * DEEP + b":- variables X :: s.\n",
-    clingo_program([P_VALUE, Q_VALUE] + [b"p(X,true) :- q(true), s(X)."] * DEEP, [b"p/2", b"q/1"])))
+# Each rule is rewritten on its own, which the sanitizer build does some forty times slower: a
+# tenth of them there.
+@case("clingo-many-rules-declared-last")
+def clingo_many_rules(ctx):
+    n = DEEP // 10 if ctx.sanitized else DEEP
+    translate(ctx, P_DECLARED + b"p(X) <- q.\n" * n + b":- variables X :: s.\n",
+              clingo_program([P_VALUE, Q_VALUE] + [b"p(X,true) :- q(true), s(X)."] * n, [b"p/2", b"q/1"]),
+              args=("--clingo", "-t"))
 # A body of a million distinct atoms, and one of a million copies of one atom.
 clingo_exact("clingo-long-body", lambda: (
     P_DECLARED + b"q <- " + b" & ".join(b"p(%d)" % i for i in range(DEEP)) + b".",
