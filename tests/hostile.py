@@ -570,6 +570,10 @@ clingo_exact("clingo-deep-not", lambda: (
 clingo_exact("clingo-deep-parens", lambda: (
     P_DECLARED + b"q <- " + nest(b"(", b"p(1)", b")") + b".",
     clingo_program([P_VALUE, Q_VALUE, b"q(true) :- p(1,true)."], [b"p/2", b"q/1"])))
+# Implications nested a million deep in the head: p -> (p -> (... -> q)) is q :- p.
+clingo_exact("clingo-deep-implication", lambda: (
+    P_DECLARED + b"p(1) -> " + nest(b"(p(1) -> ", b"q", b")") + b".",
+    clingo_program([P_VALUE, Q_VALUE, b"q(true) :- p(1,true)."], [b"p/2", b"q/1"])))
 clingo_exact("clingo-deep-abs", lambda: (
     P_DECLARED + b"q <- X = " + nest(b"abs(", b"1", b")") + b" mod 2.",
     clingo_program([P_VALUE, Q_VALUE, b"q(true) :- X = " + nest(b"|", b"1", b"|") + b" \\ 2."], [b"p/2", b"q/1"])))

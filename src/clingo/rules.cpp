@@ -172,7 +172,7 @@ leaf simple_leaf(const atomic_formula* f, bool& negated) {
     return comparison_leaf(std::move(l), ops[static_cast<int>(c->op)], std::move(r));
 }
 
-// The text of a condition or element: a literal, negated once when `negations` is odd.
+// The text of an aggregate element or condition; is_atom: a plain atom, as a choice element must be.
 std::string element_text(const atomic_formula* f, bool negated, bool& is_atom) {
     is_atom = false;
     if (f->kind == atomic_formula_kind::aggregate) {
@@ -391,6 +391,8 @@ void translate_rule(const statement& s) {
         the.pending.push_back(state::pending_warning{rule_line, warning_class::aggregate_global, only_inside});
     for (std::uint32_t& v : vars) v = global[v];
 
+    // Splitting a body can give the same rule twice: it is printed once.
+    std::unordered_map<std::string, bool> printed;
     for (const rewrite::output_rule& o : out.rules) {
         if (aggregate_head(o) && !leaves[o.head[0].id].choice_ok) {
             add_error(rule_line, "choice element that is not an atom");
@@ -415,6 +417,7 @@ void translate_rule(const statement& s) {
             if (i) t += ", ";
             t += literal_text(o.body[i], out.auxes);
         }
+        if (out.rules.size() > 1 && !printed.try_emplace(t, true).second) continue;
         // A definition of an auxiliary atom gets the domain atoms of the variables it carries.
         if (o.defines) {
             std::vector<std::uint32_t> carried;
