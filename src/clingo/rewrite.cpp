@@ -207,12 +207,26 @@ struct engine {
     }
 
     // Rewrites one rule depth-first; false when the plain mode made too many rules.
-    bool expand(rule_state start, std::uint32_t defines) {
-        std::vector<rule_state> stack;
-        stack.push_back(std::move(start));
-        while (!stack.empty() && err == error::none) {
-            rule_state s = std::move(stack.back());
-            stack.pop_back();
+    // Rules waiting to be rewritten, states[0, depth); the states past depth and `current` keep
+    // their buffers for the next rules, so a copy seldom allocates.
+    std::vector<rule_state> states;
+    std::size_t depth = 0;
+    rule_state current;
+    std::vector<unsigned> signs;
+
+    rule_state& push_copy(const rule_state& s) {
+        if (depth == states.size()) states.emplace_back();
+        rule_state& t = states[depth++];
+        t = s;
+        return t;
+    }
+
+    // Rewrites one rule depth-first; false when the plain mode made too many rules.
+    bool expand(const rule_state& start, std::uint32_t defines) {
+        depth = 0;
+        current = start;
+        rule_state& s = current;
+        for (bool more = true; more && err == error::none;) {
             for (;;) {
                 lit l;
                 nkind kind;
@@ -226,19 +240,15 @@ struct engine {
                         s.body_todo.push_front(a);
                     } else if (kind == nkind::disj) {  // B2
                         if (!grow(1)) return false;
-                        rule_state s2 = s;
-                        s2.body_todo.push_front(b);
+                        push_copy(s).body_todo.push_front(b);
                         s.body_todo.push_front(a);
-                        stack.push_back(std::move(s2));
                     } else {  // B3
                         if (!grow(2)) return false;
-                        rule_state s2 = s, s3 = s;
+                        rule_state& s3 = push_copy(s);
                         s3.head_todo.push_back(a);
                         s3.head_todo.push_back(negated(b));
-                        s2.body_todo.push_front(b);
+                        push_copy(s).body_todo.push_front(b);
                         s.body_todo.push_front(negated(a));
-                        stack.push_back(std::move(s3));
-                        stack.push_back(std::move(s2));
                     }
                     continue;
                 }
@@ -259,26 +269,25 @@ struct engine {
                         s.head_todo.push_front(a);
                     } else if (kind == nkind::conj) {  // H2
                         if (!grow(1)) return false;
-                        rule_state s2 = s;
-                        s2.head_todo.push_front(b);
+                        push_copy(s).head_todo.push_front(b);
                         s.head_todo.push_front(a);
-                        stack.push_back(std::move(s2));
                     } else {  // H3
                         if (!s.head.empty() || !s.head_todo.empty()) {
                             if (!grow(1)) return false;
-                            rule_state s2 = s;
+                            rule_state& s2 = push_copy(s);
                             s2.body_todo.push_back(negated(b));
                             s2.head_todo.push_front(negated(a));
-                            stack.push_back(std::move(s2));
                         }
                         s.body_todo.push_back(a);
                         s.head_todo.push_front(b);
                     }
                     continue;
                 }
-                finish(std::move(s), defines);
+                finish(s, defines);
                 break;
             }
+            more = depth > 0;
+            if (more) std::swap(s, states[--depth]);
         }
         return true;
     }
@@ -310,22 +319,21 @@ struct engine {
     }
 
     // For each body literal, the numbers of negations its atom occurs with (bit n: n nots).
-    static std::vector<unsigned> signs_of(const std::vector<lit>& body) {
-        std::vector<unsigned> signs(body.size(), 0);
+    void find_signs(const std::vector<lit>& body) {
+        signs.assign(body.size(), 0);
         if (body.size() <= short_rule) {
             for (std::size_t i = 0; i < body.size(); ++i)
                 for (const lit& l : body)
                     if (key_of(l) == key_of(body[i])) signs[i] |= 1u << l.nots;
-            return signs;
+            return;
         }
         std::unordered_map<std::uint64_t, unsigned> all;
         for (const lit& l : body) all[key_of(l)] |= 1u << l.nots;
         for (std::size_t i = 0; i < body.size(); ++i) signs[i] = all[key_of(body[i])];
-        return signs;
     }
 
     // S1-S4 on a rewritten rule, then out with it.
-    void finish(rule_state s, std::uint32_t defines) {
+    void finish(rule_state& s, std::uint32_t defines) {
         drop_duplicates(s.head);
         drop_duplicates(s.body);
         for (const lit& l : s.body)
@@ -333,7 +341,7 @@ struct engine {
         for (const lit& l : s.head)
             if (l.choice && s.head.size() > 1) set_error(error::aggregate_in_head);
         if (err != error::none) return;
-        std::vector<unsigned> signs = signs_of(s.body);
+        find_signs(s.body);
         for (unsigned m : signs)
             if ((m & 3) == 3 || (m & 6) == 6) return;  // S3
         // The negations a head atom occurs with in the body: a scan for one head atom or a short
@@ -383,7 +391,7 @@ struct engine {
         rule_state s;
         if (body_root != none) s.body_todo.push_back({body_root, 0, false});
         if (head_root != none) s.head_todo.push_back({head_root, 0, false});
-        return expand(std::move(s), 0);
+        return expand(s, 0);
     }
 };
 
@@ -474,12 +482,12 @@ void rewrite_named(engine& en, context& ctx, result& res) {
         rule_state to;  // G -> aux
         to.body_todo.push_back({g, 0, true});
         to.head.push_back(self);
-        en.expand(std::move(to), g);
+        en.expand(to, g);
         if (!en.nnf[g].positive) {  // aux -> G
             rule_state from;
             from.body.push_back(self);
             from.head_todo.push_back({g, 0, true});
-            en.expand(std::move(from), g);
+            en.expand(from, g);
         }
     }
     if (en.err != error::none) return;
