@@ -4,6 +4,13 @@
 // queue is a node with 0, 1 or 2 negations on top, read through the normal-form laws when it is
 // taken, so no rewrite copies a formula. Branching rewrites copy the rule; the plain mode stops
 // after a few dozen copies, and the auxiliary-atom mode keeps every copied rule small.
+//
+// Auxiliary-atom mode: a chain of one connective (`a & b & c`, grouped either way) counts as one
+// n-ary connective. The top of every chain is named, except the conjunction that is the body and
+// the disjunction that is the head, and except what could not be named soundly (an undeclared
+// variable shared with the outside, an aggregate in a subformula that would be defined both ways).
+// A definition is the named formula with its own operands read as their names, so each holds one
+// connective, and the output stays linear in the formula.
 #include "rewrite.h"
 
 #include <algorithm>
@@ -206,7 +213,6 @@ struct engine {
         return count <= limit;
     }
 
-    // Rewrites one rule depth-first; false when the plain mode made too many rules.
     // Rules waiting to be rewritten, states[0, depth); the states past depth and `current` keep
     // their buffers for the next rules, so a copy seldom allocates.
     std::vector<rule_state> states;

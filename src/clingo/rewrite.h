@@ -92,8 +92,9 @@ struct context {
 enum class error : std::uint8_t { none, aggregate_in_head, aggregate_in_condition };
 
 struct options {
-    // An input rule whose plain expansion makes more rules than this is rewritten with auxiliary
-    // atoms instead. Tests lower it to reach that mode with small formulas.
+    // An input rule whose plain expansion makes more rules than this (rules dropped by the
+    // simplifications included) is rewritten with auxiliary atoms instead. Tests lower it to reach
+    // that mode with small formulas.
     std::uint32_t plain_limit = 64;
 };
 
@@ -104,7 +105,19 @@ struct result {
     bool named = false;              // the auxiliary-atom mode was used
 };
 
-// Rewrites one rule. Nothing recurses: formulas of any depth are fine, in time and memory linear in
+// Rewrites one rule: negation normal form, then the body and head laws on the first formula left
+// (the body before the head), duplicates dropped, tautologies and contradictions dropped, `a | not a`
+// made a choice `{a}`. Branches come out depth-first, in the order of the laws.
+//
+// Past options::plain_limit rules the rule is made again with auxiliary atoms: a subformula G
+// reached from the body through & and | only gets `_auxN(V) :- G.` (V: its variables that also
+// occur outside it); any other gets that and `G :- _auxN(V).` (V: all its variables). Each
+// definition holds one connective (a chain `a & b & c` counts as one). Not named: subformulas with
+// an undeclared variable also used outside them, and subformulas with an aggregate that would be
+// defined both ways; they are rewritten plainly where they stand. The rules of the input rule
+// come first, then the definitions in order of first use, and numbers are given in printing order.
+//
+// Nothing recurses: formulas of any depth are fine, in time and memory linear in
 // the formula and in the output (an auxiliary atom lists all the variables it needs, so deep
 // formulas with many variables make long argument lists).
 //
