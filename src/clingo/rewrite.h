@@ -8,7 +8,8 @@
 //
 // What is detected here, from the positions in the tree:
 //  - aggregate_in_head: an aggregate under a negation in the head (`not {p}.`), or a choice head that
-//    does not end alone in the head of every rule it reaches (`{p} | q.`, `{p} <- (a -> b).`);
+//    does not end alone in the head of every rule it reaches, or reaches a body (`{p} | q.`,
+//    `{p} <- (a -> b).`, `(r -> {p}) | not q.`; `{p} | not q.` is `{p} :- not not q.`);
 //  - aggregate_in_condition: an aggregate in the condition of an implication inside a body that the
 //    rewriting would move into a head (`q <- (2{p} -> r).`; `q <- (not 2{p} -> r).` is fine).
 // Aggregates inside aggregates, choice elements that are not atoms and chained implications are the
@@ -16,7 +17,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 namespace rewrite {
@@ -49,7 +49,8 @@ struct leaf_table {
 };
 
 // One input rule: the body formula and the head formula, each a node index or `none`.
-// `F.` is {none, F}; `<- F.` is {F, none}; a missing head is false (a constraint).
+// `F.` is {none, F}; `<- F.` is {F, none}; a missing head is false (a constraint), a missing body
+// is true.
 struct input_rule {
     std::uint32_t body = none;
     std::uint32_t head = none;
@@ -123,7 +124,8 @@ struct result {
 //
 // Domain atoms are the caller's: a rule with defines == 0 gets the domain atoms of every variable of
 // the input rule; a rule of a definition (defines != 0) gets those of the variables in its `vars`.
-// Both come after the body literals.
+// Both come after the body literals. The simplifications do not see them, so a rule whose head atom
+// is a domain atom of its own body is kept; it is a tautology and harmless.
 result rewrite_rule(const std::vector<node>& nodes, input_rule rule, const leaf_table& table,
                     context& ctx, const options& opt = {});
 
