@@ -4,6 +4,13 @@
 // queue is a node with 0, 1 or 2 negations on top, read through the normal-form laws when it is
 // taken, so no rewrite copies a formula. Branching rewrites copy the rule; the plain mode stops
 // after a few dozen copies, and the auxiliary-atom mode keeps every copied rule small.
+//
+// Auxiliary-atom mode: a chain of one connective (`a & b & c`, grouped either way) counts as one
+// n-ary connective. The top of every chain is named, except the conjunction that is the body and
+// the disjunction that is the head, and except what could not be named soundly (an undeclared
+// variable shared with the outside, an aggregate in a subformula that would be defined both ways).
+// A definition is the named formula with its own operands read as their names, so each holds one
+// connective, and the output stays linear in the formula.
 #include "rewrite.h"
 
 #include <algorithm>
@@ -206,13 +213,25 @@ struct engine {
         return count <= limit;
     }
 
+    // Rules waiting to be rewritten, states[0, depth); the states past depth and `current` keep
+    // their buffers for the next rules, so a copy seldom allocates.
+    std::vector<rule_state> states;
+    std::size_t depth = 0;
+    rule_state current;
+
+    rule_state& push_copy(const rule_state& s) {
+        if (depth == states.size()) states.emplace_back();
+        rule_state& t = states[depth++];
+        t = s;
+        return t;
+    }
+
     // Rewrites one rule depth-first; false when the plain mode made too many rules.
-    bool expand(rule_state start, std::uint32_t defines) {
-        std::vector<rule_state> stack;
-        stack.push_back(std::move(start));
-        while (!stack.empty() && err == error::none) {
-            rule_state s = std::move(stack.back());
-            stack.pop_back();
+    bool expand(const rule_state& start, std::uint32_t defines) {
+        depth = 0;
+        current = start;
+        rule_state& s = current;
+        for (bool more = true; more && err == error::none;) {
             for (;;) {
                 lit l;
                 nkind kind;
@@ -226,19 +245,15 @@ struct engine {
                         s.body_todo.push_front(a);
                     } else if (kind == nkind::disj) {  // B2
                         if (!grow(1)) return false;
-                        rule_state s2 = s;
-                        s2.body_todo.push_front(b);
+                        push_copy(s).body_todo.push_front(b);
                         s.body_todo.push_front(a);
-                        stack.push_back(std::move(s2));
                     } else {  // B3
                         if (!grow(2)) return false;
-                        rule_state s2 = s, s3 = s;
+                        rule_state& s3 = push_copy(s);
                         s3.head_todo.push_back(a);
                         s3.head_todo.push_back(negated(b));
-                        s2.body_todo.push_front(b);
+                        push_copy(s).body_todo.push_front(b);
                         s.body_todo.push_front(negated(a));
-                        stack.push_back(std::move(s3));
-                        stack.push_back(std::move(s2));
                     }
                     continue;
                 }
@@ -259,26 +274,25 @@ struct engine {
                         s.head_todo.push_front(a);
                     } else if (kind == nkind::conj) {  // H2
                         if (!grow(1)) return false;
-                        rule_state s2 = s;
-                        s2.head_todo.push_front(b);
+                        push_copy(s).head_todo.push_front(b);
                         s.head_todo.push_front(a);
-                        stack.push_back(std::move(s2));
                     } else {  // H3
                         if (!s.head.empty() || !s.head_todo.empty()) {
                             if (!grow(1)) return false;
-                            rule_state s2 = s;
+                            rule_state& s2 = push_copy(s);
                             s2.body_todo.push_back(negated(b));
                             s2.head_todo.push_front(negated(a));
-                            stack.push_back(std::move(s2));
                         }
                         s.body_todo.push_back(a);
                         s.head_todo.push_front(b);
                     }
                     continue;
                 }
-                finish(std::move(s), defines);
+                finish(s, defines);
                 break;
             }
+            more = depth > 0;
+            if (more) std::swap(s, states[--depth]);
         }
         return true;
     }
@@ -286,86 +300,75 @@ struct engine {
     // Rules are mostly short: below this size a scan beats a hash table.
     static constexpr std::size_t short_rule = 16;
 
-    // Keeps the first of equal literals.
-    static void drop_duplicates(std::vector<lit>& ls) {
+    // For each atom of a list, the numbers of negations it occurs with (bit n: with n nots);
+    // bits 3-5 mark what a pass keeping the first of equal literals has kept.
+    struct sign_table {
+        const std::vector<lit>& list;
+        std::unordered_map<std::uint64_t, unsigned> map;
+
+        explicit sign_table(const std::vector<lit>& l) : list(l) {
+            if (list.size() > short_rule)
+                for (const lit& x : list) map[key_of(x)] |= 1u << x.nots;
+        }
+        unsigned signs(const lit& of) const {
+            if (list.size() > short_rule) {
+                auto f = map.find(key_of(of));
+                return f == map.end() ? 0u : f->second & 7u;
+            }
+            unsigned m = 0;
+            for (const lit& x : list)
+                if (key_of(x) == key_of(of)) m |= 1u << x.nots;
+            return m;
+        }
+    };
+
+    // Keeps the first of equal literals, reading `not not L` as `L` when `fold` is set.
+    static void keep_first(std::vector<lit>& ls, sign_table& t, bool fold) {
         std::size_t w = 0;
-        if (ls.size() <= short_rule) {
-            for (const lit& l : ls) {
-                bool seen = false;
-                for (std::size_t i = 0; i < w && !seen; ++i)
-                    seen = key_of(ls[i]) == key_of(l) && ls[i].nots == l.nots;
-                if (!seen) ls[w++] = l;
+        for (std::size_t i = 0; i < ls.size(); ++i) {
+            lit l = ls[i];
+            if (fold && l.nots == 2) l.nots = 0;
+            bool seen = false;
+            if (ls.size() > short_rule) {
+                unsigned& m = t.map[key_of(l)];
+                seen = m & (8u << l.nots);
+                m |= 8u << l.nots;
+            } else {
+                for (std::size_t j = 0; j < w && !seen; ++j)
+                    seen = key_of(ls[j]) == key_of(l) && ls[j].nots == l.nots;
             }
-        } else {
-            std::unordered_map<std::uint64_t, unsigned> seen;
-            for (const lit& l : ls) {
-                unsigned& m = seen[key_of(l)];
-                unsigned bit = 1u << l.nots;
-                if (m & bit) continue;
-                m |= bit;
-                ls[w++] = l;
-            }
+            if (!seen) ls[w++] = l;
         }
         ls.resize(w);
     }
 
-    // For each body literal, the numbers of negations its atom occurs with (bit n: n nots).
-    static std::vector<unsigned> signs_of(const std::vector<lit>& body) {
-        std::vector<unsigned> signs(body.size(), 0);
-        if (body.size() <= short_rule) {
-            for (std::size_t i = 0; i < body.size(); ++i)
-                for (const lit& l : body)
-                    if (key_of(l) == key_of(body[i])) signs[i] |= 1u << l.nots;
-            return signs;
-        }
-        std::unordered_map<std::uint64_t, unsigned> all;
-        for (const lit& l : body) all[key_of(l)] |= 1u << l.nots;
-        for (std::size_t i = 0; i < body.size(); ++i) signs[i] = all[key_of(body[i])];
-        return signs;
-    }
-
     // S1-S4 on a rewritten rule, then out with it.
-    void finish(rule_state s, std::uint32_t defines) {
-        drop_duplicates(s.head);
-        drop_duplicates(s.body);
+    void finish(rule_state& s, std::uint32_t defines) {
+        sign_table heads(s.head);
+        keep_first(s.head, heads, false);
         for (const lit& l : s.body)
             if (l.choice) set_error(error::aggregate_in_head);
         for (const lit& l : s.head)
             if (l.choice && s.head.size() > 1) set_error(error::aggregate_in_head);
         if (err != error::none) return;
-        std::vector<unsigned> signs = signs_of(s.body);
-        for (unsigned m : signs)
+        sign_table body(s.body);
+        for (const lit& l : s.body) {
+            unsigned m = body.signs(l);
             if ((m & 3) == 3 || (m & 6) == 6) return;  // S3
-        // The negations a head atom occurs with in the body: a scan for one head atom or a short
-        // body, a table otherwise.
-        bool scan = s.body.size() <= short_rule || s.head.size() <= 1;
-        std::unordered_map<std::uint64_t, unsigned> body_signs;
-        if (!scan)
-            for (std::size_t i = 0; i < s.body.size(); ++i) body_signs[key_of(s.body[i])] = signs[i];
-        auto sign = [&](const lit& h) {
-            if (scan) {
-                for (std::size_t i = 0; i < s.body.size(); ++i)
-                    if (key_of(s.body[i]) == key_of(h)) return signs[i];
-                return 0u;
-            }
-            auto f = body_signs.find(key_of(h));
-            return f == body_signs.end() ? 0u : f->second;
-        };
+        }
         for (const lit& l : s.head)
-            if (is_atom(l) && (sign(l) & 1)) return;  // S4
+            if (is_atom(l) && (body.signs(l) & 1)) return;  // S4
         output_rule r;
         r.defines = defines;
-        if (s.head.empty()) {  // S1
-            for (lit& l : s.body)
-                if (l.nots == 2) l.nots = 0;
-            drop_duplicates(s.body);
-        } else if (s.head.size() == 1 && is_atom(s.head[0])) {  // S2
-            if (sign(s.head[0]) & 4) {
-                std::uint64_t key = key_of(s.head[0]);
-                std::erase_if(s.body, [&](const lit& l) { return l.nots == 2 && key_of(l) == key; });
-                r.choice = true;
-            }
+        // S2: `a :- not not a, B.` is `{a} :- B.`
+        if (s.head.size() == 1 && is_atom(s.head[0]) && (body.signs(s.head[0]) & 4)) {
+            std::uint64_t key = key_of(s.head[0]);
+            std::erase_if(s.body, [&](const lit& l) { return l.nots == 2 && key_of(l) == key; });
+            r.choice = true;
         }
+        keep_first(s.body, body, s.head.empty());  // S1 for constraints
+        r.head.reserve(s.head.size());
+        r.body.reserve(s.body.size());
         for (const lit& l : s.head) r.head.push_back({l.id, l.nots, l.aux});
         for (const lit& l : s.body) r.body.push_back({l.id, l.nots, l.aux});
         if (naming) {
@@ -383,7 +386,7 @@ struct engine {
         rule_state s;
         if (body_root != none) s.body_todo.push_back({body_root, 0, false});
         if (head_root != none) s.head_todo.push_back({head_root, 0, false});
-        return expand(std::move(s), 0);
+        return expand(s, 0);
     }
 };
 
@@ -474,12 +477,12 @@ void rewrite_named(engine& en, context& ctx, result& res) {
         rule_state to;  // G -> aux
         to.body_todo.push_back({g, 0, true});
         to.head.push_back(self);
-        en.expand(std::move(to), g);
+        en.expand(to, g);
         if (!en.nnf[g].positive) {  // aux -> G
             rule_state from;
             from.body.push_back(self);
             from.head_todo.push_back({g, 0, true});
-            en.expand(std::move(from), g);
+            en.expand(from, g);
         }
     }
     if (en.err != error::none) return;

@@ -8,7 +8,8 @@
 //
 // What is detected here, from the positions in the tree:
 //  - aggregate_in_head: an aggregate under a negation in the head (`not {p}.`), or a choice head that
-//    does not end alone in the head of every rule it reaches (`{p} | q.`, `{p} <- (a -> b).`);
+//    does not end alone in the head of every rule it reaches, or reaches a body (`{p} | q.`,
+//    `{p} <- (a -> b).`, `(r -> {p}) | not q.`; `{p} | not q.` is `{p} :- not not q.`);
 //  - aggregate_in_condition: an aggregate in the condition of an implication inside a body that the
 //    rewriting would move into a head (`q <- (2{p} -> r).`; `q <- (not 2{p} -> r).` is fine).
 // Aggregates inside aggregates, choice elements that are not atoms and chained implications are the
@@ -16,7 +17,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 namespace rewrite {
@@ -49,7 +49,8 @@ struct leaf_table {
 };
 
 // One input rule: the body formula and the head formula, each a node index or `none`.
-// `F.` is {none, F}; `<- F.` is {F, none}; a missing head is false (a constraint).
+// `F.` is {none, F}; `<- F.` is {F, none}; a missing head is false (a constraint), a missing body
+// is true.
 struct input_rule {
     std::uint32_t body = none;
     std::uint32_t head = none;
@@ -92,8 +93,9 @@ struct context {
 enum class error : std::uint8_t { none, aggregate_in_head, aggregate_in_condition };
 
 struct options {
-    // An input rule whose plain expansion makes more rules than this is rewritten with auxiliary
-    // atoms instead. Tests lower it to reach that mode with small formulas.
+    // An input rule whose plain expansion makes more rules than this (rules dropped by the
+    // simplifications included) is rewritten with auxiliary atoms instead. Tests lower it to reach
+    // that mode with small formulas.
     std::uint32_t plain_limit = 64;
 };
 
@@ -104,13 +106,26 @@ struct result {
     bool named = false;              // the auxiliary-atom mode was used
 };
 
-// Rewrites one rule. Nothing recurses: formulas of any depth are fine, in time and memory linear in
+// Rewrites one rule: negation normal form, then the body and head laws on the first formula left
+// (the body before the head), duplicates dropped, tautologies and contradictions dropped, `a | not a`
+// made a choice `{a}`. Branches come out depth-first, in the order of the laws.
+//
+// Past options::plain_limit rules the rule is made again with auxiliary atoms: a subformula G
+// reached from the body through & and | only gets `_auxN(V) :- G.` (V: its variables that also
+// occur outside it); any other gets that and `G :- _auxN(V).` (V: all its variables). Each
+// definition holds one connective (a chain `a & b & c` counts as one). Not named: subformulas with
+// an undeclared variable also used outside them, and subformulas with an aggregate that would be
+// defined both ways; they are rewritten plainly where they stand. The rules of the input rule
+// come first, then the definitions in order of first use, and numbers are given in printing order.
+//
+// Nothing recurses: formulas of any depth are fine, in time and memory linear in
 // the formula and in the output (an auxiliary atom lists all the variables it needs, so deep
 // formulas with many variables make long argument lists).
 //
 // Domain atoms are the caller's: a rule with defines == 0 gets the domain atoms of every variable of
 // the input rule; a rule of a definition (defines != 0) gets those of the variables in its `vars`.
-// Both come after the body literals.
+// Both come after the body literals. The simplifications do not see them, so a rule whose head atom
+// is a domain atom of its own body is kept; it is a tautology and harmless.
 result rewrite_rule(const std::vector<node>& nodes, input_rule rule, const leaf_table& table,
                     context& ctx, const options& opt = {});
 

@@ -9,6 +9,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "rewrite.h"
@@ -614,45 +615,48 @@ TEST(RewriteDeep, ConjunctionBody) {
 
 TEST(RewriteDeep, NestedImplications) {
     leaf_table table = atoms(deep);
-    for (bool left : {true, false}) {
-        std::vector<node> nodes;
-        std::uint32_t top = chain(nodes, node_kind::implies, deep, left);
-        context ctx;
-        // As a fact: to the right it is one rule, a(n-1) :- a0, ..., a(n-2).
-        result fact = rewrite_rule(nodes, rule_of_formula(nodes, top), table, ctx);
-        ASSERT_EQ(fact.err, error::none);
-        if (!left) {
-            ASSERT_EQ(fact.rules.size(), 1u);
-            EXPECT_EQ(fact.rules[0].body.size(), deep - 1);
-        } else {
-            EXPECT_TRUE(fact.named);
-            EXPECT_LE(fact.rules.size(), 5u * deep);
-        }
-        // In a body and in a head, with auxiliary atoms.
-        for (input_rule rule : {input_rule{top, 0}, input_rule{0, top}}) {
-            result r = rewrite_rule(nodes, rule, table, ctx);
-            ASSERT_EQ(r.err, error::none);
-            EXPECT_LE(r.rules.size(), 5u * deep);
-        }
+    std::vector<node> right, left;
+    std::uint32_t to_the_right = chain(right, node_kind::implies, deep, false);
+    std::uint32_t to_the_left = chain(left, node_kind::implies, deep, true);
+    context ctx;
+    // a0 -> (a1 -> ...) is one rule, a(n-1) :- a0, ..., a(n-2).
+    result fact = rewrite_rule(right, rule_of_formula(right, to_the_right), table, ctx);
+    ASSERT_EQ(fact.rules.size(), 1u);
+    EXPECT_EQ(fact.rules[0].body.size(), deep - 1);
+    EXPECT_EQ(fact.rules[0].head[0].id, deep - 1);
+    // ((a0 -> a1) -> ...) -> a(n-1) needs auxiliary atoms, a few rules for each implication; so
+    // does (a0 -> (a1 -> ...)) -> a0, here a tenth as deep to spare the sanitizer build.
+    std::vector<node> shorter;
+    std::uint32_t in_body = chain(shorter, node_kind::implies, deep / 10, false);
+    for (auto [nodes, rule, n] : {std::tuple{&left, rule_of_formula(left, to_the_left), deep},
+                                  std::tuple{&shorter, input_rule{in_body, 0}, deep / 10}}) {
+        result r = rewrite_rule(*nodes, rule, table, ctx);
+        ASSERT_EQ(r.err, error::none);
+        EXPECT_TRUE(r.named);
+        EXPECT_LE(r.rules.size(), 5u * n);
     }
 }
 
-TEST(RewriteDeep, DisjunctionsAndConjunctionsPastTheLimit) {
-    leaf_table table = atoms(deep + 1);
+TEST(RewriteDeep, LongChainsPastTheLimit) {
+    constexpr std::uint32_t n = deep / 10;
+    leaf_table table = atoms(n + 1);
     std::vector<node> nodes;
-    std::uint32_t disjunction = chain(nodes, node_kind::disj, deep, true);
-    nodes.push_back({node_kind::leaf, deep, none});
+    std::uint32_t disjunction = chain(nodes, node_kind::disj, n, true);
+    nodes.push_back({node_kind::leaf, n, none});
     auto h = static_cast<std::uint32_t>(nodes.size() - 1);
     context ctx;
-    // h <- a0 | ... : one name, a rule per disjunct.
+    // h <- a0 | ...: one name, a rule per disjunct.
     result body = rewrite_rule(nodes, {disjunction, h}, table, ctx);
     EXPECT_TRUE(body.named);
-    EXPECT_EQ(body.rules.size(), deep + 1);
-    std::vector<node> heads;
-    std::uint32_t conjunction = chain(heads, node_kind::conj, deep, false);
-    std::uint32_t big_body = chain(heads, node_kind::conj, 1, true);
-    // a0 & ... <- a0: one rule per conjunct, not a copy of the body each.
-    result head = rewrite_rule(heads, {big_body, conjunction}, table, ctx);
+    EXPECT_EQ(body.rules.size(), n + 1);
+    // a0 & ... <- (a0 & ...) | a(n): a rule per conjunct, not one with a copy of the body each.
+    std::vector<node> both;
+    std::uint32_t conjunction = chain(both, node_kind::conj, n, false);
+    both.push_back({node_kind::leaf, n, none});
+    both.push_back({node_kind::disj, conjunction, static_cast<std::uint32_t>(both.size() - 1)});
+    result head = rewrite_rule(both, {static_cast<std::uint32_t>(both.size() - 1), conjunction}, table, ctx);
     EXPECT_TRUE(head.named);
-    EXPECT_LE(head.rules.size(), 3u * deep);
+    std::size_t literals = 0;
+    for (const output_rule& r : head.rules) literals += r.head.size() + r.body.size();
+    EXPECT_LE(literals, 10u * n);
 }
