@@ -187,7 +187,7 @@ void give_pending_warnings() {
                 warn(w.cls, at_line(w.line),
                      "declared variable " + name +
                          " occurs only inside aggregates: it is global to the rule, so each aggregate counts "
-                         "for one value of it");
+                         "for one value of it (an undeclared variable bound by the condition counts them all)");
             else
                 warn(w.cls, at_line(w.line),
                      "raw block mentions the declared variable " + name + ": raw blocks get no domain atoms");
