@@ -155,24 +155,89 @@ def features():
     return sets
 
 
+def random_theories(count=200, seed=7):
+    """Random rules over four atoms, written in the modelling language, each with its formula for
+    the brute force: negations, & and | chains grouped to the left as the grammar groups them,
+    implications both ways, parentheses. Returns (input text, answer sets) pairs."""
+    import random
+    rng = random.Random(seed)
+    atoms = "abcd"
+
+    def factor(depth):
+        r = rng.random()
+        if depth <= 0 or r < 0.35:
+            x = rng.choice(atoms)
+            return x, ("atom", x)
+        if r < 0.6:
+            text, f = factor(depth - 1)
+            return rng.choice(["not ", "~"]) + text, ("imp", f, ("false",))
+        text, f = formula(depth - 1)
+        return "(" + text + ")", f
+
+    def chain(depth):
+        text, f = factor(depth)
+        for _ in range(rng.choice([0, 1, 1, 2, 3])):
+            op = rng.choice("&|")
+            t, g = factor(depth)
+            text, f = f"{text} {op} {t}", ("and" if op == "&" else "or", f, g)
+        return text, f
+
+    def formula(depth):
+        text, f = chain(depth)
+        if rng.random() < 0.35:
+            t, g = chain(depth)
+            if rng.random() < 0.5:
+                return f"{text} -> {t}", ("imp", f, g)
+            return f"{text} <- {t}", ("imp", g, f)
+        return text, f
+
+    theories = []
+    for _ in range(count):
+        lines = [":- constants a, b, c, d :: boolean.", "#hide.", "#show a/1. #show b/1. #show c/1. #show d/1."]
+        theory = []
+        for _ in range(rng.randint(2, 5)):
+            r = rng.random()
+            if r < 0.1:
+                text, f = formula(3)
+                lines.append(f"<- {text}.")
+                theory.append(("imp", f, ("false",)))
+            elif r < 0.7:
+                # Mostly rules: a head and a body.
+                head, h = chain(2)
+                body, b = chain(3)
+                lines.append(f"{head} <- {body}." if rng.random() < 0.7 else f"{body} -> {head}.")
+                theory.append(("imp", b, h))
+            else:
+                text, f = formula(3)
+                lines.append(f"{text}.")
+                theory.append(f)
+        sets = [{x + "(true)" for x in t} for t in equilibrium_models(atoms, theory)]
+        theories.append(("\n".join(lines) + "\n", sets))
+    return theories
+
+
 MODELS_FOLDER = os.path.join("tests", "clingo", "models")
-# name: (model file, modasp options, brute force)
+# name: (modasp options, a function giving (input text, answer sets) pairs)
+def model_file(path, brute):
+    def cases():
+        with open(os.path.join(TOP, path)) as f:
+            return [(f.read(), brute())]
+    return cases
+
+
 MODELS = {
-    "colouring": ("examples/colouring_choice.ma", [], lambda: colourings(False)),
-    "colouring-partial": ("examples/colouring_choice.ma", ["-p"], lambda: colourings(True)),
-    "blocks-plan": ("examples/blocks_plan.ma", [], blocks_plans),
-    "scheduling": ("examples/scheduling_plan.ma", [], schedules),
-    "connectives": (os.path.join(MODELS_FOLDER, "connectives.ma"), ["-p"], connectives),
-    "features": (os.path.join(MODELS_FOLDER, "features.ma"), ["-p"], features),
+    "colouring": ([], model_file("examples/colouring_choice.ma", lambda: colourings(False))),
+    "colouring-partial": (["-p"], model_file("examples/colouring_choice.ma", lambda: colourings(True))),
+    "blocks-plan": ([], model_file("examples/blocks_plan.ma", blocks_plans)),
+    "scheduling": ([], model_file("examples/scheduling_plan.ma", schedules)),
+    "connectives": (["-p"], model_file(os.path.join(MODELS_FOLDER, "connectives.ma"), connectives)),
+    "features": (["-p"], model_file(os.path.join(MODELS_FOLDER, "features.ma"), features)),
+    "random-theories": (["-p"], random_theories),
 }
 
 
 def normal(sets):
     return sorted(sorted(s) for s in sets)
-
-
-def expected_sets(name):
-    return normal(MODELS[name][2]())
 
 
 def disjunctive(program):
@@ -193,11 +258,16 @@ def disjunctive(program):
     return False
 
 
+# Solves each file named on its command line: one line of JSON per file.
 SOLVE_JS = """
 import clingo from "clingo-wasm";
 import fs from "fs";
-const result = await clingo.run(fs.readFileSync(process.argv[2], "utf8"), 0, process.argv.slice(3));
-process.stdout.write(JSON.stringify(result));
+const files = process.argv.slice(2).filter((a) => !a.startsWith("-"));
+const options = process.argv.slice(2).filter((a) => a.startsWith("-"));
+for (const file of files) {
+    const result = await clingo.run(fs.readFileSync(file, "utf8"), 0, options);
+    process.stdout.write(JSON.stringify(result) + "\\n");
+}
 process.exit(0);
 """
 
@@ -224,51 +294,83 @@ def skip(reason):
     return SKIP
 
 
-def solve(solver, lp, options, work):
-    if solver == "clingo":
-        if not shutil.which("clingo"):
-            raise SystemExit(skip("clingo is not on PATH"))
-        proc = subprocess.run(["clingo", "0", "--project", "-V0", "--outf=2"] + options + [lp],
-                              capture_output=True, text=True, timeout=300)
-        # 10: satisfiable, 20: unsatisfiable, 30: all answer sets found.
-        if proc.returncode not in (10, 20, 30):
-            raise SystemExit(f"FAILED: clingo exit status {proc.returncode}\n{proc.stderr}")
-    else:
-        folder = wasm_folder(work)
-        proc = subprocess.run(["node", os.path.join(folder, "solve.mjs"), lp, "--project"] + options,
-                              capture_output=True, text=True, timeout=300)
-        if proc.returncode != 0:
-            raise SystemExit(f"FAILED: node exit status {proc.returncode}\n{proc.stderr}")
-    result = json.loads(proc.stdout)
+def answer_sets(output):
+    result = json.loads(output)
     if result.get("Result") == "UNKNOWN" or "Error" in result:
-        raise SystemExit(f"FAILED: the solver did not finish: {proc.stdout[:500]}")
+        raise SystemExit(f"FAILED: the solver did not finish: {output[:500]}")
     witnesses = [w for call in result.get("Call", []) for w in call.get("Witnesses", [])]
     return normal(w.get("Value", []) for w in witnesses)
 
 
+def solve(solver, programs, work):
+    """The answer sets of each program: (file, options) pairs."""
+    if solver == "clingo":
+        if not shutil.which("clingo"):
+            raise SystemExit(skip("clingo is not on PATH"))
+        found = []
+        for lp, options in programs:
+            proc = subprocess.run(["clingo", "0", "--project", "-V0", "--outf=2"] + options + [lp],
+                                  capture_output=True, text=True, timeout=300)
+            # 10: satisfiable, 20: unsatisfiable, 30: all answer sets found.
+            if proc.returncode not in (10, 20, 30):
+                print(f"clingo exit status {proc.returncode}: {proc.stderr.strip()[:500]}")
+                found.append(None)
+                continue
+            found.append(answer_sets(proc.stdout))
+        return found
+    folder = wasm_folder(work)
+    found = []
+    # One node process per set of options, for all the programs that take them.
+    for options in sorted({tuple(o) for _, o in programs}):
+        files = [lp for lp, o in programs if tuple(o) == options]
+        proc = subprocess.run(["node", os.path.join(folder, "solve.mjs"), "--project", *options, *files],
+                              capture_output=True, text=True, timeout=600)
+        if proc.returncode != 0:
+            raise SystemExit(f"FAILED: node exit status {proc.returncode}\n{proc.stderr}")
+        found += list(zip(files, (answer_sets(line) for line in proc.stdout.splitlines())))
+    by_file = dict(found)
+    return [by_file[lp] for lp, _ in programs]
+
+
 def run(modasp, solver, name, work):
-    path, args, _ = MODELS[name]
-    proc = subprocess.run([modasp, "--clingo"] + args + [os.path.join(TOP, path)], capture_output=True,
-                          text=True, timeout=120)
-    if proc.returncode != 0:
-        print(f"FAILED {name}: modasp exit status {proc.returncode}\n{proc.stdout[-2000:]}")
-        return 1
+    args, cases = MODELS[name]
+    cases = cases()
+    failed = 0
     with tempfile.TemporaryDirectory(prefix="modasp-clingo-") as tmp:
-        lp = os.path.join(tmp, name + ".lp")
-        with open(lp, "w") as f:
-            f.write(proc.stdout)
-        options = ["--eq=0"] if disjunctive(proc.stdout) else []
-        got = solve(solver, lp, options, work)
-    want = expected_sets(name)
-    if got != want:
-        missing = [s for s in want if s not in got]
-        extra = [s for s in got if s not in want]
-        print(f"FAILED {name} ({solver}): {len(got)} answer sets, expected {len(want)}")
-        for label, sets in (("missing", missing), ("unexpected", extra)):
-            for s in sets[:5]:
-                print(f"  {label}: {' '.join(s)}")
+        programs = []
+        for i, (text, _) in enumerate(cases):
+            source = os.path.join(tmp, f"{i}.ma")
+            with open(source, "w") as f:
+                f.write(text)
+            proc = subprocess.run([modasp, "--clingo"] + args + [source], capture_output=True, text=True,
+                                  timeout=120)
+            if proc.returncode != 0:
+                print(f"FAILED {name}: modasp exit status {proc.returncode}\n{text}{proc.stdout[-2000:]}")
+                return 1
+            lp = os.path.join(tmp, f"{i}.lp")
+            with open(lp, "w") as f:
+                f.write(proc.stdout)
+            programs.append((lp, ["--eq=0"] if disjunctive(proc.stdout) else []))
+        found = solve(solver, programs, work)
+        for (text, sets), got in zip(cases, found):
+            want = normal(sets)
+            if got == want:
+                continue
+            failed += 1
+            missing = [s for s in want if s not in got]
+            extra = [s for s in got if s not in want]
+            print(f"FAILED {name} ({solver}): {'no result' if got is None else len(got)} answer sets, "
+                  f"expected {len(want)}")
+            got = got or []
+            if len(cases) > 1:
+                print(text, end="")
+            for label, some in (("missing", missing), ("unexpected", extra)):
+                for s in some[:5]:
+                    print(f"  {label}: {' '.join(s)}")
+    if failed:
         return 1
-    print(f"passed {name} ({solver}): {len(got)} answer sets")
+    total = sum(len(s) for _, s in cases)
+    print(f"passed {name} ({solver}): {len(cases)} program(s), {total} answer sets")
     return 0
 
 
