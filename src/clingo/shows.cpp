@@ -98,6 +98,15 @@ bool is_variable(std::string_view s) {
     return true;
 }
 
+// A bare name next to a comparison or arithmetic operator is a term, not an atom.
+bool beside_operator(std::string_view text, std::size_t start, std::size_t end) {
+    constexpr std::string_view ops = "<>=!+*/\\";
+    while (start > 0 && text[start - 1] == ' ') --start;
+    while (end < text.size() && text[end] == ' ') ++end;
+    return (start > 0 && ops.find(text[start - 1]) != std::string_view::npos) ||
+           (end < text.size() && ops.find(text[end]) != std::string_view::npos);
+}
+
 const char e4[] = "conditional or atom-specific #hide";
 const char e5[] = "directive line holds text that is not a #hide, #show, #const or #domain statement";
 
@@ -273,6 +282,11 @@ void read_raw_block(int line, std::string_view text) {
             std::string_view word = text.substr(i + 1, j - i - 1);
             if (word == "hide" || word == "domain") add_error(line, "#hide or #domain inside a raw block");
             i = j;
+            // The names of a #show or #const statement are no atoms: skip to its period.
+            if (word == "show" || word == "const") {
+                while (i < n && !(text[i] == '.' && (i + 1 >= n || text[i + 1] != '.') && (i == 0 || text[i - 1] != '.')))
+                    ++i;
+            }
             continue;
         }
         if (c == '(') {
@@ -306,7 +320,7 @@ void read_raw_block(int line, std::string_view text) {
             } else if (name_start(c)) {
                 if (j < n && text[j] == '(') {
                     if (depth == 0) atoms.push_back(open_atom{std::string(word), depth + 1, 1});
-                } else if (depth == 0 && word != "not") {
+                } else if (depth == 0 && word != "not" && !beside_operator(text, i, j)) {
                     note_signature(word, 0);
                 }
             }
