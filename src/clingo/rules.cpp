@@ -149,7 +149,10 @@ leaf simple_leaf(const atomic_formula* f, bool& negated) {
         if (e->form == equality_form::double_equal) {
             check_arithmetic(e->left);
             check_arithmetic(e->right);
-            return comparison_leaf(clingo_text(e->left->text), "==", clingo_text(e->right->text));
+            std::string l = clingo_text(e->left->text), r = clingo_text(e->right->text);
+            check_not_name(l);
+            check_not_name(r);
+            return comparison_leaf(std::move(l), "==", std::move(r));
         }
         return equation_leaf(e->left, e->right, e->text, e->form == equality_form::value_atom);
     }
