@@ -284,8 +284,16 @@ def wasm_folder(work):
                                    WASM_PACKAGE], capture_output=True, text=True, timeout=280)
             if proc.returncode != 0:
                 raise SystemExit(skip("npm could not install " + WASM_PACKAGE + ": " + proc.stderr.strip()[-300:]))
-        with open(os.path.join(work, "solve.mjs"), "w") as f:
-            f.write(SOLVE_JS)
+        # Other entries may be running it: replace it whole, and only when it changed.
+        script = os.path.join(work, "solve.mjs")
+        current = None
+        if os.path.exists(script):
+            with open(script) as f:
+                current = f.read()
+        if current != SOLVE_JS:
+            with open(script + ".new", "w") as f:
+                f.write(SOLVE_JS)
+            os.replace(script + ".new", script)
     return work
 
 
