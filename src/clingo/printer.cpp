@@ -15,16 +15,16 @@ namespace clingo {
 state the;
 
 namespace {
-std::unordered_map<std::string, std::uint32_t> variable_ids;
+name_map<std::uint32_t> variable_ids;
 }  // namespace
 
 std::uint32_t intern_variable(std::string_view name) {
-    auto [it, fresh] = variable_ids.try_emplace(std::string(name), static_cast<std::uint32_t>(the.variable_names.size()));
+    auto [id, fresh] = find_or_enter(variable_ids, name, static_cast<std::uint32_t>(the.variable_names.size()));
     if (fresh) {
         the.variable_names.emplace_back(name);
         the.domain_of.emplace_back();
     }
-    return it->second;
+    return id;
 }
 
 bool declared(std::uint32_t var) { return var < the.domain_of.size() && !the.domain_of[var].empty(); }

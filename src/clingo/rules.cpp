@@ -21,7 +21,7 @@ using rewrite::none;
 namespace {
 // The leaves of the rule being translated; identical leaves share one id.
 std::vector<leaf> leaves;
-std::unordered_map<std::string, std::uint32_t> leaf_ids;
+name_map<std::uint32_t> leaf_ids;
 std::vector<node> nodes;
 int rule_line = 0;
 // Auxiliary atoms are numbered across the whole run.
@@ -90,14 +90,15 @@ void check_not_name(const std::string& text) {
 }
 
 std::uint32_t intern_leaf(leaf&& l) {
-    std::string key = static_cast<char>('0' + static_cast<int>(l.kind)) + l.text;
-    auto [it, fresh] = leaf_ids.try_emplace(std::move(key), static_cast<std::uint32_t>(leaves.size()));
+    // Texts of different kinds never coincide: comparisons hold an operator between blanks,
+    // aggregates braces, atoms neither.
+    auto [id, fresh] = find_or_enter(leaf_ids, l.text, static_cast<std::uint32_t>(leaves.size()));
     if (fresh) {
         scan_variables(l.text, l.vars);
         if (l.kind == leaf_kind::atom) note_atom_signature(l.text);
         leaves.push_back(std::move(l));
     }
-    return it->second;
+    return id;
 }
 
 leaf comparison_leaf(std::string left, std::string op, std::string right) {
@@ -327,7 +328,7 @@ void translate_rule(const statement& s) {
     leaves.clear();
     // Clearing costs the table's size: after a big rule, start small again.
     if (leaf_ids.bucket_count() > 4096) {
-        std::unordered_map<std::string, std::uint32_t>().swap(leaf_ids);
+        name_map<std::uint32_t>().swap(leaf_ids);
     } else {
         leaf_ids.clear();
     }

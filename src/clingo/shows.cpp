@@ -18,17 +18,18 @@ struct signature {
     signed char shown;  // -1: no directive named it
 };
 std::vector<signature> signatures;  // in first-seen order
-std::unordered_map<std::string, std::size_t> signature_index;
+name_map<std::size_t> signature_index;
 bool default_shown = true;
 std::vector<std::string> conditional_shows;
 
 std::size_t signature_of(std::string_view name, int arity) {
-    std::string key(name);
+    thread_local std::string key;
+    key.assign(name);
     key += '/';
     key += std::to_string(arity);
-    auto [it, fresh] = signature_index.try_emplace(key, signatures.size());
+    auto [index, fresh] = find_or_enter(signature_index, key, signatures.size());
     if (fresh) signatures.push_back(signature{std::string(name), arity, -1});
-    return it->second;
+    return index;
 }
 
 bool name_start(char c) { return std::islower(static_cast<unsigned char>(c)); }

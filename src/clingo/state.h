@@ -7,12 +7,30 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "parser/records.h"
 #include "support/diagnostics.h"
 
 namespace clingo {
+
+// A map from names to numbers that is looked up by string_view: a key is copied only when new.
+struct name_hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+template <class T>
+using name_map = std::unordered_map<std::string, T, name_hash, std::equal_to<>>;
+
+// The number of key in map, entered as next when new.
+template <class T>
+std::pair<T, bool> find_or_enter(name_map<T>& map, std::string_view key, T next) {
+    auto it = map.find(key);
+    if (it != map.end()) return {it->second, false};
+    map.emplace(std::string(key), next);
+    return {next, true};
+}
 
 // One printed line. A rule gets the domain atoms of its variables when the program is printed.
 enum class item_kind : std::uint8_t { line, rule_with_body, rule_without_body };

@@ -1,14 +1,15 @@
 // Terms in clingo syntax. The default texts of terms and arithmetic are valid clingo but for two
 // forms: `#abs(E)` becomes `|E|` and `E #mod F` becomes `E \ F`. Names cannot hold '#', so the two
 // are found in the text itself, and the closing parenthesis of an absolute value by counting.
-#include <cctype>
 
 #include "clingo/state.h"
 
 namespace clingo {
 
 namespace {
-bool name_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+bool name_char(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
 }  // namespace
 
 void append_clingo_text(std::string& out, text_t t) {
@@ -71,7 +72,7 @@ void scan_variables(std::string_view text, std::vector<std::uint32_t>& vars) {
         }
         std::size_t start = i;
         while (i < n && name_char(text[i])) ++i;
-        if (std::isupper(static_cast<unsigned char>(text[start]))) vars.push_back(intern_variable(text.substr(start, i - start)));
+        if (text[start] >= 'A' && text[start] <= 'Z') vars.push_back(intern_variable(text.substr(start, i - start)));
     }
 }
 
