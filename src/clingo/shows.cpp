@@ -113,7 +113,7 @@ const char e5[] = "directive line holds text that is not a #hide, #show, #const 
 
 // One statement of a directive line, without its period.
 void read_directive(int line, std::string_view d) {
-    bool hash = take(d, "#");
+    take(d, "#");  // the bare forms mean the same
     bool hide = take(d, "hide");
     bool show = !hide && take(d, "show");
     if (hide || show) {
@@ -191,7 +191,6 @@ void read_directive(int line, std::string_view d) {
             }
         }
     }
-    (void)hash;
     add_error(line, e5);
 }
 }  // namespace
