@@ -536,6 +536,68 @@ exact("many-statements-then-error", lambda: (b"p.\n" * DEEP + b")",
       status=1)
 
 
+# The same depths and lengths for --clingo, which keeps every rule until the end of the input
+# (declarations that follow a rule still give it domain atoms) and rewrites every formula.
+
+def clingo_program(lines, shows):
+    return (b"boolean(true;false).\n" + b"".join(l + b"\n" for l in lines) + b"#show.\n"
+            + b"".join(b"#show " + s + b".\n" for s in shows))
+
+
+P_DECLARED = b":- sorts s.\n:- constants p(s), q :: boolean.\n"
+P_VALUE = b":- not 1{p(UTIL_VAR_1,UTIL_VAR_) : boolean(UTIL_VAR_)}1, s(UTIL_VAR_1)."
+Q_VALUE = b":- not 1{q(UTIL_VAR_) : boolean(UTIL_VAR_)}1."
+
+
+def clingo_exact(name, build, stderr=b""):
+    exact(name, build, args=("--clingo", "-t"), stderr=stderr)
+
+
+# A million rules, each getting the domain atom of a declaration that comes after all of them.
+# Each rule is rewritten on its own, which the sanitizer build does some forty times slower: a
+# tenth of them there.
+@case("clingo-many-rules-declared-last")
+def clingo_many_rules(ctx):
+    n = DEEP // 10 if ctx.sanitized else DEEP
+    translate(ctx, P_DECLARED + b"p(X) <- q.\n" * n + b":- variables X :: s.\n",
+              clingo_program([P_VALUE, Q_VALUE] + [b"p(X,true) :- q(true), s(X)."] * n, [b"p/2", b"q/1"]),
+              args=("--clingo", "-t"))
+# A body of a million distinct atoms, and one of a million copies of one atom.
+clingo_exact("clingo-long-body", lambda: (
+    P_DECLARED + b"q <- " + b" & ".join(b"p(%d)" % i for i in range(DEEP)) + b".",
+    clingo_program([P_VALUE, Q_VALUE, b"q(true) :- " + b", ".join(b"p(%d,true)" % i for i in range(DEEP)) + b"."],
+                   [b"p/2", b"q/1"])))
+clingo_exact("clingo-long-body-one-atom", lambda: (
+    P_DECLARED + b"q <- " + b" & ".join([b"p(1)"] * DEEP) + b".",
+    clingo_program([P_VALUE, Q_VALUE, b"q(true) :- p(1,true)."], [b"p/2", b"q/1"])))
+# A head of a million atoms: one disjunctive rule.
+clingo_exact("clingo-long-disjunction", lambda: (
+    P_DECLARED + b" | ".join(b"p(%d)" % i for i in range(DEEP)) + b".",
+    clingo_program([P_VALUE, Q_VALUE, b"; ".join(b"p(%d,true)" % i for i in range(DEEP)) + b"."],
+                   [b"p/2", b"q/1"])),
+    stderr=b"input:3: warning: 1 disjunctive rule: clingo 5.4 can lose answer sets of disjunctive programs; "
+           b"run it with --eq=0\n")
+# 10^5 negations (an even number: not not p, which a constraint takes as p), 10^6 parentheses
+# around a body, absolute values and arguments 10^6 deep.
+clingo_exact("clingo-deep-not", lambda: (
+    P_DECLARED + b"<- " + b"not " * (DEEP // 10) + b"q.",
+    clingo_program([P_VALUE, Q_VALUE, b":- q(true)."], [b"p/2", b"q/1"])))
+clingo_exact("clingo-deep-parens", lambda: (
+    P_DECLARED + b"q <- " + nest(b"(", b"p(1)", b")") + b".",
+    clingo_program([P_VALUE, Q_VALUE, b"q(true) :- p(1,true)."], [b"p/2", b"q/1"])))
+# Implications nested a million deep in the head: p -> (p -> (... -> q)) is q :- p.
+clingo_exact("clingo-deep-implication", lambda: (
+    P_DECLARED + b"p(1) -> " + nest(b"(p(1) -> ", b"q", b")") + b".",
+    clingo_program([P_VALUE, Q_VALUE, b"q(true) :- p(1,true)."], [b"p/2", b"q/1"])))
+clingo_exact("clingo-deep-abs", lambda: (
+    P_DECLARED + b"q <- X = " + nest(b"abs(", b"1", b")") + b" mod 2.",
+    clingo_program([P_VALUE, Q_VALUE, b"q(true) :- X = " + nest(b"|", b"1", b"|") + b" \\ 2."], [b"p/2", b"q/1"])),
+    stderr=b"input:3:6: warning: variable X is not declared and occurs only once in its rule\n  X\n")
+clingo_exact("clingo-deep-arguments", lambda: (
+    P_DECLARED + b"p(" + nest(b"f(", b"1", b")") + b").",
+    clingo_program([P_VALUE, Q_VALUE, b"p(" + nest(b"f(", b"1", b")") + b",true)."], [b"p/2", b"q/1"])))
+
+
 # Very long tokens.
 
 exact("identifier-50mb", lambda: (b"a" * (50 * MB) + b".", program(b"a" * (50 * MB) + b" = true.")))

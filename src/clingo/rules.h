@@ -1,0 +1,23 @@
+// The leaves of a formula rule as the rule printer (rules.cpp) keeps them: the rewriting
+// (rewrite.h) sees only their kinds and variables; the printer also needs their clingo texts.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "clingo/rewrite.h"
+
+namespace clingo {
+
+struct leaf {
+    rewrite::leaf_kind kind = rewrite::leaf_kind::atom;
+    std::string text;                 // clingo text
+    std::string left, op, right;      // a comparison's parts, for its complement
+    std::vector<std::uint32_t> vars;  // variable ids, repeats allowed
+    bool choice_ok = false;           // an aggregate whose elements are all atoms
+};
+// A comparison with the opposite operator.
+std::string complement_text(const leaf& l);
+
+}  // namespace clingo

@@ -1,0 +1,349 @@
+// Visibility. In the classic reading everything is shown unless hidden: `#hide.` hides all,
+// `#hide p/n.` hides p/n, `#show p/n.` shows it again. In clingo everything is shown unless some
+// #show exists. So the directives are collected, and the program ends with `#show.` and one
+// `#show p/n.` per visible signature, of every signature the program mentions.
+#include <cctype>
+#include <string>
+#include <unordered_map>
+
+#include "clingo/state.h"
+#include "support/output.h"
+
+namespace clingo {
+
+namespace {
+struct signature {
+    std::string name;
+    int arity;
+    signed char shown;  // -1: no directive named it
+};
+std::vector<signature> signatures;  // in first-seen order
+name_map<std::size_t> signature_index;
+bool default_shown = true;
+std::vector<std::string> conditional_shows;
+
+std::size_t signature_of(std::string_view name, int arity) {
+    thread_local std::string key;
+    key.assign(name);
+    key += '/';
+    key += std::to_string(arity);
+    auto [index, fresh] = find_or_enter(signature_index, key, signatures.size());
+    if (fresh) signatures.push_back(signature{std::string(name), arity, -1});
+    return index;
+}
+
+bool name_start(char c) { return std::islower(static_cast<unsigned char>(c)); }
+bool name_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+bool variable_start(char c) { return std::isupper(static_cast<unsigned char>(c)); }
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+    return s;
+}
+
+bool take(std::string_view& s, std::string_view word) {
+    if (s.substr(0, word.size()) != word) return false;
+    s.remove_prefix(word.size());
+    return true;
+}
+
+// "p/n": the name and arity; false when s is not of that form.
+bool parse_signature(std::string_view s, std::string& name, int& arity) {
+    std::size_t slash = s.find('/');
+    if (slash == std::string_view::npos) return false;
+    std::string_view n = trim(s.substr(0, slash)), a = trim(s.substr(slash + 1));
+    if (n.empty() || !name_start(n[0]) || a.empty() || a.size() > 6) return false;
+    for (char c : n)
+        if (!name_char(c)) return false;
+    for (char c : a)
+        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    name = n;
+    arity = std::stoi(std::string(a));
+    return true;
+}
+
+// "p(T1,...,Tk)" or "p": the name and the argument texts; false when s is no atom.
+bool parse_atom(std::string_view s, std::string& name, std::vector<std::string_view>& args) {
+    args.clear();
+    std::size_t i = 0;
+    if (s.empty() || !name_start(s[0])) return false;
+    while (i < s.size() && name_char(s[i])) ++i;
+    name = s.substr(0, i);
+    if (i == s.size()) return true;
+    if (s[i] != '(' || s.back() != ')') return false;
+    int depth = 0;
+    std::size_t start = i + 1;
+    for (std::size_t j = i; j < s.size(); ++j) {
+        char c = s[j];
+        if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            if (--depth == 0) {
+                if (j != s.size() - 1) return false;
+                args.push_back(trim(s.substr(start, j - start)));
+            }
+        } else if ((c == ',' || c == ';') && depth == 1) {
+            args.push_back(trim(s.substr(start, j - start)));
+            if (c == ';') args.push_back(";");  // a pool: marked for the caller
+            start = j + 1;
+        }
+    }
+    return depth == 0;
+}
+
+bool is_variable(std::string_view s) {
+    if (s.empty() || !variable_start(s[0])) return false;
+    for (char c : s)
+        if (!name_char(c)) return false;
+    return true;
+}
+
+// A bare name next to a comparison or arithmetic operator is a term, not an atom.
+bool beside_operator(std::string_view text, std::size_t start, std::size_t end) {
+    constexpr std::string_view ops = "<>=!+*/\\";
+    while (start > 0 && text[start - 1] == ' ') --start;
+    while (end < text.size() && text[end] == ' ') ++end;
+    return (start > 0 && ops.find(text[start - 1]) != std::string_view::npos) ||
+           (end < text.size() && ops.find(text[end]) != std::string_view::npos);
+}
+
+const char e4[] = "conditional or atom-specific #hide";
+const char e5[] = "directive line holds text that is not a #hide, #show, #const or #domain statement";
+
+// One statement of a directive line, without its period.
+void read_directive(int line, std::string_view d) {
+    take(d, "#");  // the bare forms mean the same
+    bool hide = take(d, "hide");
+    bool show = !hide && take(d, "show");
+    if (hide || show) {
+        std::string_view rest = trim(d);
+        if (!d.empty() && !std::isspace(static_cast<unsigned char>(d[0])) && !rest.empty()) {
+            add_error(line, e5);
+            return;
+        }
+        if (rest.empty()) {  // `#hide.`, `hide.`, `#show.`: hidden by default
+            default_shown = false;
+            return;
+        }
+        std::string name;
+        int arity = 0;
+        if (parse_signature(rest, name, arity)) {
+            set_visibility(name, arity, show);
+            return;
+        }
+        std::vector<std::string_view> args;
+        std::size_t colon = rest.find(':');
+        std::string_view head = trim(rest.substr(0, colon));
+        if (!parse_atom(head, name, args)) {
+            add_error(line, e5);
+            return;
+        }
+        bool all_variables = colon == std::string_view::npos;
+        for (std::string_view a : args) all_variables = all_variables && is_variable(a);
+        if (all_variables) {
+            set_visibility(name, static_cast<int>(args.size()), show);
+            return;
+        }
+        if (hide) {
+            add_error(line, e4);
+            return;
+        }
+        std::string shown = "#show " + std::string(head) + " : " + std::string(head);
+        if (colon != std::string_view::npos) shown += ", " + std::string(trim(rest.substr(colon + 1)));
+        conditional_shows.push_back(shown + ".");
+        return;
+    }
+    if (take(d, "const") && !d.empty() && std::isspace(static_cast<unsigned char>(d[0]))) {
+        add_line("#const " + std::string(trim(d)) + ".");
+        return;
+    }
+    if (take(d, "domain") && !d.empty() && std::isspace(static_cast<unsigned char>(d[0]))) {
+        std::string name;
+        std::vector<std::string_view> args;
+        if (parse_atom(trim(d), name, args) && !args.empty()) {
+            bool pool = false;
+            std::vector<std::uint32_t> vars;
+            bool ok = true;
+            for (std::string_view a : args) {
+                if (a == ";") {
+                    pool = true;
+                } else if (is_variable(a)) {
+                    vars.push_back(intern_variable(a));
+                } else {
+                    ok = false;
+                }
+            }
+            if (ok && pool) {
+                // `#domain s(X;Y).`: one declaration per variable, for one-argument atoms only.
+                ok = vars.size() == (args.size() + 1) / 2 && args.size() % 2 == 1;
+                if (ok) {
+                    for (std::uint32_t v : vars) add_declaration(name + "(" + the.variable_names[v] + ")", {v});
+                    note_signature(name, 1);
+                    return;
+                }
+            } else if (ok) {
+                std::string atom = name + "(";
+                for (std::size_t i = 0; i < vars.size(); ++i) atom += (i ? "," : "") + the.variable_names[vars[i]];
+                add_declaration(atom + ")", vars);
+                note_signature(name, static_cast<int>(vars.size()));
+                return;
+            }
+        }
+    }
+    add_error(line, e5);
+}
+}  // namespace
+
+void note_signature(std::string_view name, int arity) { signature_of(name, arity); }
+
+void note_atom_signature(std::string_view atom) {
+    std::size_t i = 0;
+    while (i < atom.size() && name_char(atom[i])) ++i;
+    int arity = 0;
+    if (i < atom.size() && atom[i] == '(') {
+        arity = 1;
+        int depth = 0;
+        for (std::size_t j = i; j < atom.size(); ++j) {
+            char c = atom[j];
+            if (c == '(') ++depth;
+            else if (c == ')') --depth;
+            else if (c == ',' && depth == 1) ++arity;
+        }
+    }
+    note_signature(atom.substr(0, i), arity);
+}
+
+void set_visibility(std::string_view name, int arity, bool shown) {
+    signatures[signature_of(name, arity)].shown = shown ? 1 : 0;
+}
+
+void read_directive_line(int line, std::string_view text) {
+    // Statements end at periods, but not at the two of a range; `%` starts a comment.
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '%') {
+            std::string_view before = trim(text.substr(start, i - start));
+            if (!before.empty()) add_error(line, e5);
+            add_line(text.substr(i));
+            return;
+        }
+        if (c != '.') continue;
+        if (i + 1 < text.size() && text[i + 1] == '.') {
+            ++i;
+            continue;
+        }
+        std::string_view d = trim(text.substr(start, i - start));
+        if (d.empty()) {
+            add_error(line, e5);
+        } else {
+            read_directive(line, d);
+        }
+        start = i + 1;
+    }
+    if (!trim(text.substr(start)).empty()) add_error(line, e5);
+}
+
+void read_raw_block(int line, std::string_view text) {
+    // A lexical look at clingo text: atoms are names followed by `(` (their arity is the number
+    // of top-level commas plus one) or bare names outside parentheses; directives, strings and
+    // comments are skipped.
+    std::vector<std::uint32_t> vars;
+    std::vector<char> seen;  // by variable id
+    std::size_t i = 0, n = text.size();
+    int depth = 0;
+    struct open_atom {
+        std::string name;
+        int depth;
+        int arity;
+    };
+    std::vector<open_atom> atoms;
+    while (i < n) {
+        char c = text[i];
+        if (c == '%') {
+            if (i + 1 < n && text[i + 1] == '*') {
+                std::size_t end = text.find("*%", i + 2);
+                i = end == std::string_view::npos ? n : end + 2;
+            } else {
+                while (i < n && text[i] != '\n') ++i;
+            }
+            continue;
+        }
+        if (c == '"') {
+            for (++i; i < n && text[i] != '"'; ++i)
+                if (text[i] == '\\') ++i;
+            ++i;
+            continue;
+        }
+        if (c == '#') {
+            std::size_t j = i + 1;
+            while (j < n && name_char(text[j])) ++j;
+            std::string_view word = text.substr(i + 1, j - i - 1);
+            if (word == "hide" || word == "domain") add_error(line, "#hide or #domain inside a raw block");
+            i = j;
+            // The names of a #show or #const statement are no atoms: skip to its period.
+            if (word == "show" || word == "const") {
+                while (i < n && !(text[i] == '.' && (i + 1 >= n || text[i + 1] != '.') && (i == 0 || text[i - 1] != '.')))
+                    ++i;
+            }
+            continue;
+        }
+        if (c == '(') {
+            ++depth;
+            ++i;
+            continue;
+        }
+        if (c == ')') {
+            if (!atoms.empty() && atoms.back().depth == depth) {
+                note_signature(atoms.back().name, atoms.back().arity);
+                atoms.pop_back();
+            }
+            if (depth) --depth;
+            ++i;
+            continue;
+        }
+        if (c == ',' && !atoms.empty() && atoms.back().depth == depth) {
+            ++atoms.back().arity;
+            ++i;
+            continue;
+        }
+        if (name_char(c)) {
+            std::size_t j = i;
+            while (j < n && name_char(text[j])) ++j;
+            std::string_view word = text.substr(i, j - i);
+            if (variable_start(c)) {
+                std::uint32_t v = intern_variable(word);
+                if (v >= seen.size()) seen.resize(v + 1, 0);
+                if (!seen[v]) vars.push_back(v);
+                seen[v] = 1;
+            } else if (name_start(c)) {
+                if (j < n && text[j] == '(') {
+                    if (depth == 0) atoms.push_back(open_atom{std::string(word), depth + 1, 1});
+                } else if (depth == 0 && word != "not" && !beside_operator(text, i, j)) {
+                    note_signature(word, 0);
+                }
+            }
+            i = j;
+            continue;
+        }
+        ++i;
+    }
+    if (!vars.empty()) the.pending.push_back(state::pending_warning{line, warning_class::raw_variable, vars});
+    // The block's lines, without the line feeds that end its opening and closing lines.
+    if (!text.empty() && text.front() == '\n') text.remove_prefix(1);
+    if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+    add_line(text);
+}
+
+void print_show_block() {
+    std::string out = "#show.\n";
+    for (const signature& s : signatures) {
+        if (s.shown == 1 || (s.shown == -1 && default_shown))
+            out += "#show " + s.name + "/" + std::to_string(s.arity) + ".\n";
+    }
+    for (const std::string& c : conditional_shows) out += c + "\n";
+    out_write(out.data(), out.size());
+}
+
+}  // namespace clingo

@@ -1,0 +1,93 @@
+// Terms in clingo syntax. The default texts of terms and arithmetic are valid clingo but for two
+// forms: `#abs(E)` becomes `|E|` and `E #mod F` becomes `E \ F`. Names cannot hold '#', so the two
+// are found in the text itself, and the closing parenthesis of an absolute value by counting.
+
+#include "clingo/state.h"
+
+namespace clingo {
+
+namespace {
+bool name_char(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+}  // namespace
+
+void append_clingo_text(std::string& out, text_t t) {
+    // Per open parenthesis: 1 when it opened an absolute value.
+    thread_local std::vector<char> open;
+    open.clear();
+    int skip = 0;         // bytes of a keyword still to drop
+    bool after_hash = false;
+    text_write(t, [&](const char* p, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) {
+            char c = p[i];
+            if (skip) {
+                --skip;
+                continue;
+            }
+            if (after_hash) {
+                after_hash = false;
+                if (c == 'a') {  // "#abs("
+                    skip = 3;
+                    open.push_back(1);
+                    out += '|';
+                } else {  // "#mod"
+                    skip = 2;
+                    out += '\\';
+                }
+                continue;
+            }
+            switch (c) {
+            case '#': after_hash = true; break;
+            case '(':
+                open.push_back(0);
+                out += c;
+                break;
+            case ')':
+                if (!open.empty() && open.back()) {
+                    out += '|';
+                } else {
+                    out += ')';
+                }
+                if (!open.empty()) open.pop_back();
+                break;
+            default: out += c;
+            }
+        }
+    });
+}
+
+std::string clingo_text(text_t t) {
+    std::string s;
+    append_clingo_text(s, t);
+    return s;
+}
+
+void scan_variables(std::string_view text, std::vector<std::uint32_t>& vars) {
+    std::size_t i = 0, n = text.size();
+    while (i < n) {
+        if (!name_char(text[i])) {
+            ++i;
+            continue;
+        }
+        std::size_t start = i;
+        while (i < n && name_char(text[i])) ++i;
+        if (text[start] >= 'A' && text[start] <= 'Z') vars.push_back(intern_variable(text.substr(start, i - start)));
+    }
+}
+
+bool names_not(std::string_view text) {
+    std::size_t i = 0, n = text.size();
+    while (i < n) {
+        if (!name_char(text[i])) {
+            ++i;
+            continue;
+        }
+        std::size_t start = i;
+        while (i < n && name_char(text[i])) ++i;
+        if (text.substr(start, i - start) == "not") return true;
+    }
+    return false;
+}
+
+}  // namespace clingo
