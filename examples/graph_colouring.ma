@@ -25,4 +25,4 @@ used(C) <- paint(X) = C.
 used(C) = false <- ~used(C).
 paint(X) = C & special(C) -> expensive.
 expensive = false <- not expensive.
-<- expensive & not 3{used(D) : plain(D)}.
+<- expensive & not 3{used(P) : plain(P)}.

@@ -34,7 +34,7 @@ late(J) <- start(J) = T & length(J) = D & deadline(J) = E & T + D > E.
 late(J) = false <- ~late(J).
 <- urgent(J) & start(J) = T & T >= 2.
 late(J) -> -urgent(J).
-<- 2{late(K) : job(K)}.
+<- 2{late(L) : job(L)}.
 
 % Both machines are used.
-<- not 1{runs_on(K) = M}.
+<- machine(M) & not 1{runs_on(L) = M : job(L)}.

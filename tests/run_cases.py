@@ -22,6 +22,9 @@ it is added as the last argument. A section named "stdin" instead of "input" is 
 standard input and no file is named. "--- file NAME" writes a further file into the folder.
 "--- input from PATH" takes the input from a file of the repository instead (PATH relative to
 its top folder), so that a bundled example is itself the case's input.
+"--- env" holds lines NAME=VALUE set in the environment of the run ($TOP in a value stands for the
+repository's top folder). "--- requires clingo" makes the case exit with 77 (CTest's skipped) when
+no clingo is on the PATH.
 A section's text is its lines up to the next marker line, each with its line feed; the flag
 "noeol" after the section name drops the last line feed, and "escaped" decodes \\xHH, \\n,
 \\r, \\t, \\0 and \\\\ (for bytes that cannot stand in the file as they are).
@@ -30,6 +33,7 @@ import difflib
 import os
 import re
 import shlex
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -91,7 +95,7 @@ def parse(path):
             cases.append(case)
         elif m and m.group(1) == b"---" and case is not None and (
                 m.group(2).split(b" ")[0] in (b"args", b"input", b"stdin", b"stdout", b"stderr",
-                                              b"status", b"file")):
+                                              b"status", b"file", b"env", b"requires")):
             close()
             words = m.group(2).decode().split()
             section = (words[0], words[1:], [])
@@ -119,7 +123,19 @@ def diff(label, expected, actual):
     return lines
 
 
+SKIPPED = 77
+
+
 def run_case(binary, case):
+    env = dict(os.environ)
+    for name, flags, data in case["sections"]:
+        if name == "requires" and flags[:1] == ["clingo"] and shutil.which("clingo") is None:
+            print(f"skipped {case['name']}: no clingo on the PATH")
+            return None
+        if name == "env":
+            for line in data.decode().splitlines():
+                key, _, value = line.partition("=")
+                env[key] = value.replace("$TOP", TOP)
     args = []
     stdin = b""
     status = 0
@@ -151,7 +167,7 @@ def run_case(binary, case):
             else:
                 args.append("input")
         cmd = [binary] + args
-        proc = subprocess.run(cmd, input=stdin, cwd=tmp, capture_output=True, timeout=120)
+        proc = subprocess.run(cmd, input=stdin, cwd=tmp, capture_output=True, timeout=120, env=env)
     problems = []
     problems += diff("stdout", stdout, proc.stdout)
     problems += diff("stderr", stderr, proc.stderr)
@@ -182,9 +198,11 @@ def main():
         if w not in known:
             raise SystemExit(f"no case named {w} in {sys.argv[2]}")
     chosen = [c for c in cases if not wanted or c["name"] in wanted]
-    failed = sum(not run_case(binary, c) for c in chosen)
-    print(f"{len(chosen) - failed} passed, {failed} failed")
-    sys.exit(1 if failed else 0)
+    results = [run_case(binary, c) for c in chosen]
+    failed = results.count(False)
+    skipped = results.count(None)
+    print(f"{len(chosen) - failed - skipped} passed, {failed} failed, {skipped} skipped")
+    sys.exit(1 if failed else SKIPPED if skipped == len(chosen) else 0)
 
 
 if __name__ == "__main__":

@@ -69,7 +69,7 @@ paint(X) = C & special(C) -> expensive.
 %                         ^^ keyword.operator.implication.modasp
 %                            ^^^^^^^^^ variable.other.constant.modasp
 expensive = false <- not expensive.
-<- expensive & not 3{used(D) : plain(D)}.
+<- expensive & not 3{used(P) : plain(P)}.
 %                  ^ meta.aggregate.modasp constant.numeric.integer.bound.modasp
 %                   ^ meta.aggregate.modasp punctuation.section.aggregate.begin.modasp
 %                            ^ meta.aggregate.modasp punctuation.separator.condition.modasp

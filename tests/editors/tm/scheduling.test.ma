@@ -47,7 +47,7 @@ late(J) = false <- ~late(J).
 %                               ^^ keyword.operator.comparison.modasp
 late(J) -> -urgent(J).
 %       ^^ keyword.operator.implication.modasp
-<- 2{late(K) : job(K)}.
+<- 2{late(L) : job(L)}.
 
 % Both machines are used.
-<- not 1{runs_on(K) = M}.
+<- machine(M) & not 1{runs_on(L) = M : job(L)}.

@@ -1,0 +1,173 @@
+#!/usr/bin/env python3
+"""modasp --solve with the real clingo: the answers of the bundled examples, in the model's language.
+
+Usage:
+    solve_examples.py --list                 one case name per line
+    solve_examples.py MODASP NAME            exit 0 pass, 1 failure, 77 skipped (no clingo on PATH)
+
+For each case modasp solves a model (--solve=0 --json) and the test compares the set of answers,
+each a set of printed lines, with answers found another way: a brute force written below, or the
+answer sets that clingo itself gives for the `modasp --clingo` program, read back here with a
+reading of value atoms of this test's own. Only sets are compared, never the order of answers.
+"""
+import itertools
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+TOP = os.path.normpath(os.path.join(HERE, "..", ".."))
+SKIP = 77
+
+
+def solve(modasp, args):
+    p = subprocess.run([modasp, "--solve=0", "--json"] + args, capture_output=True, text=True, timeout=300)
+    return p.returncode, (json.loads(p.stdout) if p.stdout.startswith("{") else None), p
+
+
+def answers_of(document):
+    """Each answer as a frozenset of lines: "f(a) = v", "f(a)", "-f(a)" or the atom."""
+    out = set()
+    for a in document["answers"]:
+        lines = set(a["atoms"])
+        for key, value in a["values"].items():
+            if value is True:
+                lines.add(key)
+            elif value is False:
+                lines.add("-" + key)
+            else:
+                lines.add(f"{key} = {value}")
+        out.add(frozenset(lines))
+    return out
+
+
+def graph_colourings():
+    """The bundled graph colouring: a ring of six nodes with two chords; three plain colours and gold,
+    gold only on nodes 1 to 3, and only when all three plain colours are in use."""
+    edges = {(x, x + 1) for x in range(1, 6)} | {(6, 1), (1, 4), (2, 5)}
+    edges |= {(b, a) for a, b in edges}
+    plain = ["red", "green", "blue"]
+    out = set()
+    for paint in itertools.product(plain + ["gold"], repeat=6):
+        if any(paint[a - 1] == paint[b - 1] for a, b in edges):
+            continue
+        if any(c == "gold" and i > 2 for i, c in enumerate(paint)):
+            continue
+        if "gold" in paint and not set(plain) <= set(paint):
+            continue
+        out.add(frozenset(f"paint({i + 1}) = {c}" for i, c in enumerate(paint)))
+    return out
+
+
+ARGS = re.compile(r"^([a-z][A-Za-z0-9_]*)\((.*)\)$")
+
+
+def split_top(text):
+    parts, depth, start = [], 0, 0
+    for i, c in enumerate(text):
+        depth += c == "("
+        depth -= c == ")"
+        if c == "," and depth == 0:
+            parts.append(text[start:i])
+            start = i + 1
+    return parts + [text[start:]]
+
+
+def direct_answers(modasp, model, constants):
+    """The answer sets clingo gives for the --clingo program, value atoms read back by this test."""
+    program = subprocess.run([modasp, "--clingo", "--warn=none", model], capture_output=True, text=True,
+                             check=True).stdout
+    p = subprocess.run(["clingo", "0", "--project", "--outf=2"], input=program, capture_output=True, text=True)
+    out = set()
+    for call in json.loads(p.stdout)["Call"]:
+        for w in call.get("Witnesses", []):
+            lines = set()
+            for atom in w["Value"]:
+                m = ARGS.match(atom)
+                name, args = (m.group(1), split_top(m.group(2))) if m else (atom, [])
+                if name in constants and len(args) == constants[name][0] + 1:
+                    key = name + ("(" + ",".join(args[:-1]) + ")" if args[:-1] else "")
+                    if constants[name][1]:
+                        lines.add(key if args[-1] == "true" else "-" + key)
+                    else:
+                        lines.add(f"{key} = {args[-1]}")
+                else:
+                    lines.add(atom)
+            out.add(frozenset(lines))
+    return out
+
+
+def example(name):
+    return os.path.join(TOP, "examples", name)
+
+
+BLOCKS = {"on": (2, False), "move": (3, True), "moved": (2, True), "clear": (2, True), "goal": (0, True)}
+SCHEDULING = {"start": (1, False), "length": (1, False), "deadline": (1, False), "runs_on": (1, False),
+              "late": (1, True), "busy": (2, True)}
+
+
+def case_graph_colouring(modasp):
+    status, doc, p = solve(modasp, [example("graph_colouring.ma")])
+    want = graph_colourings()
+    got = {frozenset(l for l in a if l.startswith("paint(")) for a in answers_of(doc)} if doc else None
+    return status == 30 and doc["models"] == len(want) == 150 and got == want, (status, p.stderr[-300:])
+
+
+def case_against_clingo(model, constants, args=()):
+    def run(modasp):
+        status, doc, p = solve(modasp, list(args) + [example(model)])
+        if doc is None:
+            return False, (status, p.stderr[-300:])
+        want = direct_answers(modasp, example(model), constants)
+        return status == 30 and answers_of(doc) == want and len(want) > 0, (status, len(want), doc["models"])
+    return run
+
+
+def case_unsatisfiable(modasp):
+    model = os.path.join(os.environ.get("TMPDIR", "/tmp"), f"modasp-unsat-{os.getpid()}.ma")
+    with open(model, "w") as f:
+        f.write(":- constants p :: boolean.\np.\n<- p.\n")
+    try:
+        status, doc, p = solve(modasp, [model])
+    finally:
+        os.remove(model)
+    return status == 20 and doc["result"] == "UNSATISFIABLE" and doc["answers"] == [], (status, p.stderr[-300:])
+
+
+def case_first_only(modasp):
+    p = subprocess.run([modasp, "--solve", example("colouring_choice.ma")], capture_output=True, text=True)
+    lines = p.stdout.splitlines()
+    ok = p.returncode == 10 and lines[0] == "Answer: 1" and lines[-2:] == ["SATISFIABLE", "Models: 1+"] \
+        and len([l for l in lines if l.startswith("paint(")]) == 5
+    return ok, (p.returncode, p.stdout[-200:], p.stderr[-200:])
+
+
+CASES = {
+    "graph-colouring-all": case_graph_colouring,
+    "blocks-world-plans": case_against_clingo("blocks_world.ma", BLOCKS),
+    "scheduling-all": case_against_clingo("scheduling.ma", SCHEDULING),
+    "unsatisfiable": case_unsatisfiable,
+    "first-answer-only": case_first_only,
+}
+
+
+def main(argv):
+    if argv[1:] == ["--list"]:
+        print("\n".join(CASES))
+        return 0
+    if len(argv) != 3 or argv[2] not in CASES:
+        print(__doc__, file=sys.stderr)
+        return 2
+    if shutil.which("clingo") is None:
+        print("skipped: no clingo on the PATH")
+        return SKIP
+    ok, detail = CASES[argv[2]](os.path.abspath(argv[1]))
+    print(("passed " if ok else "FAILED ") + argv[2] + ("" if ok else f": {detail}"))
+    return 0 if ok else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
