@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "check/check.h"
+#include "clingo/clingo.h"
 #include "parser/translator.h"
 #include "scanner/scanner.h"
 #include "support/diagnostics.h"
@@ -15,8 +16,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // The translation goes to standard output; the fuzzer reports on standard error.
     int null = open("/dev/null", O_WRONLY);
     if (null >= 0) dup2(null, 1);
-    // The checker's hooks stay registered; in a run that does not check they only take notes.
-    start_checker();
     set_diagnostics_quiet(true);
     return 0;
 }
@@ -34,16 +33,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // prints a trace that grows with the square of the input: that is what the level is, not a
     // fault, and long inputs keep to the first level.
     if (debug == 2 && size > 4096) debug = 1;
-    // The highest bit checks the model (all classes on) instead of printing it.
-    check_only = (options >> 7) & 1;
-    enable_all_warnings(check_only == 1);
+    // The highest bit turns to the modes that read the records: clingo mode with every warning (as
+    // --clingo runs), or, with the SMT bit, which clingo mode refuses, checking only (--check).
+    bool other_mode = (options >> 7) & 1;
+    bool clingo = other_mode && !toSMT;
+    check_only = other_mode && toSMT;
+    if (check_only) debug = 0;
+    enable_all_warnings(other_mode);
+    if (other_mode) start_checker();
+    if (clingo) clingo_mode_begin();
     scan_memory(reinterpret_cast<const char*>(data + 1), size - 1);
     translate();
-    finish_checker();
+    if (other_mode) finish_checker();
     finish_warnings();
     out_flush();
+    clear_hooks();
     translator_reset();
     reset_checker();
+    clingo_mode_reset();
     reset_warnings();
     forget_source();
     return 0;

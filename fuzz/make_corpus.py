@@ -23,8 +23,8 @@ for path in sorted(glob.glob(os.path.join(root, "tests", "cases", "*.cases"))):
 for path in sorted(glob.glob(os.path.join(root, "examples", "*"))):
     with open(path, "rb") as f:
         inputs.append(f.read())
-# No options; -a -p -t; -s -y; -dd.
-option_bytes = [0x00, 0x13, 0x0c, 0x40]
+# No options; -a -p -t; -s -y; -dd; --clingo; --clingo -a -p -t; --check.
+option_bytes = [0x00, 0x13, 0x0c, 0x40, 0x80, 0x93, 0x88]
 count = 0
 for data in inputs:
     for i, o in enumerate(option_bytes):

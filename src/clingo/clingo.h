@@ -8,3 +8,5 @@
 void clingo_mode_begin();
 // After the translation: whether the program holds disjunctive rules (a solver may need to be told).
 bool clingo_program_is_disjunctive();
+// Back to an empty printer (for more than one run in a process); the hooks are the caller's to clear.
+void clingo_mode_reset();

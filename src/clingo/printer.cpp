@@ -249,3 +249,10 @@ void clingo_mode_begin() {
 }
 
 bool clingo_program_is_disjunctive() { return clingo::the.disjunctive_rules > 0; }
+
+void clingo_mode_reset() {
+    clingo::the = clingo::state();
+    clingo::variable_ids.clear();
+    clingo::reset_rules();
+    clingo::reset_shows();
+}

@@ -360,4 +360,14 @@ void translate_rule(const statement& s) {
     }
 }
 
+void reset_rules() {
+    leaves.clear();
+    leaf_ids.clear();
+    nodes.clear();
+    rule_line = 0;
+    aux_numbers = rewrite::context();
+    global_of.clear();
+    local_of.clear();
+}
+
 }  // namespace clingo

@@ -346,4 +346,11 @@ void print_show_block() {
     out_write(out.data(), out.size());
 }
 
+void reset_shows() {
+    signatures.clear();
+    signature_index.clear();
+    default_shown = true;
+    conditional_shows.clear();
+}
+
 }  // namespace clingo

@@ -67,6 +67,10 @@ struct state {
 };
 extern state the;
 
+// The parts' own state, emptied for another run.
+void reset_rules();
+void reset_shows();
+
 std::uint32_t intern_variable(std::string_view name);
 bool declared(std::uint32_t var);
 

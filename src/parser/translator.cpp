@@ -125,6 +125,11 @@ program* make_program(statement_sequence* seq) {
 void set_statement_hook(statement_hook hook) { statement_hooks.push_back(hook); }
 void set_program_hook(program_hook hook) { program_hooks.push_back(hook); }
 
+void clear_hooks() {
+    statement_hooks.clear();
+    program_hooks.clear();
+}
+
 void translate() { yyparse(); }
 
 void translator_reset() {

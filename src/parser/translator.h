@@ -30,6 +30,8 @@ void set_statement_hook(statement_hook hook);
 // when the hook's owner prints its own (or none): one false keeps the default program back.
 using program_hook = bool (*)();
 void set_program_hook(program_hook hook);
+// Forgets every registered hook (for more than one run in a process).
+void clear_hooks();
 
 // Reads the input stream (yyin, or the bytes given to scan_memory) and translates it.
 void translate();
