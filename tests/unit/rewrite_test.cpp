@@ -189,9 +189,15 @@ std::string print(const written& w, const result& r) {
     std::string out;
     for (const output_rule& rule : r.rules) {
         std::string head, body;
-        for (const literal& l : rule.head) head += (head.empty() ? "" : "; ") + lit_text(l);
+        for (const literal& l : rule.head) {
+            if (!head.empty()) head += "; ";
+            head += lit_text(l);
+        }
         if (rule.choice) head = "{" + head + "}";
-        for (const literal& l : rule.body) body += (body.empty() ? "" : ", ") + lit_text(l);
+        for (const literal& l : rule.body) {
+            if (!body.empty()) body += ", ";
+            body += lit_text(l);
+        }
         for (std::uint32_t v : {0u, 1u}) {
             bool in = rule.defines ? std::find(rule.vars.begin(), rule.vars.end(), v) != rule.vars.end()
                                    : rule_vars.count(v) > 0;
