@@ -202,6 +202,8 @@ int main(int argc, char** argv) {
         checking = checking || warning_enabled(static_cast<warning_class>(i));
     if (checking) start_checker();
     if (clingo_mode || solve_mode) clingo_mode_begin();
+    // The default program is printed in none of the other modes: its texts need not be kept.
+    if (clingo_mode || solve_mode || check_only) keep_default_program(false);
     if (solve_mode) begin_solving();
     translate();
     if (checking) finish_checker();

@@ -24,7 +24,7 @@ statement_sequence* make_statement_sequence(statement* first, statement_sequence
     s->statement = first;
     s->next = rest;
     // The kept texts of the statements stand one after another, with a line feed after each.
-    s->text = rest ? kept_span(first->text, rest->text) : first->text;
+    s->text = rest && first->text ? kept_span(first->text, rest->text) : first->text;
     return s;
 }
 

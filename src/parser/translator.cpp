@@ -41,17 +41,23 @@ std::vector<program_hook> program_hooks;
 bool at_statement_start = true;
 int statement_line = 1;
 
+// Whether the default program is wanted: when another printer prints its own (or nothing is
+// printed), the statements' texts need not be kept for it.
+bool keeping = true;
+
 statement* finish(statement_kind kind, text_t text) {
     statement* s = new_statement();
     s->kind = kind;
     s->line = statement_line;
-    s->text = keep_text(text);
+    s->text = keeping ? keep_text(text) : text;
     return s;
 }
 
 statement* recycle(statement* s) {
     for (statement_hook hook : statement_hooks) hook(*s);
     s->child.rule = nullptr;
+    // Not kept, the text lives in the arena that is about to be recycled.
+    if (!keeping) s->text = nullptr;
     // The statement's records are read by no one any more: recycle them, unless the parser already
     // holds the next token, whose text lives in the same arena.
     if (yychar == YYEMPTY) {
@@ -114,16 +120,19 @@ program* make_program(statement_sequence* seq) {
     static const char prelude[] = "boolean(true;false).\n#hide boolean/1.\n";
     program* p = new_program();
     p->statement_sequence = seq;
-    p->text = text_join({text_leaf(prelude, sizeof prelude - 1), seq->text, LIT("\n")}, permanent_arena);
+    if (keeping)
+        p->text = text_join({text_leaf(prelude, sizeof prelude - 1), seq->text, LIT("\n")}, permanent_arena);
     // Every hook runs; the default program is printed unless one of them prints its own.
     bool print = true;
     for (program_hook hook : program_hooks) print = hook() && print;
-    if (print) out_text(p->text);
+    if (print && keeping) out_text(p->text);
     return p;
 }
 
 void set_statement_hook(statement_hook hook) { statement_hooks.push_back(hook); }
 void set_program_hook(program_hook hook) { program_hooks.push_back(hook); }
+
+void keep_default_program(bool keep) { keeping = keep; }
 
 void clear_hooks() {
     statement_hooks.clear();

@@ -30,6 +30,10 @@ void set_statement_hook(statement_hook hook);
 // when the hook's owner prints its own (or none): one false keeps the default program back.
 using program_hook = bool (*)();
 void set_program_hook(program_hook hook);
+// With false, the statements' texts are not kept for the default program, which is then not printed
+// (for a printer that prints its own, or for checking only). Statement texts are then valid only
+// while the statement hooks run. True until translator_reset.
+void keep_default_program(bool keep);
 // Forgets every registered hook (for more than one run in a process).
 void clear_hooks();
 
