@@ -29,7 +29,9 @@ int name_id(std::string_view s) {
 
 // A name with its number of arguments.
 using key = std::uint64_t;
-key key_of(int name, int arity) { return (static_cast<key>(static_cast<std::uint32_t>(name)) << 32) | static_cast<std::uint32_t>(arity); }
+key key_of(int name, int arity) {
+    return (static_cast<key>(static_cast<std::uint32_t>(name)) << 32) | static_cast<std::uint32_t>(arity);
+}
 int key_name(key k) { return static_cast<int>(k >> 32); }
 int key_arity(key k) { return static_cast<int>(k & 0xffffffffu); }
 
@@ -43,11 +45,11 @@ struct constant_info {
     int line;
 };
 std::unordered_map<key, constant_info> constants;
-std::unordered_map<int, int> constant_arity;  // a constant's name: the arity it was first declared with
-std::unordered_set<int> declared_sorts;       // introduced by a sort declaration
-std::unordered_set<int> object_group_sorts;   // named by an object declaration
-std::unordered_map<int, std::vector<int>> supersorts;  // b: every a of "a >> b"
-std::unordered_map<int, std::vector<int>> subsorts;    // a: every b of "a >> b"
+std::unordered_map<int, int> constant_arity;             // a constant's name: the arity it was first declared with
+std::unordered_set<int> declared_sorts;                  // introduced by a sort declaration
+std::unordered_set<int> object_group_sorts;              // named by an object declaration
+std::unordered_map<int, std::vector<int>> supersorts;    // b: every a of "a >> b"
+std::unordered_map<int, std::vector<int>> subsorts;      // a: every b of "a >> b"
 std::unordered_map<int, std::vector<int>> object_sorts;  // an object name: the sorts it was declared in
 struct integer_objects {
     std::vector<std::pair<int, int>> ranges;
@@ -101,11 +103,11 @@ struct variable_use {
     span where;
 };
 std::vector<sort_use> sort_uses;
-std::vector<atom_use> atom_uses;      // every atom and term with a name, for arity
+std::vector<atom_use> atom_uses;  // every atom and term with a name, for arity
 std::vector<formula_atom> formula_atoms;
 std::vector<value_use> value_uses;
 std::vector<argument_use> argument_uses;
-std::vector<atom_use> number_uses;    // terms inside arithmetic or an ordering comparison
+std::vector<atom_use> number_uses;  // terms inside arithmetic or an ordering comparison
 std::vector<constant_equation> constant_equations;
 std::vector<atom_use> right_constants;  // "X = f(Y)": a constant on the right of a term
 std::vector<variable_use> lone_variables;
@@ -180,13 +182,15 @@ void constants_declared(const constant_declaration* d) {
         for (const constant_value_list* l = c->constant->constant_value_list; l; l = l->next) {
             const constant_value* v = l->constant_value;
             constant_info info{{}, value_sort, source_position(v->where).line};
-            for (const sort_list* a = v->argument_sort_list; a; a = a->next) info.argument_sorts.push_back(sort_used(a->sort));
+            for (const sort_list* a = v->argument_sort_list; a; a = a->next)
+                info.argument_sorts.push_back(sort_used(a->sort));
             int name = name_id(v->name);
             key k = key_of(name, static_cast<int>(info.argument_sorts.size()));
             auto [it, added] = constants.try_emplace(k, std::move(info));
             if (!added) {
                 note(warning_class::redeclared, v->where,
-                     "constant " + shown(k) + " is declared again (first on line " + std::to_string(it->second.line) + ")");
+                     "constant " + shown(k) + " is declared again (first on line " + std::to_string(it->second.line) +
+                         ")");
             }
             constant_arity.try_emplace(name, key_arity(k));
         }
@@ -242,7 +246,7 @@ struct variable_count {
 std::unordered_map<int, variable_count> rule_variables;
 
 struct formula_item {
-    const formula* f;                 // or null, then:
+    const formula* f;  // or null, then:
     const atomic_formula* atomic;
     bool head;
 };
@@ -278,7 +282,8 @@ value value_of(const arithmetic_expression* e) {
     if (!t) return {value_kind::none, 0};
     if (t->is_variable) return {value_kind::variable, name_id(t->child.variable)};
     if (t->kind == term_kind::atom)
-        return t->child.atom->term_list ? value{value_kind::none, 0} : value{value_kind::name, name_id(t->child.atom->name)};
+        return t->child.atom->term_list ? value{value_kind::none, 0}
+                                        : value{value_kind::name, name_id(t->child.atom->name)};
     const number_range* r = t->child.number_range;
     if (r->high == no_bound && !r->low_name && !r->high_name) return {value_kind::integer, r->low};
     return {value_kind::none, 0};
@@ -331,7 +336,8 @@ void walk_expressions() {
 void equation_seen(const atom* left, const arithmetic_expression* right, span where) {
     key k = atom_key(left);
     value v = value_of(right);
-    if (v.kind == value_kind::name || v.kind == value_kind::integer) value_uses.push_back({k, v, single_term(right)->where, false});
+    if (v.kind == value_kind::name || v.kind == value_kind::integer)
+        value_uses.push_back({k, v, single_term(right)->where, false});
     if (const atom* r = single_atom(right)) constant_equations.push_back({k, atom_key(r), where});
 }
 
@@ -391,7 +397,9 @@ void atomic_seen(const atomic_formula* a, bool head) {
     walk_expressions();
 }
 
-bool is_implication(formula_form f) { return f == formula_form::left_implication || f == formula_form::right_implication; }
+bool is_implication(formula_form f) {
+    return f == formula_form::left_implication || f == formula_form::right_implication;
+}
 
 // "a | b & c" and "a <- b <- c" group from the left without saying so.
 void grouping_seen(const formula* f) {
@@ -570,14 +578,16 @@ bool is_sort_atom(key k) { return key_arity(k) == 1 && is_sort_name(key_name(k))
 
 void judge_uses() {
     for (const sort_use& u : sort_uses)
-        if (!declared_sorts.count(u.sort)) note(warning_class::sort, u.where, "sort " + name_of(u.sort) + " is not declared");
+        if (!declared_sorts.count(u.sort))
+            note(warning_class::sort, u.where, "sort " + name_of(u.sort) + " is not declared");
 
     for (const atom_use& u : atom_uses) {
         if (constants.count(u.k) || is_sort_atom(u.k)) continue;
         auto declared = constant_arity.find(key_name(u.k));
         if (declared == constant_arity.end()) continue;
         note(warning_class::arity, u.where,
-             shown(u.k) + " is not declared: " + name_of(key_name(u.k)) + " takes " + plural(declared->second, "argument"));
+             shown(u.k) + " is not declared: " + name_of(key_name(u.k)) + " takes " +
+                 plural(declared->second, "argument"));
     }
 
     for (const formula_atom& u : formula_atoms) {
@@ -587,7 +597,8 @@ void judge_uses() {
         } else if (heads.count(u.k) || raw_names.count(key_name(u.k))) {
             if (!warning_enabled(warning_class::equation)) continue;
             std::string text = excerpt(u.where);
-            note(warning_class::equation, u.where, shown(u.k) + " is not declared: " + text + " reads as " + text + " = true");
+            note(warning_class::equation, u.where,
+                 shown(u.k) + " is not declared: " + text + " reads as " + text + " = true");
         } else {
             note(warning_class::undefined, u.where, shown(u.k) + " is not declared and occurs in no head");
         }
@@ -595,13 +606,15 @@ void judge_uses() {
 
     for (const value_use& u : value_uses) {
         auto c = constants.find(u.k);
-        if (c == constants.end() || !warning_enabled(warning_class::value) || may_be_in(u.val, c->second.value_sort)) continue;
+        if (c == constants.end() || !warning_enabled(warning_class::value) || may_be_in(u.val, c->second.value_sort))
+            continue;
         const std::string& sort = name_of(c->second.value_sort);
         if (u.lone)
             note(warning_class::value, u.where,
                  shown(u.k) + " has values in " + sort + ": alone it reads as " + excerpt(u.where) + " = true");
         else
-            note(warning_class::value, u.where, value_text(u.val) + " is not in " + sort + ", the value sort of " + shown(u.k));
+            note(warning_class::value, u.where,
+                 value_text(u.val) + " is not in " + sort + ", the value sort of " + shown(u.k));
     }
 
     for (const argument_use& u : argument_uses) {
@@ -613,7 +626,8 @@ void judge_uses() {
             auto v = variable_sorts.find(u.val.v);
             if (v == variable_sorts.end() || v->second == unknown_sort || within(v->second, a)) continue;
             note(warning_class::argument, u.where,
-                 "variable " + name_of(u.val.v) + " ranges over " + name_of(v->second) + ", not " + name_of(a) + " (" + where + ")");
+                 "variable " + name_of(u.val.v) + " ranges over " + name_of(v->second) + ", not " + name_of(a) + " (" +
+                     where + ")");
         } else if (!may_be_in(u.val, a)) {
             note(warning_class::argument, u.where, value_text(u.val) + " is not in " + name_of(a) + " (" + where + ")");
         }
@@ -629,18 +643,21 @@ void judge_uses() {
         if (!constants.count(u.left) || !constants.count(u.right)) continue;
         if (key_arity(u.right) == 0 && object_sorts.count(key_name(u.right))) continue;  // an object of that name
         note(warning_class::equation, u.where,
-             "equation between constants " + shown(u.left) + " and " + shown(u.right) + ": compare their values through a variable");
+             "equation between constants " + shown(u.left) + " and " + shown(u.right) +
+                 ": compare their values through a variable");
     }
 
     for (const atom_use& u : right_constants) {
         if (!constants.count(u.k) || (key_arity(u.k) == 0 && object_sorts.count(key_name(u.k)))) continue;
         note(warning_class::equation, u.where,
-             "constant " + shown(u.k) + " on the right is a term, not its value: write " + excerpt(u.where) + " on the left");
+             "constant " + shown(u.k) + " on the right is a term, not its value: write " + excerpt(u.where) +
+                 " on the left");
     }
 
     for (const variable_use& u : lone_variables) {
         if (variable_sorts.count(u.name)) continue;
-        note(warning_class::variable, u.where, "variable " + name_of(u.name) + " is not declared and occurs only once in its rule");
+        note(warning_class::variable, u.where,
+             "variable " + name_of(u.name) + " is not declared and occurs only once in its rule");
     }
 }
 

@@ -195,7 +195,8 @@ void give_pending_warnings() {
     }
     if (the.disjunctive_rules)
         warn(warning_class::disjunctive, at_line(the.first_disjunctive_line),
-             std::to_string(the.disjunctive_rules) + (the.disjunctive_rules == 1 ? " disjunctive rule" : " disjunctive rules") +
+             std::to_string(the.disjunctive_rules) +
+                 (the.disjunctive_rules == 1 ? " disjunctive rule" : " disjunctive rules") +
                  ": clingo 5.4 can lose answer sets of disjunctive programs; run it with --eq=0");
 }
 

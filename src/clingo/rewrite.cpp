@@ -78,13 +78,9 @@ std::uint8_t reduce_nots(unsigned t, bool classical) {
     return static_cast<std::uint8_t>(t);
 }
 
-item negated(item it) {
-    return {it.n, reduce_nots(it.k + 1u, false), false};
-}
+item negated(item it) { return {it.n, reduce_nots(it.k + 1u, false), false}; }
 
-std::uint64_t key_of(const lit& l) {
-    return (static_cast<std::uint64_t>(l.aux) << 32) | l.id;
-}
+std::uint64_t key_of(const lit& l) { return (static_cast<std::uint64_t>(l.aux) << 32) | l.id; }
 
 struct engine {
     const leaf_table& table;
@@ -93,22 +89,18 @@ struct engine {
     error err = error::none;
 
     bool naming = false;
-    std::vector<bool> named;    // naming mode: the subformula is read as its auxiliary atom
-    std::vector<bool> queued;   // its definition is made (or waiting)
+    std::vector<bool> named;   // naming mode: the subformula is read as its auxiliary atom
+    std::vector<bool> queued;  // its definition is made (or waiting)
     std::deque<std::uint32_t> definitions;
-    std::uint64_t count = 0;    // rules made from the input rule, the dropped ones included
+    std::uint64_t count = 0;  // rules made from the input rule, the dropped ones included
     std::uint64_t limit = UINT64_MAX;
 
     std::vector<output_rule> out;
 
     explicit engine(const leaf_table& t) : table(t) {}
 
-    bool classical(std::uint32_t leaf) const {
-        return table.leaves[leaf].kind == leaf_kind::comparison;
-    }
-    bool is_atom(const lit& l) const {
-        return l.aux || table.leaves[l.id].kind == leaf_kind::atom;
-    }
+    bool classical(std::uint32_t leaf) const { return table.leaves[leaf].kind == leaf_kind::comparison; }
+    bool is_atom(const lit& l) const { return l.aux || table.leaves[l.id].kind == leaf_kind::atom; }
 
     void set_error(error e) {
         if (err == error::none) err = e;
@@ -156,8 +148,10 @@ struct engine {
                 l.nots = reduce_nots(k, classical(n.a));
                 if (table.leaves[n.a].kind == leaf_kind::aggregate) {
                     if (e.where == place::head) {
-                        if (l.nots > 0) set_error(error::aggregate_in_head);
-                        else l.choice = true;
+                        if (l.nots > 0)
+                            set_error(error::aggregate_in_head);
+                        else
+                            l.choice = true;
                     } else if (e.where == place::cond && l.nots == 0) {
                         set_error(error::aggregate_in_condition);
                     }
@@ -168,9 +162,12 @@ struct engine {
             nkind kind;
             std::uint8_t ka = static_cast<std::uint8_t>(k), kb = static_cast<std::uint8_t>(k);
             if (n.kind == node_kind::implies) {
-                if (k == 0) kind = nkind::implies;
-                else if (k == 1) kind = nkind::conj, ka = 2, kb = 1;  // N4
-                else kind = nkind::disj, ka = 1, kb = 2;
+                if (k == 0)
+                    kind = nkind::implies;
+                else if (k == 1)
+                    kind = nkind::conj, ka = 2, kb = 1;  // N4
+                else
+                    kind = nkind::disj, ka = 1, kb = 2;
             } else {
                 bool c = n.kind == node_kind::conj;
                 kind = (k == 1) != c ? nkind::conj : nkind::disj;  // N2, N3
@@ -200,8 +197,10 @@ struct engine {
         kind = n.kind;
         if (it.k == 0) return false;
         if (n.kind == nkind::implies) {
-            if (it.k == 1) kind = nkind::conj, a.k = 2, b.k = 1;
-            else kind = nkind::disj, a.k = 1, b.k = 2;
+            if (it.k == 1)
+                kind = nkind::conj, a.k = 2, b.k = 1;
+            else
+                kind = nkind::disj, a.k = 1, b.k = 2;
         } else if (it.k == 1) {
             kind = n.kind == nkind::conj ? nkind::disj : nkind::conj;
         }
@@ -334,8 +333,7 @@ struct engine {
                 seen = m & (8u << l.nots);
                 m |= 8u << l.nots;
             } else {
-                for (std::size_t j = 0; j < w && !seen; ++j)
-                    seen = key_of(ls[j]) == key_of(l) && ls[j].nots == l.nots;
+                for (std::size_t j = 0; j < w && !seen; ++j) seen = key_of(ls[j]) == key_of(l) && ls[j].nots == l.nots;
             }
             if (!seen) ls[w++] = l;
         }
@@ -530,8 +528,7 @@ void collect_vars(output_rule& r, const leaf_table& table, const std::vector<aux
             if (in.insert(v).second) seen.push_back(v);
     };
     for (const auto* part : {&r.head, &r.body})
-        for (const literal& l : *part)
-            add(l.aux ? auxes[l.id - first_aux].vars : table.leaves[l.id].vars);
+        for (const literal& l : *part) add(l.aux ? auxes[l.id - first_aux].vars : table.leaves[l.id].vars);
     r.vars = std::move(seen);
 }
 
@@ -542,8 +539,8 @@ input_rule rule_of_formula(const std::vector<node>& nodes, std::uint32_t root) {
     return {none, root};
 }
 
-result rewrite_rule(const std::vector<node>& nodes, input_rule rule, const leaf_table& table,
-                    context& ctx, const options& opt) {
+result rewrite_rule(const std::vector<node>& nodes, input_rule rule, const leaf_table& table, context& ctx,
+                    const options& opt) {
     result res;
     engine en(table);
     en.build(nodes, rule);

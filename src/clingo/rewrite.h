@@ -81,8 +81,8 @@ struct output_rule {
 };
 
 struct aux_atom {
-    std::uint32_t number = 0;          // N of `_auxN`
-    std::vector<std::uint32_t> vars;   // its arguments; none: printed `_auxN`
+    std::uint32_t number = 0;         // N of `_auxN`
+    std::vector<std::uint32_t> vars;  // its arguments; none: printed `_auxN`
 };
 
 // Numbering of auxiliary atoms across a whole run: the first one made is `_aux1`.
@@ -126,8 +126,8 @@ struct result {
 // the input rule; a rule of a definition (defines != 0) gets those of the variables in its `vars`.
 // Both come after the body literals. The simplifications do not see them, so a rule whose head atom
 // is a domain atom of its own body is kept; it is a tautology and harmless.
-result rewrite_rule(const std::vector<node>& nodes, input_rule rule, const leaf_table& table,
-                    context& ctx, const options& opt = {});
+result rewrite_rule(const std::vector<node>& nodes, input_rule rule, const leaf_table& table, context& ctx,
+                    const options& opt = {});
 
 // The message of an error, as printed after "clingo mode: ".
 const char* error_message(error e);

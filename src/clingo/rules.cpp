@@ -156,7 +156,8 @@ std::uint32_t add_node(node_kind kind, std::uint32_t a, std::uint32_t b = none) 
 }
 
 std::uint32_t leaf_node(const atomic_formula* f) {
-    if (f->kind == atomic_formula_kind::aggregate) return add_node(node_kind::leaf, intern_leaf(aggregate_leaf(f->child.aggregate)));
+    if (f->kind == atomic_formula_kind::aggregate)
+        return add_node(node_kind::leaf, intern_leaf(aggregate_leaf(f->child.aggregate)));
     bool negated;
     std::uint32_t n = add_node(node_kind::leaf, intern_leaf(simple_leaf(f, negated)));
     return negated ? add_node(node_kind::neg, n) : n;

@@ -206,9 +206,12 @@ void note_atom_signature(std::string_view atom) {
         int depth = 0;
         for (std::size_t j = i; j < atom.size(); ++j) {
             char c = atom[j];
-            if (c == '(') ++depth;
-            else if (c == ')') --depth;
-            else if (c == ',' && depth == 1) ++arity;
+            if (c == '(')
+                ++depth;
+            else if (c == ')')
+                --depth;
+            else if (c == ',' && depth == 1)
+                ++arity;
         }
     }
     note_signature(atom.substr(0, i), arity);
@@ -284,7 +287,8 @@ void read_raw_block(int line, std::string_view text) {
             i = j;
             // The names of a #show or #const statement are no atoms: skip to its period.
             if (word == "show" || word == "const") {
-                while (i < n && !(text[i] == '.' && (i + 1 >= n || text[i + 1] != '.') && (i == 0 || text[i - 1] != '.')))
+                while (i < n &&
+                       !(text[i] == '.' && (i + 1 >= n || text[i + 1] != '.') && (i == 0 || text[i - 1] != '.')))
                     ++i;
             }
             continue;

@@ -44,13 +44,13 @@ struct item {
 };
 
 struct state {
-    std::string texts;                   // the items' texts, one after another
+    std::string texts;  // the items' texts, one after another
     std::vector<item> items;
     std::vector<std::uint32_t> item_vars;
 
-    std::vector<std::string> variable_names;             // by variable id
-    std::vector<std::vector<std::uint32_t>> domain_of;    // variable id -> declaration numbers
-    std::vector<std::string> declaration_atoms;           // by declaration number, in file order
+    std::vector<std::string> variable_names;            // by variable id
+    std::vector<std::vector<std::uint32_t>> domain_of;  // variable id -> declaration numbers
+    std::vector<std::string> declaration_atoms;         // by declaration number, in file order
 
     std::vector<std::string> errors;  // "LINE: clingo mode: TEXT"
 

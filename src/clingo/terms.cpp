@@ -16,7 +16,7 @@ void append_clingo_text(std::string& out, text_t t) {
     // Per open parenthesis: 1 when it opened an absolute value.
     thread_local std::vector<char> open;
     open.clear();
-    int skip = 0;         // bytes of a keyword still to drop
+    int skip = 0;  // bytes of a keyword still to drop
     bool after_hash = false;
     text_write(t, [&](const char* p, std::size_t n) {
         for (std::size_t i = 0; i < n; ++i) {

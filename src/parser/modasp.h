@@ -2,8 +2,8 @@
 // interface between scanner and parser. Only the parser and the scanner include it.
 #pragma once
 
-#include "parser/records.h"
 #include "parser.hpp"
+#include "parser/records.h"
 
 int yylex();
 void yyerror(const char* message);

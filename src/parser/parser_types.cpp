@@ -270,8 +270,8 @@ atomic_formula* boolean_abbreviation(atom* a) {
     // records never change once built, so one copy serves them all.
     static atom truth{"true", nullptr, {}, LIT("true")};
     static term truth_term{term_kind::atom, false, {&truth}, {}, truth.text};
-    static arithmetic_expression truth_expression{expression_kind::single_term, {&truth_term}, nullptr, ' ',
-                                                  truth_term.text};
+    static arithmetic_expression truth_expression{
+        expression_kind::single_term, {&truth_term}, nullptr, ' ', truth_term.text};
     equality* eq = new_equality();
     eq->lone_atom = true;
     eq->where = a->where;
@@ -306,7 +306,7 @@ atomic_formula_colon_list* make_colon_list(atomic_formula* f, atomic_formula_col
 }
 
 possibly_negated_atomic_formula_and_list* and_element(bool negated, atomic_formula* f,
-                                                     possibly_negated_atomic_formula_and_list* next) {
+                                                      possibly_negated_atomic_formula_and_list* next) {
     possibly_negated_atomic_formula_and_list* l = new_possibly_negated_atomic_formula_and_list();
     l->negated = negated;
     l->atomic_formula = f;
@@ -437,8 +437,8 @@ arithmetic_expression* unary_minus(arithmetic_expression* operand) {
     // The product with the constant -1: one record serves every minus, since records never change
     // once built.
     static number_range minus_one_range{-1, no_bound, nullptr, nullptr, LIT("-1")};
-    static term minus_one{term_kind::number_or_variable, false, {.number_range = &minus_one_range}, {},
-                          minus_one_range.text};
+    static term minus_one{
+        term_kind::number_or_variable, false, {.number_range = &minus_one_range}, {}, minus_one_range.text};
     arithmetic_expression* e = new_arithmetic_expression();
     e->kind = expression_kind::unary_minus;
     e->left.term = &minus_one;

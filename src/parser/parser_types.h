@@ -108,7 +108,7 @@ aggregate* make_aggregate(object_value* lower, possibly_negated_atomic_formula_a
                           atomic_formula_colon_list* colon_list, object_value* upper);
 atomic_formula_colon_list* make_colon_list(atomic_formula* f, atomic_formula_colon_list* rest);
 possibly_negated_atomic_formula_and_list* and_element(bool negated, atomic_formula* f,
-                                                     possibly_negated_atomic_formula_and_list* next);
+                                                      possibly_negated_atomic_formula_and_list* next);
 equality* make_equality(arithmetic_expression* left, arithmetic_expression* right, bool double_equal);
 inequality* comparison(arithmetic_expression* left, comparison_op op, arithmetic_expression* right);
 

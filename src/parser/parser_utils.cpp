@@ -142,8 +142,7 @@ text_t value_atom_of(const atom* a, const arithmetic_expression* right) {
 }
 }  // namespace
 
-text_t translate_equality(const arithmetic_expression* left, const arithmetic_expression* right,
-                          equality_form* form) {
+text_t translate_equality(const arithmetic_expression* left, const arithmetic_expression* right, equality_form* form) {
     // Only the left side is examined; with -s equalities stay equations.
     const term* t = toSMT ? nullptr : lone_atom_term(left);
     bool value = t && inFunctionSymTab(t);
@@ -217,7 +216,8 @@ text_t translate_constant_declaration(const constant_value* c, const sort* value
     if (n == 0) {
         parts.push_back(LIT("."));
     } else {
-        for (std::size_t i = 0; i < n; ++i) parts.insert(parts.end(), {LIT(", "), sorts[i], LIT("("), vars[i], LIT(")")});
+        for (std::size_t i = 0; i < n; ++i)
+            parts.insert(parts.end(), {LIT(", "), sorts[i], LIT("("), vars[i], LIT(")")});
         parts.push_back(LIT("."));
     }
     if (strongTypes == 1) {
@@ -226,7 +226,8 @@ text_t translate_constant_declaration(const constant_value* c, const sort* value
             parts.insert(parts.end(), {LIT(" & not "), vsort, LIT("(UTIL_VAR_).")});
         } else {
             parts.push_back(LIT(" & ("));
-            for (std::size_t i = 0; i < n; ++i) parts.insert(parts.end(), {LIT("not "), sorts[i], LIT("("), vars[i], LIT(") | ")});
+            for (std::size_t i = 0; i < n; ++i)
+                parts.insert(parts.end(), {LIT("not "), sorts[i], LIT("("), vars[i], LIT(") | ")});
             parts.insert(parts.end(), {LIT("not "), vsort, LIT("(UTIL_VAR_)).")});
         }
     }
@@ -322,7 +323,8 @@ void report_syntax_error(span where, const char* unexpected, const char* const* 
     if (period && before.end > before.begin) {
         position last = source_position(span{before.end - 1, before.end});
         if (last.line < at.line)
-            report_at("note", last.line, last.column + 1, "missing period at the end of line " + std::to_string(last.line) + "?");
+            report_at("note", last.line, last.column + 1,
+                      "missing period at the end of line " + std::to_string(last.line) + "?");
     }
     raise_status(1);
 }

@@ -71,8 +71,8 @@ text_t domain_lines_text(const variable_value_list* values, const sort* s);
 
 // A debug trace line (when debug is 2): the parts, then a line feed.
 void trace_line(std::initializer_list<text_t> parts);
-#define TRACE(...) \
-    do { \
+#define TRACE(...)                                 \
+    do {                                           \
         if (debug == 2) trace_line({__VA_ARGS__}); \
     } while (0)
 // The trace line of a sort, which shows the lexeme read last.

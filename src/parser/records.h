@@ -257,9 +257,9 @@ struct atomic_formula {
 };
 
 enum class equality_form : unsigned char {
-    equation,       // "=" kept as an equation
-    value_atom,     // "f(A) = v" of a declared constant f, written as its value atom
-    double_equal,   // "==", copied
+    equation,      // "=" kept as an equation
+    value_atom,    // "f(A) = v" of a declared constant f, written as its value atom
+    double_equal,  // "==", copied
 };
 
 struct equality {
@@ -364,4 +364,3 @@ struct symbol {
     bool is_function;
     int arity;
 };
-

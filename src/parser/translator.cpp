@@ -120,8 +120,7 @@ program* make_program(statement_sequence* seq) {
     static const char prelude[] = "boolean(true;false).\n#hide boolean/1.\n";
     program* p = new_program();
     p->statement_sequence = seq;
-    if (keeping)
-        p->text = text_join({text_leaf(prelude, sizeof prelude - 1), seq->text, LIT("\n")}, permanent_arena);
+    if (keeping) p->text = text_join({text_leaf(prelude, sizeof prelude - 1), seq->text, LIT("\n")}, permanent_arena);
     // Every hook runs; the default program is printed unless one of them prints its own.
     bool print = true;
     for (program_hook hook : program_hooks) print = hook() && print;

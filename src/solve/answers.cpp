@@ -46,8 +46,10 @@ bool split_term(std::string_view t, std::string_view& name, std::vector<std::str
     for (std::size_t k = start; k < end; ++k) {
         char c = t[k];
         if (in_string) {
-            if (c == '\\') ++k;
-            else if (c == '"') in_string = false;
+            if (c == '\\')
+                ++k;
+            else if (c == '"')
+                in_string = false;
         } else if (c == '"') {
             in_string = true;
         } else if (c == '(') {
@@ -68,8 +70,8 @@ bool split_term(std::string_view t, std::string_view& name, std::vector<std::str
 
 // An atom read as the value of a declared constant.
 struct value_atom {
-    std::string key;           // f(a1,...,an), or f
-    std::string_view value;    // v as clingo prints it
+    std::string key;         // f(a1,...,an), or f
+    std::string_view value;  // v as clingo prints it
     bool is_boolean = false;
 };
 
@@ -155,8 +157,7 @@ bool read_document(const json& doc, document& d, std::string& error) {
     const json* models = member(doc, "Models");
     const json* number = models && models->is_object() ? member(*models, "Number") : nullptr;
     const json* more = models && models->is_object() ? member(*models, "More") : nullptr;
-    if (!number || !number->is_number_unsigned() || !more || !more->is_string() ||
-        (*more != "yes" && *more != "no")) {
+    if (!number || !number->is_number_unsigned() || !more || !more->is_string() || (*more != "yes" && *more != "no")) {
         error = "no \"Models\" with a \"Number\" and \"More\": \"yes\" or \"no\"";
         return false;
     }
@@ -195,8 +196,8 @@ bool read_document(const json& doc, document& d, std::string& error) {
                 out.atoms.push_back(atom.get_ref<const std::string&>());
             }
             if (const json* costs = member(w, "Costs")) {
-                if (!costs->is_array() || !std::all_of(costs->begin(), costs->end(),
-                                                       [](const json& c) { return c.is_number_integer(); })) {
+                if (!costs->is_array() ||
+                    !std::all_of(costs->begin(), costs->end(), [](const json& c) { return c.is_number_integer(); })) {
                     error = "\"Costs\" is not a list of integers";
                     return false;
                 }
@@ -210,9 +211,12 @@ bool read_document(const json& doc, document& d, std::string& error) {
 
 int exit_status_of(const document& d, bool interrupted) {
     int status = 0;
-    if (d.result == "SATISFIABLE") status = d.more ? 10 : 30;
-    else if (d.result == "OPTIMUM FOUND") status = 30;
-    else if (d.result == "UNSATISFIABLE") status = 20;
+    if (d.result == "SATISFIABLE")
+        status = d.more ? 10 : 30;
+    else if (d.result == "OPTIMUM FOUND")
+        status = 30;
+    else if (d.result == "UNSATISFIABLE")
+        status = 20;
     // An interrupted search says so as clingo does (11), except before any answer set: 1 means an
     // error in the model here, so that search is only UNKNOWN (0).
     return interrupted && status ? status + 1 : status;
@@ -264,8 +268,10 @@ void print_json(const document& d, const constant_index& constants, bool as2tran
         atoms.clear();
         value_atom v;
         for (std::string_view atom : w.atoms) {
-            if (read_value_atom(atom, constants, as2trans, v)) values.push_back(v);
-            else atoms.push_back(atom);
+            if (read_value_atom(atom, constants, as2trans, v))
+                values.push_back(v);
+            else
+                atoms.push_back(atom);
         }
         std::sort(values.begin(), values.end(), [](const value_atom& a, const value_atom& b) {
             return a.key != b.key ? a.key < b.key : a.value < b.value;
@@ -278,8 +284,10 @@ void print_json(const document& d, const constant_index& constants, bool as2tran
                 repeated.push_back(value_line(x));
                 continue;
             }
-            if (x.is_boolean) value_object[x.key] = x.value == "true";
-            else value_object[x.key] = std::string(x.value);
+            if (x.is_boolean)
+                value_object[x.key] = x.value == "true";
+            else
+                value_object[x.key] = std::string(x.value);
         }
         std::vector<std::string> other(atoms.begin(), atoms.end());
         other.insert(other.end(), repeated.begin(), repeated.end());
@@ -315,7 +323,9 @@ int report_answers(std::string_view text, const solve_request& r, bool interrupt
     constant_index constants;
     for (const solve_constant& c : r.constants)
         if (c.arity >= 0) constants.emplace(signature(c.name, static_cast<std::size_t>(c.arity)), &c);
-    if (r.json) print_json(d, constants, r.as2trans, out);
-    else print_text(d, constants, r.as2trans, out);
+    if (r.json)
+        print_json(d, constants, r.as2trans, out);
+    else
+        print_text(d, constants, r.as2trans, out);
     return exit_status_of(d, interrupted);
 }

@@ -29,16 +29,16 @@ volatile std::sig_atomic_t interrupt_pending = 0;
 extern "C" void forward_interrupt(int) {
     int saved = errno;  // the interrupted code may be about to read it
     pid_t pid = running_solver.load();
-    if (pid > 0) ::kill(pid, SIGINT);
-    else interrupt_pending = 1;
+    if (pid > 0)
+        ::kill(pid, SIGINT);
+    else
+        interrupt_pending = 1;
     errno = saved;
 }
 
 bool starts_with(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
-bool is_count(const std::string& s) {
-    return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
-}
+bool is_count(const std::string& s) { return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos; }
 
 // True when an option written as `opt` (no `=`) takes the next argument as its value.
 bool takes_next(const std::string& opt) {
@@ -93,8 +93,10 @@ void exchange(int to_solver, int from_solver, std::string_view program, std::str
         }
         if (fds[0].revents) {
             ssize_t r = ::read(from_solver, buffer, sizeof buffer);
-            if (r > 0) output.append(buffer, static_cast<std::size_t>(r));
-            else if (r == 0 || (errno != EINTR && errno != EAGAIN)) close_fd(from_solver);
+            if (r > 0)
+                output.append(buffer, static_cast<std::size_t>(r));
+            else if (r == 0 || (errno != EINTR && errno != EAGAIN))
+                close_fd(from_solver);
         }
     }
     close_fd(to_solver);
@@ -104,8 +106,15 @@ void exchange(int to_solver, int from_solver, std::string_view program, std::str
 bool is_result_status(int status) {
     // clingo's exit codes: 10 satisfiable, 20 exhausted (30 both), plus 1 when interrupted.
     switch (status) {
-        case 0: case 1: case 10: case 11: case 20: case 21: case 30: case 31: return true;
-        default: return false;
+    case 0:
+    case 1:
+    case 10:
+    case 11:
+    case 20:
+    case 21:
+    case 30:
+    case 31: return true;
+    default: return false;
     }
 }
 }  // namespace
@@ -152,7 +161,8 @@ int solve(const solve_request& r, const std::function<void(std::string_view)>& o
 
     // A write to a solver that has stopped reading must fail with EPIPE, not end modasp. The solver
     // gets SIGPIPE as modasp had it.
-    struct sigaction ignore {}, old_pipe {}, on_interrupt {}, old_interrupt {};
+    struct sigaction ignore {
+    }, old_pipe{}, on_interrupt{}, old_interrupt{};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     ::sigaction(SIGPIPE, &ignore, &old_pipe);

@@ -30,7 +30,6 @@ extern arena statement_arena;
 // What lives to the end: the statement level, symbol names, kept statement texts.
 extern arena permanent_arena;
 
-
 inline void* arena::allocate(std::size_t size, std::size_t align) {
     // Aligning may step past the end of the chunk: compare addresses as numbers before subtracting.
     std::size_t p = (reinterpret_cast<std::size_t>(cursor) + align - 1) & ~(align - 1);

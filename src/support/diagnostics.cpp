@@ -113,7 +113,9 @@ std::size_t line_index(std::size_t offset) {
     if (line_starts[line_cursor] <= offset) {
         while (line_cursor + 1 < line_starts.size() && line_starts[line_cursor + 1] <= offset) ++line_cursor;
     } else {
-        line_cursor = static_cast<std::size_t>(std::upper_bound(line_starts.begin(), line_starts.end(), offset) - line_starts.begin()) - 1;
+        line_cursor = static_cast<std::size_t>(std::upper_bound(line_starts.begin(), line_starts.end(), offset) -
+                                               line_starts.begin()) -
+                      1;
     }
     return line_cursor;
 }

@@ -30,13 +30,9 @@ text_t join_array(const text_t* parts, std::size_t count, arena& a) {
 }
 }  // namespace
 
-text_t text_join(std::initializer_list<text_t> parts, arena& a) {
-    return join_array(parts.begin(), parts.size(), a);
-}
+text_t text_join(std::initializer_list<text_t> parts, arena& a) { return join_array(parts.begin(), parts.size(), a); }
 
-text_t text_join(const std::vector<text_t>& parts, arena& a) {
-    return join_array(parts.data(), parts.size(), a);
-}
+text_t text_join(const std::vector<text_t>& parts, arena& a) { return join_array(parts.data(), parts.size(), a); }
 
 std::size_t text_size(text_t t) {
     std::size_t size = 0;
@@ -104,8 +100,7 @@ text_t keep_text(text_t t, arena& a) {
 
 text_t kept_span(text_t first, text_t last, arena& a) {
     std::size_t end = last->offset() + last->count();
-    return new (a.allocate(sizeof(rope), alignof(rope)))
-        rope{first->ptr, rope::kept_bit | (end - first->offset())};
+    return new (a.allocate(sizeof(rope), alignof(rope))) rope{first->ptr, rope::kept_bit | (end - first->offset())};
 }
 
 void forget_kept_texts() {

@@ -17,8 +17,8 @@ extern char* kept_bytes;
 struct rope {
     static constexpr std::uint64_t join_bit = std::uint64_t{1} << 63;
     static constexpr std::uint64_t kept_bit = std::uint64_t{1} << 62;
-    const void* ptr;     // a leaf's bytes, a join's array of parts, or an offset into the kept texts
-    std::uint64_t n;     // a leaf's byte count, join_bit | the number of parts, or kept_bit | the byte count
+    const void* ptr;  // a leaf's bytes, a join's array of parts, or an offset into the kept texts
+    std::uint64_t n;  // a leaf's byte count, join_bit | the number of parts, or kept_bit | the byte count
 
     bool is_join() const { return n & join_bit; }
     bool is_kept() const { return n & kept_bit; }

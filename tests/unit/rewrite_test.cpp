@@ -28,9 +28,7 @@ struct written {
 };
 
 bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
-bool is_word(char c) {
-    return (c >= 'a' && c <= 'z') || is_upper(c) || (c >= '0' && c <= '9') || c == '_';
-}
+bool is_word(char c) { return (c >= 'a' && c <= 'z') || is_upper(c) || (c >= '0' && c <= '9') || c == '_'; }
 
 std::uint32_t intern(std::vector<std::string>& names, const std::string& s) {
     for (std::size_t i = 0; i < names.size(); ++i)
@@ -60,8 +58,10 @@ std::uint32_t add_leaf(written& w, const std::string& text) {
     if (id == w.table.leaves.size()) {
         leaf_info info;
         std::size_t len;
-        if (text.find('{') != std::string::npos) info.kind = leaf_kind::aggregate;
-        else if (comparison_at(text, len) != std::string::npos) info.kind = leaf_kind::comparison;
+        if (text.find('{') != std::string::npos)
+            info.kind = leaf_kind::aggregate;
+        else if (comparison_at(text, len) != std::string::npos)
+            info.kind = leaf_kind::comparison;
         for (std::size_t i = 0; i < text.size(); ++i) {
             if (!is_upper(text[i]) || (i > 0 && is_word(text[i - 1]))) continue;
             std::size_t j = i;
@@ -99,10 +99,14 @@ written parse(const std::string& text) {
             values.pop_back();
             std::uint32_t a = values.back();
             values.pop_back();
-            if (o == conj) n = {node_kind::conj, a, b};
-            else if (o == disj) n = {node_kind::disj, a, b};
-            else if (o == imp) n = {node_kind::implies, a, b};
-            else n = {node_kind::implies, b, a};
+            if (o == conj)
+                n = {node_kind::conj, a, b};
+            else if (o == disj)
+                n = {node_kind::disj, a, b};
+            else if (o == imp)
+                n = {node_kind::implies, a, b};
+            else
+                n = {node_kind::implies, b, a};
         }
         w.nodes.push_back(n);
         values.push_back(static_cast<std::uint32_t>(w.nodes.size() - 1));
@@ -117,26 +121,56 @@ written parse(const std::string& text) {
     std::size_t i = 0;
     while (i < s.size()) {
         char c = s[i];
-        if (c == ' ') { ++i; continue; }
-        if (c == '(') { ops.push_back(open); ++i; continue; }
+        if (c == ' ') {
+            ++i;
+            continue;
+        }
+        if (c == '(') {
+            ops.push_back(open);
+            ++i;
+            continue;
+        }
         if (c == ')') {
-            while (ops.back() != open) { apply(ops.back()); ops.pop_back(); }
+            while (ops.back() != open) {
+                apply(ops.back());
+                ops.pop_back();
+            }
             ops.pop_back();
             ++i;
             continue;
         }
-        if (c == '&') { binary(conj); ++i; continue; }
-        if (c == '|') { binary(disj); ++i; continue; }
-        if (s.compare(i, 2, "->") == 0) { binary(imp); i += 2; continue; }
-        if (s.compare(i, 2, "<-") == 0) { binary(rimp); i += 2; continue; }
-        if (s.compare(i, 4, "not ") == 0) { ops.push_back(neg); i += 4; continue; }
+        if (c == '&') {
+            binary(conj);
+            ++i;
+            continue;
+        }
+        if (c == '|') {
+            binary(disj);
+            ++i;
+            continue;
+        }
+        if (s.compare(i, 2, "->") == 0) {
+            binary(imp);
+            i += 2;
+            continue;
+        }
+        if (s.compare(i, 2, "<-") == 0) {
+            binary(rimp);
+            i += 2;
+            continue;
+        }
+        if (s.compare(i, 4, "not ") == 0) {
+            ops.push_back(neg);
+            i += 4;
+            continue;
+        }
         // A leaf runs to the next connective or closing parenthesis outside its own brackets.
         std::size_t j = i;
         int depth = 0;
         while (j < s.size()) {
             char d = s[j];
-            if (depth == 0 && (d == '&' || d == '|' || d == ')' || s.compare(j, 2, "->") == 0 ||
-                               s.compare(j, 2, "<-") == 0))
+            if (depth == 0 &&
+                (d == '&' || d == '|' || d == ')' || s.compare(j, 2, "->") == 0 || s.compare(j, 2, "<-") == 0))
                 break;
             if (d == '(' || d == '{') ++depth;
             if (d == ')' || d == '}') --depth;
@@ -148,7 +182,10 @@ written parse(const std::string& text) {
         values.push_back(static_cast<std::uint32_t>(w.nodes.size() - 1));
         i = j;
     }
-    while (!ops.empty()) { apply(ops.back()); ops.pop_back(); }
+    while (!ops.empty()) {
+        apply(ops.back());
+        ops.pop_back();
+    }
     w.table.declared.assign(w.var_names.size(), false);
     w.table.declared[0] = w.table.declared[1] = true;
     w.rule = constraint ? input_rule{values.back(), none} : rule_of_formula(w.nodes, values.back());
@@ -156,8 +193,8 @@ written parse(const std::string& text) {
 }
 
 std::string complement(const std::string& s) {
-    static const std::map<std::string, std::string> flip = {
-        {"=", "!="}, {"==", "!="}, {"!=", "="}, {"<", ">="}, {"<=", ">"}, {">", "<="}, {">=", "<"}};
+    static const std::map<std::string, std::string> flip = {{"=", "!="}, {"==", "!="}, {"!=", "="}, {"<", ">="},
+                                                            {"<=", ">"}, {">", "<="},  {">=", "<"}};
     std::size_t len;
     std::size_t at = comparison_at(s, len);
     return s.substr(0, at) + flip.at(s.substr(at, len)) + s.substr(at + len);
@@ -320,8 +357,9 @@ TEST(Rewrite, NamingPastTheLimit) {
     ctx.next_aux = 7;
     result r = rewrite_rule(w.nodes, w.rule, w.table, ctx, tight);
     EXPECT_TRUE(r.named);
-    EXPECT_EQ(print(w, r), "h :- _aux7, _aux8. _aux7 :- a. _aux7 :- b. _aux8 :- not c. _aux8 :- d. "
-                           "_aux8; c :- not not d.");
+    EXPECT_EQ(print(w, r),
+              "h :- _aux7, _aux8. _aux7 :- a. _aux7 :- b. _aux8 :- not c. _aux8 :- d. "
+              "_aux8; c :- not not d.");
     EXPECT_EQ(ctx.next_aux, 9u);
     ASSERT_EQ(r.auxes.size(), 2u);
     EXPECT_EQ(r.auxes[0].number, 7u);
@@ -375,8 +413,10 @@ bool formula_holds(const std::vector<node>& nodes, input_rule rule, interpretati
         bool h = false, t = false;
         switch (n.kind) {
         case node_kind::leaf:
-            if (n.a == comparison_leaf) h = t = in.comparison;
-            else h = (in.here >> n.a) & 1, t = (in.there >> n.a) & 1;
+            if (n.a == comparison_leaf)
+                h = t = in.comparison;
+            else
+                h = (in.here >> n.a) & 1, t = (in.there >> n.a) & 1;
             break;
         case node_kind::neg: h = t = !there[n.a]; break;
         case node_kind::conj: h = here[n.a] && here[n.b], t = there[n.a] && there[n.b]; break;
@@ -406,8 +446,9 @@ bool program_holds(const result& r, interpretation in, std::uint32_t first_aux) 
         for (bool at_here : {false, true}) {
             bool body = true, head = false;
             for (const literal& l : rule.body) body = body && literal_holds(l, at_here, in, first_aux);
-            if (rule.choice) head = !at_here || literal_holds(rule.head[0], true, in, first_aux) ||
-                                    !literal_holds(rule.head[0], false, in, first_aux);
+            if (rule.choice)
+                head = !at_here || literal_holds(rule.head[0], true, in, first_aux) ||
+                       !literal_holds(rule.head[0], false, in, first_aux);
             else
                 for (const literal& l : rule.head) head = head || literal_holds(l, at_here, in, first_aux);
             if (body && !head) return false;
@@ -485,8 +526,10 @@ std::string describe(const std::vector<node>& nodes, input_rule rule) {
     const char* names[] = {"a", "b", "c", "d", "C"};
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         const node& n = nodes[i];
-        if (n.kind == node_kind::leaf) text[i] = names[n.a];
-        else if (n.kind == node_kind::neg) text[i] = "not " + text[n.a];
+        if (n.kind == node_kind::leaf)
+            text[i] = names[n.a];
+        else if (n.kind == node_kind::neg)
+            text[i] = "not " + text[n.a];
         else {
             const char* op = n.kind == node_kind::conj ? " & " : n.kind == node_kind::disj ? " | " : " -> ";
             text[i] = "(" + text[n.a] + op + text[n.b] + ")";
@@ -546,17 +589,15 @@ TEST(RewriteProperty, NamedOutputHasTheSameAnswerSets) {
                 if (pick == 1) facts |= 1u << a;
                 if (pick == 2) choices |= 1u << a;
             }
-            auto context_holds = [&](unsigned h, unsigned t) {
-                return (facts & ~h) == 0 && (choices & t & ~h) == 0;
-            };
+            auto context_holds = [&](unsigned h, unsigned t) { return (facts & ~h) == 0 && (choices & t & ~h) == 0; };
             auto expected = answer_sets(atom_count, [&](unsigned h, unsigned t) {
                 return context_holds(h, t) && formula_holds(nodes, rule, {h, t, c});
             });
             auto got = answer_sets(n, [&](unsigned h, unsigned t) {
                 return context_holds(h, t) && program_holds(r, {h, t, c}, 1);
             });
-            ASSERT_EQ(expected, got) << describe(nodes, rule) << " facts " << facts << " choices " << choices
-                                     << " C " << c;
+            ASSERT_EQ(expected, got) << describe(nodes, rule) << " facts " << facts << " choices " << choices << " C "
+                                     << c;
         }
     }
     EXPECT_GT(named, 200);

@@ -44,14 +44,15 @@ struct report {
 
 report report_of(const std::string& document, const solve_request& r, bool interrupted = false) {
     report rep;
-    rep.status = report_answers(document, r, interrupted, [&](std::string_view s) { rep.out += s; }, rep.error);
+    rep.status = report_answers(
+        document, r, interrupted, [&](std::string_view s) { rep.out += s; }, rep.error);
     return rep;
 }
 
 solve_request model_request() {
     solve_request r;
-    r.constants = {{"col", 1, false}, {"total", 0, false}, {"on", 1, true}, {"lit", 0, true},
-                   {"f", 2, false}, {"name", 1, false}, {"dist", 2, false}};
+    r.constants = {{"col", 1, false}, {"total", 0, false}, {"on", 1, true},   {"lit", 0, true},
+                   {"f", 2, false},   {"name", 1, false},  {"dist", 2, false}};
     return r;
 }
 
@@ -135,8 +136,7 @@ TEST(SolveAnswers, ResultLineCountAndStatus) {
     };
     for (const row& c : rows) {
         std::vector<std::vector<std::string>> witnesses(static_cast<std::size_t>(c.witnesses), {"a"});
-        report rep = report_of(clingo_document(witnesses, c.result, c.number, c.more), model_request(),
-                               c.interrupted);
+        report rep = report_of(clingo_document(witnesses, c.result, c.number, c.more), model_request(), c.interrupted);
         std::string answers;
         for (int k = 1; k <= c.witnesses; ++k) answers += "Answer: " + std::to_string(k) + "\na\n";
         EXPECT_EQ(rep.out, answers + c.tail) << c.result;
@@ -156,25 +156,24 @@ TEST(SolveAnswers, CostsOfAnOptimizingProgram) {
 TEST(SolveAnswers, JsonDocument) {
     solve_request r = model_request();
     r.json = true;
-    std::string document = clingo_document(
-        {{"zz", "on(b,false)", "col(2,red)", "on(a,true)", "edge(1,2)", "total(\"x y\")"},
-         // A key given two values: the first in byte order is the value, the other stays an atom.
-         {"col(1,red)", "col(1,blue)"},
-         {}},
-        "SATISFIABLE", 3, true);
+    std::string document =
+        clingo_document({{"zz", "on(b,false)", "col(2,red)", "on(a,true)", "edge(1,2)", "total(\"x y\")"},
+                         // A key given two values: the first in byte order is the value, the other stays an atom.
+                         {"col(1,red)", "col(1,blue)"},
+                         {}},
+                        "SATISFIABLE", 3, true);
     report rep = report_of(document, r);
     ASSERT_EQ(rep.status, 10);
     ASSERT_FALSE(rep.out.empty());
     EXPECT_EQ(rep.out.back(), '\n');
-    json expected = {
-        {"result", "SATISFIABLE"},
-        {"models", 3},
-        {"more", true},
-        {"answers",
-         {{{"values", {{"col(2)", "red"}, {"on(a)", true}, {"on(b)", false}, {"total", "\"x y\""}}},
-           {"atoms", {"edge(1,2)", "zz"}}},
-          {{"values", {{"col(1)", "blue"}}}, {"atoms", {"col(1) = red"}}},
-          {{"values", json::object()}, {"atoms", json::array()}}}}};
+    json expected = {{"result", "SATISFIABLE"},
+                     {"models", 3},
+                     {"more", true},
+                     {"answers",
+                      {{{"values", {{"col(2)", "red"}, {"on(a)", true}, {"on(b)", false}, {"total", "\"x y\""}}},
+                        {"atoms", {"edge(1,2)", "zz"}}},
+                       {{"values", {{"col(1)", "blue"}}}, {"atoms", {"col(1) = red"}}},
+                       {{"values", json::object()}, {"atoms", json::array()}}}}};
     EXPECT_EQ(json::parse(rep.out), expected);
     // The result comes first, as in the text output.
     EXPECT_EQ(rep.out.rfind("{\n  \"result\": \"SATISFIABLE\",", 0), 0u) << rep.out;
@@ -404,13 +403,15 @@ TEST(SolveRun, ArgumentsProgramAndSignalsAsTheSolverGetsThem) {
 
     // What modasp ignores, the solver ignores too (an interrupt meant for a script's background job
     // must not stop it).
-    struct sigaction ignore {}, old_int {}, old_pipe {};
+    struct sigaction ignore {
+    }, old_int{}, old_pipe{};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGINT, &ignore, &old_int);
     sigaction(SIGPIPE, &ignore, &old_pipe);
     r = run_stub("recorder.sh", req);
-    struct sigaction int_after {}, pipe_after {};
+    struct sigaction int_after {
+    }, pipe_after{};
     sigaction(SIGINT, &old_int, &int_after);
     sigaction(SIGPIPE, &old_pipe, &pipe_after);
     EXPECT_EQ(r.status, 20);
@@ -474,7 +475,8 @@ run interrupted_run(const solve_request& req, Ready ready) {
 extern "C" void ignore_interrupt_here(int) {}
 
 TEST(SolveRun, InterruptReachesTheSolverAndTheHandlerComesBack) {
-    struct sigaction mine {}, before {}, after {};
+    struct sigaction mine {
+    }, before{}, after{};
     mine.sa_handler = ignore_interrupt_here;
     sigemptyset(&mine.sa_mask);
     sigaction(SIGINT, &mine, &before);
@@ -507,9 +509,9 @@ bool clingo_on_path() {
     return false;
 }
 
-#define NEED_CLINGO() \
-    do { \
-        unsetenv("MODASP_CLINGO"); \
+#define NEED_CLINGO()                                                                             \
+    do {                                                                                          \
+        unsetenv("MODASP_CLINGO");                                                                \
         if (!clingo_on_path()) GTEST_SKIP() << "clingo is not installed (Debian package gringo)"; \
     } while (0)
 
@@ -526,8 +528,10 @@ std::vector<std::string> answer_sets(const std::string& out) {
     std::stringstream lines(out.substr(0, out.size() - tail_of(out).size()));
     std::string line;
     while (std::getline(lines, line)) {
-        if (line.rfind("Answer: ", 0) == 0) sets.emplace_back();
-        else if (!sets.empty()) sets.back() += line + "\n";
+        if (line.rfind("Answer: ", 0) == 0)
+            sets.emplace_back();
+        else if (!sets.empty())
+            sets.back() += line + "\n";
     }
     std::sort(sets.begin(), sets.end());
     return sets;
@@ -548,8 +552,8 @@ TEST(SolveClingo, EveryAnswerSet) {
     req.models = 0;
     run r = run_solver(req);
     EXPECT_EQ(r.status, 30) << r.err;
-    EXPECT_EQ(answer_sets(r.out), (std::vector<std::string>{"col(1) = green\ncol(2) = red\n",
-                                                            "col(1) = red\ncol(2) = green\n"}))
+    EXPECT_EQ(answer_sets(r.out),
+              (std::vector<std::string>{"col(1) = green\ncol(2) = red\n", "col(1) = red\ncol(2) = green\n"}))
         << r.out;
     EXPECT_EQ(tail_of(r.out), "SATISFIABLE\nModels: 2\n");
 
@@ -648,7 +652,8 @@ TEST(SolveClingo, InterruptedSearch) {
         "#show p/0.\n";
     req.models = 0;
     // A handler of our own: an interrupt ignored since the start (a background job) stays ignored.
-    struct sigaction mine {}, before {};
+    struct sigaction mine {
+    }, before{};
     mine.sa_handler = ignore_interrupt_here;
     sigemptyset(&mine.sa_mask);
     sigaction(SIGINT, &mine, &before);
