@@ -63,7 +63,11 @@ std::string clingo_text(text_t t) {
     return s;
 }
 
-void scan_variables(std::string_view text, std::vector<std::uint32_t>& vars) {
+namespace {
+// Calls word(w) for every word of a clingo text (a run of name characters), in order; stops when it
+// returns true.
+template <class Word>
+void each_word(std::string_view text, Word&& word) {
     std::size_t i = 0, n = text.size();
     while (i < n) {
         if (!name_char(text[i])) {
@@ -72,22 +76,22 @@ void scan_variables(std::string_view text, std::vector<std::uint32_t>& vars) {
         }
         std::size_t start = i;
         while (i < n && name_char(text[i])) ++i;
-        if (text[start] >= 'A' && text[start] <= 'Z') vars.push_back(intern_variable(text.substr(start, i - start)));
+        if (word(text.substr(start, i - start))) return;
     }
+}
+}  // namespace
+
+void scan_variables(std::string_view text, std::vector<std::uint32_t>& vars) {
+    each_word(text, [&](std::string_view w) {
+        if (w[0] >= 'A' && w[0] <= 'Z') vars.push_back(intern_variable(w));
+        return false;
+    });
 }
 
 bool names_not(std::string_view text) {
-    std::size_t i = 0, n = text.size();
-    while (i < n) {
-        if (!name_char(text[i])) {
-            ++i;
-            continue;
-        }
-        std::size_t start = i;
-        while (i < n && name_char(text[i])) ++i;
-        if (text.substr(start, i - start) == "not") return true;
-    }
-    return false;
+    bool found = false;
+    each_word(text, [&](std::string_view w) { return found = w == "not"; });
+    return found;
 }
 
 }  // namespace clingo
