@@ -12,6 +12,8 @@ ends at the first statement boundary at or past the target (one-rule shapes stop
                with every operator, aggregates (bounds, colon parts, negated elements, nesting),
                implications, conjunction, disjunction, every negation, parentheses, comments and
                directive lines.
+  rules-clingo the same without what clingo mode refuses (aggregates inside aggregates, chained
+               implications), for timing --clingo.
   objects      one object declaration listing N objects of one sort.
   conjunction  one rule whose body is a conjunction of N atoms (declared and undeclared constants).
   constants    N declared constants in many declarations, then rules that use them at random.
@@ -30,7 +32,7 @@ import argparse
 import random
 import sys
 
-BYTE_SHAPES = ("rules", "objects", "conjunction", "constants")
+BYTE_SHAPES = ("rules", "rules-clingo", "objects", "conjunction", "constants")
 DEPTH_SHAPES = ("parens", "arith-parens", "minus", "aggregates")
 SHAPES = BYTE_SHAPES + DEPTH_SHAPES
 DEFAULT_SEED = 20240611
@@ -66,8 +68,11 @@ class Sink:
 
 
 class Module:
-    def __init__(self, rng, k):
+    def __init__(self, rng, k, clingo=False):
         self.rng = rng
+        # Only what clingo mode translates: no aggregate inside an aggregate, no implications
+        # chained without parentheses.
+        self.clingo = clingo
         self.k = k
         s = str(k)
         self.s = s
@@ -240,7 +245,7 @@ class Module:
                 e = self.value_equality()
             elif r < 0.8:
                 e = self.comparison()
-            elif r < 0.85 and depth > 0:
+            elif r < 0.85 and depth > 0 and not self.clingo:
                 e = self.aggregate(depth - 1)
             else:
                 e = self.atom()
@@ -322,6 +327,8 @@ class Module:
             text = "<- " + self.formula(2)
         elif r < 0.75:
             text = self.formula(1) + " -> " + self.head()
+        elif r < 0.8 and self.clingo:
+            text = self.head() + " <- " + self.formula(1) + " & " + self.formula(1)
         elif r < 0.8:
             text = self.head() + " <- " + self.formula(1) + " <- " + self.formula(1)
         elif r < 0.88:
@@ -338,11 +345,11 @@ class Module:
         return text + ".\n"
 
 
-def gen_rules(sink, target, rng):
+def gen_rules(sink, target, rng, clingo=False):
     sink.write("% rules-heavy benchmark model (generated)\n")
     k = 0
     while sink.size < target:
-        m = Module(rng, k)
+        m = Module(rng, k, clingo)
         sink.write(m.declarations())
         for i in range(rng.randint(100, 300)):
             if rng.random() < 0.02:
@@ -515,7 +522,12 @@ def gen_aggregates(sink, n, rng):
     sink.write("{" * n + "p" + "}" * n + ".\n")
 
 
+def gen_rules_clingo(sink, target, rng):
+    gen_rules(sink, target, rng, clingo=True)
+
+
 GENERATORS = {
+    "rules-clingo": gen_rules_clingo,
     "rules": gen_rules,
     "objects": gen_objects,
     "conjunction": gen_conjunction,

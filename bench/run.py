@@ -284,7 +284,8 @@ def table_rows(rows):
             continue
         ct = r.get("clingo_time")
         clingo = [fmt(ct, 3), fmt(ct / r["time"]), fmt(r["clingo_rss"] / r["in_bytes"])] if ct else \
-            ["FAILED: " + str(r.get("clingo_problem")), "", ""]
+            [("refused: " if r.get("clingo_problem") == "status 1" else "FAILED: ") + str(r.get("clingo_problem")),
+             "", ""]
         out.append([r["shape"], size_label(r), fmt(in_mb), fmt(r["time"], 3), fmt(in_mb / r["time"]),
                     fmt(r["rss"] / MB), fmt(r["rss"] / r["in_bytes"]), fmt(r["out_bytes"] / MB),
                     fmt(r["wc"], 3), fmt(r["time"] / r["wc"]) if r["wc"] else "-"] + clingo)
@@ -333,10 +334,12 @@ def targets(rows, lin):
             checks.append(("--clingo linear time, %s (%s over %s)" % (shape, size_label(good[-1]),
                                                                      size_label(good[0])),
                            per[-1] / per[0], TARGET_LINEAR, "x"))
-    if rules and big.get("clingo_time"):
-        checks.append(("--clingo at most 2x the default, rules %s" % size_label(big),
+    clingo_rules = [r for r in rows if r["shape"] == "rules-clingo" and not r["problem"] and r.get("clingo_time")]
+    if clingo_rules:
+        big = max(clingo_rules, key=lambda r: r["size"])
+        checks.append(("--clingo at most 2x the default, rules-clingo %s" % size_label(big),
                        big["clingo_time"] / big["time"], TARGET_CLINGO_TIME, "x"))
-        checks.append(("--clingo peak RSS at most 3x input, rules %s" % size_label(big),
+        checks.append(("--clingo peak RSS at most 3x input, rules-clingo %s" % size_label(big),
                        big["clingo_rss"] / big["in_bytes"], TARGET_CLINGO_RSS, "x"))
     return checks
 
