@@ -311,7 +311,7 @@ def linearity(rows, shapes):
 
 
 def targets(rows, lin):
-    """The targets of the performance issue that this run can judge."""
+    """The performance targets that this run can judge."""
     checks = []
     for shape, lo, hi, t_ratio, _, _ in lin:
         checks.append(("linear time, %s (%s over %s)" % (shape, hi, lo), t_ratio, TARGET_LINEAR, "x"))
