@@ -405,7 +405,7 @@ struct var_index {
 
 // Naming mode: picks the subformulas to name, rewrites the rule and the definitions, and numbers
 // the auxiliary atoms in output order.
-void rewrite_named(engine& en, context& ctx, result& res) {
+void rewrite_named(engine& en, context& ctx, result& res, const options& opt) {
     const auto n = static_cast<std::uint32_t>(en.nnf.size());
     const leaf_table& table = en.table;
 
@@ -466,23 +466,24 @@ void rewrite_named(engine& en, context& ctx, result& res) {
     }
 
     en.naming = true;
-    en.limit = UINT64_MAX;
-    en.expand_rule();
-    while (!en.definitions.empty() && en.err == error::none) {
+    en.limit = opt.named_base + opt.named_per_node * en.nnf.size();
+    bool within = en.expand_rule();
+    while (within && !en.definitions.empty() && en.err == error::none) {
         std::uint32_t g = en.definitions.front();
         en.definitions.pop_front();
         lit self{g, 0, true, false};
         rule_state to;  // G -> aux
         to.body_todo.push_back({g, 0, true});
         to.head.push_back(self);
-        en.expand(to, g);
-        if (!en.nnf[g].positive) {  // aux -> G
+        within = en.expand(to, g);
+        if (within && !en.nnf[g].positive) {  // aux -> G
             rule_state from;
             from.body.push_back(self);
             from.head_todo.push_back({g, 0, true});
-            en.expand(from, g);
+            within = en.expand(from, g);
         }
     }
+    if (!within) en.set_error(error::too_large);
     if (en.err != error::none) return;
 
     // Numbers in output order, and the arguments of each name: all the variables of the
@@ -556,7 +557,7 @@ result rewrite_rule(const std::vector<node>& nodes, input_rule rule, const leaf_
         en.count = 0;
         res.named = true;
         std::uint32_t first_aux = ctx.next_aux;
-        rewrite_named(en, ctx, res);
+        rewrite_named(en, ctx, res, opt);
         if (en.err == error::none)
             for (output_rule& r : en.out) collect_vars(r, table, res.auxes, first_aux);
     } else if (en.err == error::none) {
@@ -576,6 +577,9 @@ const char* error_message(error e) {
     switch (e) {
     case error::aggregate_in_head: return "aggregate in a disjunctive or negated head";
     case error::aggregate_in_condition: return "aggregate in the condition of an implication inside a body";
+    case error::too_large:
+        return "formula makes too many rules: parts that share an undeclared variable cannot be named "
+               "(declare the variable)";
     case error::none: break;
     }
     return "";

@@ -90,13 +90,19 @@ struct context {
     std::uint32_t next_aux = 1;
 };
 
-enum class error : std::uint8_t { none, aggregate_in_head, aggregate_in_condition };
+// too_large: even with auxiliary atoms the rule would make too many rules, since parts that hold an
+// undeclared variable shared with the rest cannot be named and expand plainly.
+enum class error : std::uint8_t { none, aggregate_in_head, aggregate_in_condition, too_large };
 
 struct options {
     // An input rule whose plain expansion makes more rules than this (rules dropped by the
     // simplifications included) is rewritten with auxiliary atoms instead. Tests lower it to reach
     // that mode with small formulas.
     std::uint32_t plain_limit = 64;
+    // In the auxiliary-atom mode a rule may make at most named_base + named_per_node rules for each
+    // node of its normal form: linear, and far above what naming makes.
+    std::uint64_t named_base = 1 << 16;
+    std::uint64_t named_per_node = 64;
 };
 
 struct result {
