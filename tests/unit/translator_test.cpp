@@ -45,8 +45,7 @@ TEST(StatementHook, SeesEveryStatementsRecordsInOrder) {
         "f <- g &\n  h.\n";
     scan_memory(input, sizeof input - 1);
     translate();
-    set_statement_hook(nullptr);
-    set_program_hook(nullptr);
+    clear_hooks();
     translator_reset();
 
     ASSERT_EQ(statements.size(), 4u);
