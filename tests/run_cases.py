@@ -23,8 +23,7 @@ standard input and no file is named. "--- file NAME" writes a further file into 
 "--- input from PATH" takes the input from a file of the repository instead (PATH relative to
 its top folder), so that a bundled example is itself the case's input.
 "--- env" holds lines NAME=VALUE set in the environment of the run ($TOP in a value stands for the
-repository's top folder). "--- requires clingo" makes the case exit with 77 (CTest's skipped) when
-no clingo is on the PATH.
+repository's top folder).
 A section's text is its lines up to the next marker line, each with its line feed; the flag
 "noeol" after the section name drops the last line feed, and "escaped" decodes \\xHH, \\n,
 \\r, \\t, \\0 and \\\\ (for bytes that cannot stand in the file as they are).
@@ -33,7 +32,6 @@ import difflib
 import os
 import re
 import shlex
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -95,7 +93,7 @@ def parse(path):
             cases.append(case)
         elif m and m.group(1) == b"---" and case is not None and (
                 m.group(2).split(b" ")[0] in (b"args", b"input", b"stdin", b"stdout", b"stderr",
-                                              b"status", b"file", b"env", b"requires")):
+                                              b"status", b"file", b"env")):
             close()
             words = m.group(2).decode().split()
             section = (words[0], words[1:], [])
@@ -123,15 +121,9 @@ def diff(label, expected, actual):
     return lines
 
 
-SKIPPED = 77
-
-
 def run_case(binary, case):
     env = dict(os.environ)
     for name, flags, data in case["sections"]:
-        if name == "requires" and flags[:1] == ["clingo"] and shutil.which("clingo") is None:
-            print(f"skipped {case['name']}: no clingo on the PATH")
-            return None
         if name == "env":
             for line in data.decode().splitlines():
                 key, _, value = line.partition("=")
@@ -198,11 +190,9 @@ def main():
         if w not in known:
             raise SystemExit(f"no case named {w} in {sys.argv[2]}")
     chosen = [c for c in cases if not wanted or c["name"] in wanted]
-    results = [run_case(binary, c) for c in chosen]
-    failed = results.count(False)
-    skipped = results.count(None)
-    print(f"{len(chosen) - failed - skipped} passed, {failed} failed, {skipped} skipped")
-    sys.exit(1 if failed else SKIPPED if skipped == len(chosen) else 0)
+    failed = sum(not run_case(binary, c) for c in chosen)
+    print(f"{len(chosen) - failed} passed, {failed} failed")
+    sys.exit(1 if failed else 0)
 
 
 if __name__ == "__main__":

@@ -1,6 +1,5 @@
 // The command line: options, the choice of the input file, and the one run of the parser, in the
 // default mode, in clingo mode, checking only, or solving.
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -31,11 +30,7 @@ void display_help() {
         "-h for help (this menu)\n\n");
 }
 
-void error_line(const std::string& line) {
-    out_flush();
-    std::string s = line + '\n';
-    if (::write(2, s.data(), s.size()) < 0) return;
-}
+void error_line(const std::string& line) { err_write(line + '\n'); }
 
 // Applies one --warn= value: a class, no-CLASS, all or none. False when it names no class.
 bool apply_warn(std::string_view what) {
@@ -78,8 +73,7 @@ int usage_error(const char* line) {
 int unrecognised(const char* arg) {
     // An option we do not know: the help says which there are, standard error which it was.
     display_help();
-    out_flush();
-    std::fprintf(stderr, "modasp: unrecognised option '%s'\n", arg);
+    error_line(std::string("modasp: unrecognised option '") + arg + "'");
     raise_status(2);
     return -1;
 }

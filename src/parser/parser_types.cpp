@@ -37,13 +37,7 @@ sort_declaration* make_sort_declaration(sort_list* list) {
     return d;
 }
 
-sort_list* make_sort_list(sort* s, sort_list* rest, text_t sep) {
-    sort_list* l = new_sort_list();
-    l->sort = s;
-    l->next = rest;
-    l->text = cell_text(s->text, sep, rest ? rest->text : nullptr);
-    return l;
-}
+sort_list* make_sort_list(sort* s, sort_list* rest, text_t sep) { return list_cell(&sort_list::sort, s, rest, sep); }
 
 sort* make_sort(text_t name, text_t subsort) {
     sort* s = new_sort();

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "solve/solve.h"
+#include "support/output.h"
 
 extern char** environ;
 
@@ -53,18 +54,7 @@ bool takes_next(const std::string& opt) {
     return true;
 }
 
-void say(const std::string& line) {
-    std::string s = "modasp: " + line + "\n";
-    const char* p = s.data();
-    std::size_t n = s.size();
-    while (n) {
-        ssize_t w = ::write(2, p, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return;
-        p += w;
-        n -= static_cast<std::size_t>(w);
-    }
-}
+void say(const std::string& line) { err_write("modasp: " + line + "\n"); }
 
 void close_fd(int& fd) {
     if (fd >= 0) ::close(fd);

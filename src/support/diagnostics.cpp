@@ -1,7 +1,5 @@
 #include "support/diagnostics.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -27,19 +25,8 @@ std::size_t lines_scanned_to = 0;
 
 bool quiet = false;
 
-// Warnings go to standard error after what standard output holds so far, so that the two streams,
-// when they are one, read in order.
 void error_write(const std::string& s) {
-    if (quiet) return;
-    out_flush();
-    const char* p = s.data();
-    std::size_t n = s.size();
-    while (n) {
-        ssize_t w = ::write(2, p, n);
-        if (w <= 0) return;
-        p += w;
-        n -= static_cast<std::size_t>(w);
-    }
+    if (!quiet) err_write(s);
 }
 
 std::size_t index(warning_class c) { return static_cast<std::size_t>(c); }

@@ -58,12 +58,23 @@ void append(const char* p, std::size_t n) {
 }
 
 [[noreturn]] void fatal_line(const char* line) {
-    out_flush();
-    ssize_t ignored = ::write(2, line, std::strlen(line));
-    (void)ignored;
+    err_write(line);
     std::_Exit(2);
 }
 }  // namespace
+
+void err_write(std::string_view s) {
+    out_flush();
+    const char* p = s.data();
+    std::size_t n = s.size();
+    while (n) {
+        ssize_t w = ::write(2, p, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return;
+        p += w;
+        n -= static_cast<std::size_t>(w);
+    }
+}
 
 void out_write(const char* bytes, std::size_t size) {
     append(bytes, size);

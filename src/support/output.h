@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "support/text.h"
 
@@ -12,6 +13,10 @@ void out_int(long long v);
 void out_text(text_t t);
 // Sends what is buffered; a write that fails ends the process with status 2.
 void out_flush();
+
+// Writes on standard error, after what standard output holds so far (the two streams, when they
+// are one, then read in order). A failed write is not retried: there is nowhere left to say so.
+void err_write(std::string_view s);
 
 // While a capture is set, everything written goes to the string instead of standard output (for a
 // program that is handed to a solver rather than printed). Null ends the capture.
