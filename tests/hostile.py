@@ -822,8 +822,9 @@ def check_out_of_memory(run):
                                             show("stderr", run.stderr)]))
 
 
+# The many statements' kept texts alone (10 bytes each) are more than the limit.
 for name, data in [
-        ("memory-limit-many-statements", lambda: b"p.\n" * (10 * DEEP)),
+        ("memory-limit-many-statements", lambda: b"p.\n" * (35 * DEEP)),
         ("memory-limit-deep-nesting", lambda: nest(b"(", b"p", b")", 10 * DEEP) + b"."),
         ("memory-limit-long-aggregate", lambda: b"{" + b"p, " * (10 * DEEP) + b"p}.")]:
     @case(name)

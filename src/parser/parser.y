@@ -21,12 +21,13 @@
 %code {
 #include <vector>
 
+#include "parser/compaction.h"
 #include "parser/modasp.h"
 #include "parser/parser_types.h"
 #include "parser/parser_utils.h"
 
-/* The statement sequence is right-recursive, so every statement keeps a stack entry until the end
-   of the input: the stack grows as far as memory allows. */
+/* Lists inside a statement are right-recursive, so every element keeps a stack entry until the end
+   of its list: the stack grows as far as memory allows. */
 #define YYMAXDEPTH (PTRDIFF_MAX / 64)
 
 /* Tokens reach the parser through the statement level, which notes where each statement begins.
@@ -35,7 +36,7 @@
    an unacceptable token still causes (and that the default mode's messages depend on). */
 int next_token();
 int checked_token(const void* bottom, const void* top);
-#define yylex() (check_only ? checked_token(yyss, yyssp) : next_token())
+#define yylex() (check_only ? checked_token(yyss, yyssp) : (note_scan(yyssp - yyss), next_token()))
 
 /* A symbol spans from the first byte of its first child to the end of its last; an empty one
    stands just after the symbol before it. */
@@ -43,6 +44,7 @@ int checked_token(const void* bottom, const void* top);
     do { \
         (current).begin = (n) ? YYRHSLOC(rhs, 1).begin : YYRHSLOC(rhs, 0).end; \
         (current).end = YYRHSLOC(rhs, n).end; \
+        note_reduction(yyssp - yyss, (n)); \
     } while (0)
 }
 
@@ -107,7 +109,7 @@ int checked_token(const void* bottom, const void* top);
 %type <object_declaration_> object_declaration
 %type <object_list_> object_list
 %type <object_> object
-%type <object_value_list_> object_value_list
+%type <object_value_list_> object_value_list object_values
 %type <number_range_> number_range
 %type <object_value_> object_value
 %type <constant_declaration_> constant_declaration
@@ -148,12 +150,12 @@ int checked_token(const void* bottom, const void* top);
 %%
 
 program
-    : statement_sequence[seq] { TRACE(LIT("program found")); $$ = make_program($seq); }
+    : statement_sequence[seq] { trace_sequence($seq); TRACE(LIT("program found")); $$ = make_program($seq); }
     ;
 
 statement_sequence
-    : statement[first]                               { TRACE(LIT("statement sequence found")); $$ = make_statement_sequence($first, nullptr); }
-    | statement[first] statement_sequence[rest]      { TRACE(LIT("statement sequence found")); $$ = make_statement_sequence($first, $rest); }
+    : statement[first]                          { $$ = make_statement_sequence(nullptr, $first); }
+    | statement_sequence[seq] statement[next]   { $$ = make_statement_sequence($seq, $next); }
     ;
 
 statement
@@ -196,10 +198,17 @@ object
     : object_value_list[values] DBL_COLON sort { TRACE(LIT("object found")); $$ = make_object($values, $sort); }
     ;
 
+/* A list of a million objects is usual: it is built from the left, so that it takes no stack, and
+   its trace lines are written once it is complete, as a list built from the right reduces. A range
+   can only end the list. */
 object_value_list
-    : number_range[range]                               { TRACE(LIT("object value list found")); $$ = make_object_range($range); }
-    | object_value[value] COMMA object_value_list[rest] { TRACE(LIT("object value list found")); $$ = make_object_value_list($value, $rest); }
-    | object_value[value]                               { TRACE(LIT("object value list found")); $$ = make_object_value_list($value, nullptr); }
+    : number_range[range]                             { TRACE(LIT("object value list found")); $$ = make_object_range($range); }
+    | object_values[values]                           { $$ = finish_object_values($values, nullptr); }
+    | object_values[values] COMMA number_range[range] { $$ = finish_object_values($values, $range); }
+    ;
+object_values
+    : object_value[value]                             { $$ = add_object_value(nullptr, $value); }
+    | object_values[values] COMMA object_value[value] { $$ = add_object_value($values, $value); }
     ;
 
 number_range

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "parser/compaction.h"
 #include "parser/parser_utils.h"
 
 namespace {
@@ -19,13 +20,25 @@ List* list_cell(Item* List::*field, Item* item, List* rest, text_t sep) {
 }
 }  // namespace
 
-statement_sequence* make_statement_sequence(statement* first, statement_sequence* rest) {
-    statement_sequence* s = new_statement_sequence();
-    s->statement = first;
-    s->next = rest;
-    // The kept texts of the statements stand one after another, with a line feed after each.
-    s->text = rest && first->text ? kept_span(first->text, rest->text) : first->text;
-    return s;
+statement_sequence* make_statement_sequence(statement_sequence* seq, statement* next) {
+    if (!seq) {
+        seq = new_statement_sequence();
+        if (next->text) {
+            seq->span = *next->text;
+            seq->text = &seq->span;
+        }
+    } else if (seq->text && next->text) {
+        // The kept texts of the statements stand one after another, with a line feed after each.
+        seq->span = kept_span(seq->text, next->text);
+    }
+    seq->statement = next;
+    ++seq->length;
+    return seq;
+}
+
+void trace_sequence(const statement_sequence* seq) {
+    // Written as a right-recursive list would be reduced: one line per statement, at the end.
+    for (std::size_t i = 0; i < seq->length; ++i) TRACE(LIT("statement sequence found"));
 }
 
 // Declarations.
@@ -64,18 +77,41 @@ object* make_object(object_value_list* values, sort* s) {
     o->sort = s;
     o->text = text_join({name_text(s->name), LIT("("), values->text, LIT(").")});
     enter_symbol(s->name, false, 1);
-    return o;
+    return compacted(o);
 }
 
 object_value_list* make_object_range(number_range* r) {
     object_value_list* l = new_object_value_list();
     l->number_range = r;
+    l->length = 1;
     l->text = r->text;
     return l;
 }
 
-object_value_list* make_object_value_list(object_value* v, object_value_list* rest) {
-    return list_cell(&object_value_list::object_value, v, rest, LIT(";"));
+object_value_list* add_object_value(object_value_list* before, object_value* v) {
+    object_value_list* l = new_object_value_list();
+    l->object_value = v;
+    l->next = before;
+    l->length = before ? before->length + 1 : 1;
+    l->text = before ? text_join({before->text, LIT(";"), v->text}) : v->text;
+    return compacted(l);
+}
+
+object_value_list* finish_object_values(object_value_list* last, number_range* r) {
+    std::size_t length = last->length;
+    text_t text = r ? text_join({last->text, LIT(";"), r->text}) : last->text;
+    // The cells were linked to the one before: turn the links round, the range's cell last.
+    object_value_list* rest = r ? make_object_range(r) : nullptr;
+    for (object_value_list* l = last; l;) {
+        object_value_list* before = l->next;
+        l->next = rest;
+        rest = l;
+        l = before;
+    }
+    // The first cell holds the whole list's text. Compacted, the list is its last cell alone.
+    rest->text = text;
+    for (std::size_t i = 0; i < length + (r ? 1 : 0); ++i) TRACE(LIT("object value list found"));
+    return rest;
 }
 
 number_range* make_range(int low, int high, text_t low_name, text_t high_name, int less, bool has_less) {
@@ -128,7 +164,7 @@ constant* make_constant(constant_value_list* values, sort* value_sort) {
     c->constant_value_list = values;
     c->sort = value_sort;
     c->text = constant_group_text(values, value_sort);
-    return c;
+    return compacted(c);
 }
 
 constant_value_list* make_constant_value_list(constant_value* v, constant_value_list* rest) {
@@ -162,7 +198,7 @@ variable* make_variable(variable_value_list* values, sort* s) {
     v->variable_value_list = values;
     v->sort = s;
     v->text = domain_lines_text(values, s);
-    return v;
+    return compacted(v);
 }
 
 variable_value_list* make_variable_value_list(variable_value* v, variable_value_list* rest) {
@@ -191,7 +227,7 @@ formula_rule* make_formula_rule(formula* f, bool constraint) {
     r->formula = f;
     r->constraint = constraint;
     r->text = constraint ? text_join({LIT("<- "), f->text, LIT(".")}) : text_join({f->text, LIT(".")});
-    return r;
+    return compacted(r);
 }
 
 formula* connective(formula* left, formula_form form, formula* right) {
@@ -208,7 +244,7 @@ formula* connective(formula* left, formula_form form, formula* right) {
     f->left = left;
     f->right = right;
     f->text = text_join({left->text, sep, right->text});
-    return f;
+    return compacted(f);
 }
 
 formula* negation(formula* negated) {
@@ -216,7 +252,7 @@ formula* negation(formula* negated) {
     f->form = formula_form::negation;
     f->left = negated;
     f->text = text_join({LIT("not "), negated->text});
-    return f;
+    return compacted(f);
 }
 
 formula* parenthesised(formula* inner) {
@@ -224,7 +260,7 @@ formula* parenthesised(formula* inner) {
     f->form = formula_form::parentheses;
     f->left = inner;
     f->text = text_join({LIT("("), inner->text, LIT(")")});
-    return f;
+    return compacted(f);
 }
 
 formula* atomic(atomic_formula* a) {
@@ -232,7 +268,7 @@ formula* atomic(atomic_formula* a) {
     f->form = formula_form::atomic;
     f->atomic_formula = a;
     f->text = a->text;
-    return f;
+    return compacted(f);
 }
 
 atomic_formula* make_atomic_formula(equality* e) {
@@ -240,7 +276,7 @@ atomic_formula* make_atomic_formula(equality* e) {
     f->kind = atomic_formula_kind::equality;
     f->child.equality = e;
     f->text = e->text;
-    return f;
+    return compacted(f);
 }
 
 atomic_formula* make_atomic_formula(inequality* c) {
@@ -248,7 +284,7 @@ atomic_formula* make_atomic_formula(inequality* c) {
     f->kind = atomic_formula_kind::comparison;
     f->child.inequality = c;
     f->text = c->text;
-    return f;
+    return compacted(f);
 }
 
 atomic_formula* make_atomic_formula(aggregate* a) {
@@ -256,7 +292,7 @@ atomic_formula* make_atomic_formula(aggregate* a) {
     f->kind = atomic_formula_kind::aggregate;
     f->child.aggregate = a;
     f->text = a->text;
-    return f;
+    return compacted(f);
 }
 
 atomic_formula* boolean_abbreviation(atom* a) {
@@ -406,7 +442,7 @@ arithmetic_expression* binary(arithmetic_expression* left, char op, arithmetic_e
     e->right = right;
     e->op = op;
     e->text = text_join({left->text, sep, right->text});
-    return e;
+    return compacted(e);
 }
 
 arithmetic_expression* parenthesised_expression(arithmetic_expression* inner) {
@@ -415,7 +451,7 @@ arithmetic_expression* parenthesised_expression(arithmetic_expression* inner) {
     e->left.expression = inner;
     e->op = ' ';
     e->text = text_join({LIT("("), inner->text, LIT(")")});
-    return e;
+    return compacted(e);
 }
 
 arithmetic_expression* absolute_value(arithmetic_expression* inner) {
@@ -424,7 +460,7 @@ arithmetic_expression* absolute_value(arithmetic_expression* inner) {
     e->left.expression = inner;
     e->op = 'a';
     e->text = text_join({LIT("#abs("), inner->text, LIT(")")});
-    return e;
+    return compacted(e);
 }
 
 arithmetic_expression* unary_minus(arithmetic_expression* operand) {
@@ -439,5 +475,5 @@ arithmetic_expression* unary_minus(arithmetic_expression* operand) {
     e->right = operand;
     e->op = '*';
     e->text = text_join({LIT("(-1 * "), operand->text, LIT(")")});
-    return e;
+    return compacted(e);
 }

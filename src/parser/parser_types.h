@@ -19,7 +19,6 @@ inline T* new_record(arena& a) {
 
 MODASP_RECORD(program, permanent_arena)
 MODASP_RECORD(statement_sequence, permanent_arena)
-MODASP_RECORD(statement, permanent_arena)
 MODASP_RECORD(sort_declaration, statement_arena)
 MODASP_RECORD(sort_list, statement_arena)
 MODASP_RECORD(sort, statement_arena)
@@ -59,7 +58,10 @@ inline symbol new_symbol() { return symbol{nullptr, false, 0}; }
 
 // Statements. A list cell's text is its element's, or the element, sep and the rest's text.
 program* make_program(statement_sequence* seq);  // prints the program
-statement_sequence* make_statement_sequence(statement* first, statement_sequence* rest);
+// The sequence with one more statement (seq null for the first); the list is built from the left.
+statement_sequence* make_statement_sequence(statement_sequence* seq, statement* next);
+// The trace lines of the sequence, written once the whole input has been read.
+void trace_sequence(const statement_sequence* seq);
 statement* finish_statement(const sort_declaration* d);
 statement* finish_statement(const object_declaration* d);
 statement* finish_statement(const constant_declaration* d);
@@ -75,7 +77,11 @@ object_declaration* make_object_declaration(object_list* list);
 object_list* make_object_list(object* o, object_list* rest);
 object* make_object(object_value_list* values, sort* s);
 object_value_list* make_object_range(number_range* r);
-object_value_list* make_object_value_list(object_value* v, object_value_list* rest);
+// The list is built from the left: add_object_value returns the newest cell, linked to the one before
+// and holding the text so far; finish_object_values, with the range that may end the list, links the
+// cells from the first on and writes the list's trace lines.
+object_value_list* add_object_value(object_value_list* before, object_value* v);
+object_value_list* finish_object_values(object_value_list* last, number_range* r);
 // A bound written as a name passes no_bound as the integer; "low..high-less" passes has_less.
 number_range* make_range(int low, int high, text_t low_name, text_t high_name, int less, bool has_less);
 number_range* make_number(int n);

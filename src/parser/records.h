@@ -31,10 +31,13 @@ struct program {
     text_t text;
 };
 
+// The statements so far. Statements are finished one at a time: the record of the last one is valid
+// only until the next is finished.
 struct statement_sequence {
-    struct statement* statement;
-    struct statement_sequence* next;
-    text_t text;
+    struct statement* statement;  // the last statement
+    std::size_t length;           // how many statements
+    rope span;                    // the kept texts of all of them, when kept
+    text_t text;                  // &span, or null when the texts are not kept
 };
 
 struct sort_declaration;
@@ -107,6 +110,7 @@ struct object_value_list {
     struct number_range* number_range;  // set when the rest of the list is one range
     struct object_value* object_value;
     struct object_value_list* next;
+    std::size_t length;  // the number of cells from this one to the end (while building: to the start)
     text_t text;
 };
 

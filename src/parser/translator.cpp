@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "parser/compaction.h"
 #include "parser/modasp.h"
 #include "parser/parser_types.h"
 #include "parser/parser_utils.h"
@@ -45,11 +46,16 @@ int statement_line = 1;
 // printed), the statements' texts need not be kept for it.
 bool keeping = true;
 
+// The record of the statement being finished and its kept text: the statement sequence takes what it
+// needs of them before the next statement is finished.
+arena statement_level;
+
 statement* finish(statement_kind kind, text_t text) {
-    statement* s = new_statement();
+    statement_level.reset();
+    statement* s = new_record<statement>(statement_level);
     s->kind = kind;
     s->line = statement_line;
-    s->text = keeping ? keep_text(text) : text;
+    s->text = keeping ? keep_text(text, statement_level) : text;
     return s;
 }
 
@@ -62,6 +68,7 @@ statement* recycle(statement* s) {
     // holds the next token, whose text lives in the same arena.
     if (yychar == YYEMPTY) {
         statement_arena.reset();
+        compaction_reset();
         at_statement_start = true;
     } else {
         statement_line = token_line;
@@ -133,6 +140,8 @@ void set_program_hook(program_hook hook) { program_hooks.push_back(hook); }
 
 void keep_default_program(bool keep) { keeping = keep; }
 
+bool records_private() { return keeping && statement_hooks.empty() && !check_only; }
+
 void clear_hooks() {
     statement_hooks.clear();
     program_hooks.clear();
@@ -142,6 +151,7 @@ void translate() { yyparse(); }
 
 void translator_reset() {
     scanner_reset();
+    compaction_reset();
     statement_arena.reset();
     permanent_arena.reset();
     forget_kept_texts();

@@ -8,6 +8,7 @@
 struct arena_chunk {
     arena_chunk* next;
     std::size_t size;
+    std::size_t base;  // the position of data[0]: the sizes of the chunks before it since the last reset
     alignas(std::max_align_t) char data[1];
 };
 
@@ -23,6 +24,7 @@ arena_chunk* new_chunk(std::size_t size) {
     if (!c) fatal_out_of_memory();
     c->next = nullptr;
     c->size = size;
+    c->base = 0;
     return c;
 }
 }  // namespace
@@ -44,9 +46,12 @@ void* arena::allocate_slow(std::size_t size, std::size_t align) {
         }
         next = c;
     }
+    next->base = current ? current->base + current->size : 0;
     current = next;
     cursor = current->data;
     limit = current->data + current->size;
+    current_base = current->base;
+    current_data = current->data;
     return allocate(size, align);
 }
 
@@ -58,8 +63,23 @@ arena::~arena() {
     }
 }
 
+void arena::rewind(std::size_t p) {
+    if (!current) return;
+    // The chunks in use, first to current, hold the positions in order.
+    arena_chunk* c = first;
+    while (c != current && p >= c->base + c->size) c = c->next;
+    current = c;
+    cursor = c->data + (p - c->base);
+    limit = c->data + c->size;
+    current_base = c->base;
+    current_data = c->data;
+}
+
 void arena::reset() {
+    if (first) first->base = 0;
     current = first;
     cursor = first ? first->data : nullptr;
     limit = first ? first->data + first->size : nullptr;
+    current_base = 0;
+    current_data = cursor;
 }

@@ -11,6 +11,8 @@ struct arena {
     arena_chunk* current = nullptr;
     char* cursor = nullptr;
     char* limit = nullptr;
+    std::size_t current_base = 0;    // the position of the current chunk's first byte
+    char* current_data = nullptr;    // the current chunk's first byte
 
     arena() = default;
     arena(const arena&) = delete;
@@ -20,6 +22,11 @@ struct arena {
     void* allocate(std::size_t size, std::size_t align = alignof(std::max_align_t));
     // Makes all memory handed out so far free for reuse; the chunks stay for the next round.
     void reset();
+    // How far the arena is filled since the last reset: grows with every allocation.
+    std::size_t position() const { return current ? current_base + static_cast<std::size_t>(cursor - current_data) : 0; }
+    // Gives back everything handed out after position p (a value that position() returned since
+    // the last reset).
+    void rewind(std::size_t p);
 
   private:
     void* allocate_slow(std::size_t size, std::size_t align);

@@ -52,12 +52,69 @@ text_t text_join(const std::vector<text_t>& parts, arena& a = statement_arena);
 // Copies a text to the end of the kept texts, followed by a line feed; returns the copy.
 text_t keep_text(text_t t, arena& a = permanent_arena);
 // The kept texts from the start of first to the end of last, which follows it (line feeds between).
-text_t kept_span(text_t first, text_t last, arena& a = permanent_arena);
+rope kept_span(text_t first, text_t last);
 // Gives back the kept texts (for another translation in the same process).
 void forget_kept_texts();
 
+// The open tail: flat texts of the statement being parsed, written after the kept texts, so that a
+// huge statement is held once, in the place where it will be kept. keep_text keeps a text that is
+// already the tail's start in place, and closes the tail.
+extern std::size_t tail_size;  // the end of the kept texts and the open tail
+inline std::size_t tail_mark() { return tail_size; }
+// The plan of a text laid out flat in the tail from a mark on. The one leaf that already stands at
+// the mark (if any) stays where it is, moved up only when bytes come before it. The other bytes are
+// written in place when no other leaf stands in the tail past the mark, else copied out first.
+struct flat_plan {
+    text_t text = nullptr;
+    std::size_t kept = 0;  // the size of the leaf at the mark that stays
+    std::size_t before_size = 0;
+    std::size_t after_size = 0;
+    bool direct = true;
+    std::string before;  // when not direct: the bytes before and after the kept leaf
+    std::string after;
+};
+// Fills plan when laying t out costs at most limit bytes copied or moved; false otherwise.
+bool plan_flat(text_t t, std::size_t mark, std::size_t limit, flat_plan& plan);
+// Lays the planned text out from the mark on and drops the tail after it; returns its size. Every
+// leaf in the tail past the mark is written over. Allocates nothing in any arena.
+std::size_t lay_out(const flat_plan& plan, std::size_t mark);
+// The leaf of size bytes in the tail from the mark on.
+text_t tail_leaf(std::size_t mark, std::size_t size, arena& a = statement_arena);
+
 std::size_t text_size(text_t t);
 std::string text_string(text_t t);
+
+// Calls sink(bytes, size) for every leaf in order, as long as it returns true; returns whether it
+// always did. Iterative: nesting depth costs heap, not stack.
+template <class Sink>
+bool text_write_while(text_t t, Sink&& sink) {
+    struct frame {
+        const rope* const* next;
+        const rope* const* end;
+    };
+    thread_local std::vector<frame> stack;
+    std::size_t base = stack.size();
+    for (;;) {
+        while (t->is_join()) {
+            const rope* const* p = t->parts();
+            std::size_t k = t->count();
+            if (k == 0) {
+                t = nullptr;
+                break;
+            }
+            if (k > 1) stack.push_back({p + 1, p + k});
+            t = p[0];
+        }
+        if (t && t->count() && !sink(t->bytes(), t->count())) {
+            stack.resize(base);
+            return false;
+        }
+        if (stack.size() == base) return true;
+        frame& f = stack.back();
+        t = *f.next++;
+        if (f.next == f.end) stack.pop_back();
+    }
+}
 
 // Calls sink(bytes, size) for every leaf in order. Iterative: nesting depth costs heap, not stack.
 template <class Sink>

@@ -1,0 +1,127 @@
+// Compacting huge statements: marks of where each stack entry's subtree ends, and the copy down.
+#include "parser/compaction.h"
+
+#include <cstdint>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "parser/modasp.h"
+#include "parser/translator.h"
+
+extern int yychar;
+
+namespace compaction {
+std::vector<mark> marks;
+std::ptrdiff_t below = -1;
+
+void grow(std::size_t size) { marks.resize(size, mark{none, 0}); }
+}  // namespace compaction
+
+using compaction::mark;
+using compaction::none;
+
+namespace {
+// The size of the record arena that makes compaction worth its while; what a compaction may copy of
+// a construct that can be nested is bounded by four times as much.
+constexpr std::size_t threshold = std::size_t{1} << 20;
+constexpr std::size_t nested_limit = 4 * threshold;
+
+flat_plan plan;
+std::size_t retry_after = 0;
+
+// The read-ahead token's text lives in the record arena: the bytes to put back after a rewind.
+std::string ahead;
+
+template <class T>
+T* new_record_copy(const T& copy) {
+    return new (statement_arena.allocate(sizeof(T), alignof(T))) T(copy);
+}
+
+template <class T>
+T* compact(T* r, bool once) {
+    std::ptrdiff_t below = compaction::below;
+    if (below < 0 || static_cast<std::size_t>(below) >= compaction::marks.size() || !records_private()) return r;
+    const mark& region = compaction::marks[static_cast<std::size_t>(below)];
+    if (region.records == none) return r;
+    std::size_t now = statement_arena.position();
+    if (region.records > now) return r;
+    // A construct that may be nested is compacted when its own subtree has grown large: the bytes
+    // that a compaction gives back pay for its copying. One that is not nested is compacted once the
+    // statement is large, at a cost of its own size.
+    if ((once ? now : now - region.records) < threshold) return r;
+    // A construct too large to lay out is tried again only once the arena has grown by as much again.
+    if (!once && now < retry_after) return r;
+    if (!plan_flat(r->text, region.text, once ? SIZE_MAX : nested_limit, plan)) {
+        retry_after = now + threshold;
+        return r;
+    }
+    bool ahead_text = yychar == IDENTIFIER || yychar == VARIABLE || yychar == ASP_TEXT;
+    if (ahead_text) ahead.assign(yylval.str->bytes(), yylval.str->count());
+    std::size_t size = lay_out(plan, region.text);
+    T copy = *r;
+    statement_arena.rewind(region.records);
+    // The copy is the first thing of the region: the next compaction of a parent finds the text there.
+    T* moved = new_record_copy(copy);
+    moved->text = tail_leaf(region.text, size);
+    if (ahead_text) yylval.str = text_copy(ahead.data(), ahead.size());
+    return moved;
+}
+}  // namespace
+
+void compaction_reset() {
+    compaction::marks.clear();
+    compaction::below = -1;
+    retry_after = 0;
+}
+
+// The children's records are given back: their pointers are cleared, so that nothing reads them.
+
+formula* compacted(formula* f) {
+    formula* c = compact(f, false);
+    if (c != f) c->left = c->right = nullptr, c->atomic_formula = nullptr;
+    return c;
+}
+
+atomic_formula* compacted(atomic_formula* f) {
+    atomic_formula* c = compact(f, false);
+    if (c != f) c->child.equality = nullptr;
+    return c;
+}
+
+formula_rule* compacted(formula_rule* r) {
+    formula_rule* c = compact(r, true);
+    if (c != r) c->formula = nullptr;
+    return c;
+}
+
+constant* compacted(constant* k) {
+    constant* c = compact(k, true);
+    if (c != k) c->constant_value_list = nullptr, c->sort = nullptr;
+    return c;
+}
+
+variable* compacted(variable* v) {
+    variable* c = compact(v, true);
+    if (c != v) c->variable_value_list = nullptr, c->sort = nullptr;
+    return c;
+}
+
+object* compacted(object* o) {
+    object* c = compact(o, true);
+    if (c != o) c->object_value_list = nullptr, c->sort = nullptr;
+    return c;
+}
+
+arithmetic_expression* compacted(arithmetic_expression* e) {
+    if (e->kind == expression_kind::single_term) return e;
+    arithmetic_expression* c = compact(e, false);
+    if (c != e) c->left.expression = nullptr, c->right = nullptr;
+    return c;
+}
+
+object_value_list* compacted(object_value_list* l) {
+    object_value_list* c = compact(l, false);
+    if (c != l) c->object_value = nullptr, c->next = nullptr;
+    return c;
+}

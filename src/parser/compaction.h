@@ -1,0 +1,62 @@
+// Huge statements. A statement's records are recycled when it is finished; inside one statement of
+// millions of parts (a long conjunction, a table of constants) that is too late. When nothing but the
+// default program reads the records, a finished formula or declaration group gives back everything
+// its subtree allocated: its text is laid out flat in the text store, where the statement will be
+// kept, and its record is copied down to where its subtree began. Small statements are left alone:
+// only a statement that has filled the record arena past a threshold is compacted.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "parser/records.h"
+
+namespace compaction {
+// Where a stack entry's subtree ended: the record arena's position (none when unknown) and the text
+// store's tail. The marks are forgotten whenever the record arena is reset.
+struct mark {
+    std::size_t records;
+    std::size_t text;
+};
+constexpr std::size_t none = ~std::size_t{0};
+// marks[i]: the mark of the stack entry at index i, taken when the token after it was read.
+// Everything allocated after it belongs to the entries above it and to the token read ahead.
+extern std::vector<mark> marks;
+// The index of the entry below the first symbol of the rule being reduced.
+extern std::ptrdiff_t below;
+void grow(std::size_t size);
+}  // namespace compaction
+
+// Called with the parser's stack depth (the index of its top entry) before each token is read.
+inline void note_scan(std::ptrdiff_t depth) {
+    auto i = static_cast<std::size_t>(depth);
+    if (i >= compaction::marks.size()) compaction::grow(i + 1);
+    compaction::marks[i] = {statement_arena.position(), tail_mark()};
+}
+
+// Called at the start of each reduction, with the index of the top entry and the rule's length.
+inline void note_reduction(std::ptrdiff_t depth, int length) {
+    compaction::below = depth - length;
+    // The rule's symbol takes the place of its first; where it ends is known at the next read.
+    auto i = static_cast<std::size_t>(depth - length + 1);
+    if (i < compaction::marks.size()) compaction::marks[i].records = compaction::none;
+}
+// Forgets the marks: when the record arena is reset, and for another translation in the process.
+void compaction_reset();
+
+// The record just built by the current reduction, or its compacted copy. once: the construct is not
+// part of another of its kind (a whole rule, a declaration group), so its text is laid out flat
+// whatever that costs; otherwise only when that costs little, so that nested constructs do not copy
+// the same bytes over and over.
+formula* compacted(formula* f);
+atomic_formula* compacted(atomic_formula* f);
+formula_rule* compacted(formula_rule* r);
+constant* compacted(constant* c);
+variable* compacted(variable* v);
+object* compacted(object* o);
+object_value_list* compacted(object_value_list* l);
+// A single term is left alone: the equality's translation reads its atom.
+arithmetic_expression* compacted(arithmetic_expression* e);
+
+// True when no hook reads the records and the default program is kept: compaction may happen.
+bool records_private();
