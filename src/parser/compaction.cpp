@@ -2,30 +2,41 @@
 #include "parser/compaction.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <new>
 #include <string>
-#include <vector>
 
 #include "parser/modasp.h"
 #include "parser/translator.h"
+#include "support/fatal.h"
 
 extern int yychar;
 
 namespace compaction {
-std::vector<mark> marks;
+mark* marks = nullptr;
+std::size_t known = 0;
+std::size_t capacity = 0;
 std::ptrdiff_t below = -1;
 
-void grow(std::size_t size) { marks.resize(size, mark{none, 0}); }
+void grow(std::size_t size) {
+    if (size > capacity) {
+        std::size_t grown = capacity ? capacity : 256;
+        while (grown < size) grown *= 2;
+        auto* moved = static_cast<mark*>(std::realloc(marks, grown * sizeof(mark)));
+        if (!moved) fatal_out_of_memory();
+        marks = moved;
+        capacity = grown;
+    }
+    for (; known < size; ++known) marks[known] = mark{none, 0};
+}
 }  // namespace compaction
 
 using compaction::mark;
 using compaction::none;
 
 namespace {
-// The size of the record arena that makes compaction worth its while; what a compaction may copy of
-// a construct that can be nested is bounded by four times as much.
+// The size of the record arena that makes compaction worth its while.
 constexpr std::size_t threshold = std::size_t{1} << 20;
-constexpr std::size_t nested_limit = 4 * threshold;
 
 flat_plan plan;
 std::size_t retry_after = 0;
@@ -41,19 +52,22 @@ T* new_record_copy(const T& copy) {
 template <class T>
 T* compact(T* r, bool once) {
     std::ptrdiff_t below = compaction::below;
-    if (below < 0 || static_cast<std::size_t>(below) >= compaction::marks.size() || !records_private()) return r;
+    if (below < 0 || static_cast<std::size_t>(below) >= compaction::known || !records_private()) return r;
     const mark& region = compaction::marks[static_cast<std::size_t>(below)];
     if (region.records == none) return r;
     std::size_t now = statement_arena.position();
     if (region.records > now) return r;
-    // A construct that may be nested is compacted when its own subtree has grown large: the bytes
-    // that a compaction gives back pay for its copying. One that is not nested is compacted once the
-    // statement is large, at a cost of its own size.
-    if ((once ? now : now - region.records) < threshold) return r;
-    // A construct too large to lay out is tried again only once the arena has grown by as much again.
+    // A construct that may be nested is compacted when its own subtree has grown large, and when the
+    // bytes it copies are at most four times what it gives back: the copying is paid for by the
+    // memory, and however deep the nesting, all of it costs time in proportion to the input. One that
+    // is not nested is compacted once the statement is large, at a cost of its own size.
+    std::size_t freed = now - region.records;
+    if ((once ? now : freed) < threshold) return r;
+    // After a construct too large for what it gives back, the next try waits until as much again
+    // has been allocated.
     if (!once && now < retry_after) return r;
-    if (!plan_flat(r->text, region.text, once ? SIZE_MAX : nested_limit, plan)) {
-        retry_after = now + threshold;
+    if (!plan_flat(r->text, region.text, once ? SIZE_MAX : 4 * freed, plan)) {
+        retry_after = now + freed;
         return r;
     }
     bool ahead_text = yychar == IDENTIFIER || yychar == VARIABLE || yychar == ASP_TEXT;
@@ -70,7 +84,7 @@ T* compact(T* r, bool once) {
 }  // namespace
 
 void compaction_reset() {
-    compaction::marks.clear();
+    compaction::known = 0;
     compaction::below = -1;
     retry_after = 0;
 }

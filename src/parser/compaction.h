@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstddef>
-#include <vector>
 
 #include "parser/records.h"
 
@@ -19,9 +18,11 @@ struct mark {
     std::size_t text;
 };
 constexpr std::size_t none = ~std::size_t{0};
-// marks[i]: the mark of the stack entry at index i, taken when the token after it was read.
-// Everything allocated after it belongs to the entries above it and to the token read ahead.
-extern std::vector<mark> marks;
+// marks[i] for i < known: the mark of the stack entry at index i, taken when the token after it was
+// read. Everything allocated after it belongs to the entries above it and to the token read ahead.
+// The array grows like the parser's stacks, by reallocation.
+extern mark* marks;
+extern std::size_t known;
 // The index of the entry below the first symbol of the rule being reduced.
 extern std::ptrdiff_t below;
 void grow(std::size_t size);
@@ -30,7 +31,7 @@ void grow(std::size_t size);
 // Called with the parser's stack depth (the index of its top entry) before each token is read.
 inline void note_scan(std::ptrdiff_t depth) {
     auto i = static_cast<std::size_t>(depth);
-    if (i >= compaction::marks.size()) compaction::grow(i + 1);
+    if (i >= compaction::known) compaction::grow(i + 1);
     compaction::marks[i] = {statement_arena.position(), tail_mark()};
 }
 
@@ -39,7 +40,7 @@ inline void note_reduction(std::ptrdiff_t depth, int length) {
     compaction::below = depth - length;
     // The rule's symbol takes the place of its first; where it ends is known at the next read.
     auto i = static_cast<std::size_t>(depth - length + 1);
-    if (i < compaction::marks.size()) compaction::marks[i].records = compaction::none;
+    if (i < compaction::known) compaction::marks[i].records = compaction::none;
 }
 // Forgets the marks: when the record arena is reset, and for another translation in the process.
 void compaction_reset();

@@ -19,6 +19,8 @@
 }
 
 %code {
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "parser/compaction.h"
@@ -27,8 +29,15 @@
 #include "parser/parser_utils.h"
 
 /* Lists inside a statement are right-recursive, so every element keeps a stack entry until the end
-   of its list: the stack grows as far as memory allows. */
+   of its list: the stack grows as far as memory allows. It grows by reallocating each of its three
+   arrays, which moves the pages of a large one instead of copying them: a deep stack is not held
+   twice while it grows. */
 #define YYMAXDEPTH (PTRDIFF_MAX / 64)
+template <class State, class Value, class Location>
+void grow_stacks(const char* message, State** states, Value** values, Location** locations, std::ptrdiff_t* size,
+                 const State* first_states);
+#define yyoverflow(message, states, states_bytes, values, values_bytes, locations, locations_bytes, size) \
+    grow_stacks(message, states, values, locations, size, yyssa)
 
 /* Tokens reach the parser through the statement level, which notes where each statement begins.
    For a checked model each lookahead is first tried on a copy of the stack's top, as the parser
@@ -447,6 +456,50 @@ arithmetic_factor
 %%
 
 void yyerror(const char* message) { report_error(message); }
+
+namespace {
+template <class T>
+bool reallocate(T** array, std::ptrdiff_t used, std::ptrdiff_t size, bool on_heap) {
+    auto bytes = static_cast<std::size_t>(size) * sizeof(T);
+    T* grown = static_cast<T*>(on_heap ? std::realloc(*array, bytes) : std::malloc(bytes));
+    if (!grown) return false;
+    if (!on_heap) std::memcpy(grown, *array, static_cast<std::size_t>(used) * sizeof(T));
+    *array = grown;
+    return true;
+}
+}  // namespace
+
+/* The stacks start in yyparse's own arrays; once on the heap they stay there, for the next parse in
+   the same process too. With too little memory the size stays: the parser then stops. */
+template <class State, class Value, class Location>
+void grow_stacks(const char* message, State** states, Value** values, Location** locations, std::ptrdiff_t* size,
+                 const State* first_states) {
+    static State* heap_states = nullptr;
+    static Value* heap_values = nullptr;
+    static Location* heap_locations = nullptr;
+    bool on_heap = *states != first_states;
+    if (!on_heap) {
+        std::free(heap_states);
+        std::free(heap_values);
+        std::free(heap_locations);
+        heap_states = nullptr;
+        heap_values = nullptr;
+        heap_locations = nullptr;
+    }
+    std::ptrdiff_t used = *size;
+    std::ptrdiff_t grown = used < YYMAXDEPTH / 2 ? 2 * used : YYMAXDEPTH;
+    bool ok = used < YYMAXDEPTH && reallocate(states, used, grown, on_heap);
+    if (ok) heap_states = *states;
+    ok = ok && reallocate(values, used, grown, on_heap);
+    if (ok) heap_values = *values;
+    ok = ok && reallocate(locations, used, grown, on_heap);
+    if (ok) heap_locations = *locations;
+    if (!ok) {
+        yyerror(message);
+        return;
+    }
+    *size = grown;
+}
 
 namespace {
 /* Whether the parser, with the states bottom..top on its stack, would shift token after the
