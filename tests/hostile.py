@@ -863,6 +863,34 @@ def statements_recycled(ctx):
     expect(run, PRELUDE + b"p = true.\n" * (10 * DEEP), b"", 0)
 
 
+# One statement of millions of parts: a rule's body and an object list give their parts' records
+# back as they are built, and their texts are held once, where they are kept. Every record of every
+# part at once would need more than ten times the limit's share of the text.
+
+HUGE = 3 * DEEP
+
+
+@case("memory-limit-huge-conjunction")
+def huge_conjunction(ctx):
+    if ctx.sanitized:
+        raise Skip("an address-space limit leaves no room for the sanitizer's shadow memory")
+    ctx.write("input", b":- constants p :: boolean.\nh <- " + b"p & " * HUGE + b"not p.\n")
+    run = ctx.run(["input"], memory_limit=MEMORY_LIMIT)
+    expect(run, PRELUDE + b":- not 1{p(UTIL_VAR_) : boolean(UTIL_VAR_)}1.\n"
+           b"<- p(UTIL_VAR_) & not boolean(UTIL_VAR_).\n\n"
+           b"h = true <- " + b"p(true) & " * HUGE + b"not p(true).\n", b"", 0)
+
+
+@case("memory-limit-huge-object-list")
+def huge_object_list(ctx):
+    if ctx.sanitized:
+        raise Skip("an address-space limit leaves no room for the sanitizer's shadow memory")
+    names = [b"o%d" % i for i in range(HUGE)]
+    ctx.write("input", b":- sorts s.\n:- objects " + b", ".join(names) + b", 1..3 :: s.\n")
+    run = ctx.run(["input"], memory_limit=MEMORY_LIMIT)
+    expect(run, PRELUDE + b"#hide s/1.\ns(" + b";".join(names) + b";1..3).\n", b"", 0)
+
+
 # ---------------------------------------------------------------------------------------------
 
 def main(argv):

@@ -23,3 +23,30 @@ TEST(Arena, AllocationsAfterAnOversizedOneStayInside) {
     void* again = a.allocate(1 << 20, 16);
     std::memset(again, 'z', 1 << 20);
 }
+
+TEST(Arena, RewindGivesBackWhatCameAfterAPositionAcrossChunks) {
+    arena a;
+    a.allocate(100, 8);
+    std::size_t kept = a.position();
+    char* next = static_cast<char*>(a.allocate(8, 8));
+    // Enough to fill several chunks, some of them larger than the first.
+    std::size_t before = kept;
+    for (int i = 0; i < 2000; ++i) {
+        a.allocate(1000 + i, 8);
+        ASSERT_GT(a.position(), before);
+        before = a.position();
+    }
+    a.rewind(kept);
+    EXPECT_EQ(a.position(), kept);
+    EXPECT_EQ(a.allocate(8, 8), next);
+    // Rewinding to a position inside a later chunk keeps what lies before it there.
+    for (int i = 0; i < 300; ++i) a.allocate(1000, 8);
+    std::size_t inside = a.position();
+    char* there = static_cast<char*>(a.allocate(64, 8));
+    std::memset(there, 'k', 64);
+    for (int i = 0; i < 500; ++i) std::memset(a.allocate(1000, 8), 'x', 1000);
+    a.rewind(inside);
+    EXPECT_EQ(a.allocate(64, 8), there);
+    a.reset();
+    EXPECT_EQ(a.position(), 0u);
+}
