@@ -54,8 +54,12 @@ def strip_actions(grammar_path, work):
     with open(grammar_path) as f:
         source = f.read()
     union = re.search(r"\n%union \{.*?\n\}", source, re.S)
-    out = ['%code requires {\n#include "parser/records.h"\n}\n',
-           "%code {\nint yylex();\nvoid yyerror(const char*);\n#define YYMAXDEPTH (PTRDIFF_MAX / 64)\n}\n",
+    # Locations as the real parser tracks them: the scanner's statement level sets them.
+    out = ['%locations\n%define api.location.type {span}\n',
+           '%code requires {\n#include "parser/records.h"\n#define YYLTYPE_IS_TRIVIAL 1\n}\n',
+           "%code {\nint yylex();\nvoid yyerror(const char*);\n#define YYMAXDEPTH (PTRDIFF_MAX / 64)\n"
+           "#define YYLLOC_DEFAULT(current, rhs, n) do { (current).begin = (n) ? YYRHSLOC(rhs, 1).begin : "
+           "YYRHSLOC(rhs, 0).end; (current).end = YYRHSLOC(rhs, n).end; } while (0)\n}\n",
            union.group(0) + "\n"]
     for t in grammar.find("terminals"):
         number = int(t.get("token-number"))

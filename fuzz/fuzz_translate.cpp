@@ -5,8 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <string>
+
 #include "check/check.h"
 #include "clingo/clingo.h"
+#include "parser/compaction.h"
 #include "parser/translator.h"
 #include "scanner/scanner.h"
 #include "support/diagnostics.h"
@@ -20,8 +23,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
+namespace {
+std::string usual;
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
+    usual.clear();
     unsigned options = data[0];
     partial = options & 1;
     strongTypes = !(options & 2);
@@ -42,8 +50,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     enable_all_warnings(other_mode);
     if (other_mode) start_checker();
     if (clingo) clingo_mode_begin();
+    // In the default mode the input is translated twice, with every part compacted that may be and
+    // with none: the two must print the same bytes.
+    std::string compacted;
+    if (!other_mode) {
+        set_compaction_threshold(0);
+        out_capture(&compacted);
+        scan_memory(reinterpret_cast<const char*>(data + 1), size - 1);
+        translate();
+        out_flush();
+        out_capture(nullptr);
+        compacted += "status " + std::to_string(exit_status);
+        translator_reset();
+        set_compaction_threshold(~std::size_t{0});
+        out_capture(&usual);
+    }
     scan_memory(reinterpret_cast<const char*>(data + 1), size - 1);
     translate();
+    if (!other_mode) {
+        out_flush();
+        out_capture(nullptr);
+        usual += "status " + std::to_string(exit_status);
+        if (usual != compacted) __builtin_trap();
+    }
     if (other_mode) finish_checker();
     finish_warnings();
     out_flush();

@@ -35,8 +35,8 @@ using compaction::mark;
 using compaction::none;
 
 namespace {
-// The size of the record arena that makes compaction worth its while.
-constexpr std::size_t threshold = std::size_t{1} << 20;
+constexpr std::size_t usual_threshold = std::size_t{1} << 20;
+std::size_t threshold = usual_threshold;
 
 flat_plan plan;
 std::size_t retry_after = 0;
@@ -139,3 +139,6 @@ object_value_list* compacted(object_value_list* l) {
     if (c != l) c->object_value = nullptr, c->next = nullptr;
     return c;
 }
+
+void set_compaction_threshold(std::size_t bytes) { threshold = bytes; }
+std::size_t compaction_threshold() { return threshold; }

@@ -61,3 +61,8 @@ arithmetic_expression* compacted(arithmetic_expression* e);
 
 // True when no hook reads the records and the default program is kept: compaction may happen.
 bool records_private();
+
+// The size of a statement's records from which compaction is worth its while (about a megabyte).
+// Tests and the fuzzer set it small, so that small inputs are compacted too.
+void set_compaction_threshold(std::size_t bytes);
+std::size_t compaction_threshold();
