@@ -34,12 +34,16 @@ REPO = os.path.dirname(HERE)
 sys.path.insert(0, HERE)
 sys.dont_write_bytecode = True
 import generate  # noqa: E402
+import split  # noqa: E402
 
 MB = 10 ** 6
 ERROR_LINE = re.compile(rb"(?m)^[0-9]+: (?:syntax error|Invalid token |memory exhausted|integer out of range) at ")
 TARGET_LINEAR = 1.25
 TARGET_WC = 4.0
-TARGET_RSS = 3.0
+TARGET_FLOOR = 1.5          # rules-heavy model over the same grammar and scanner with no actions
+TARGET_RSS_SLACK = 16 * MB  # peak RSS at most output + input + this
+TARGET_RSS_CONSTANTS = 5.0  # the constants shape, whose output is about 4x its input: RSS/input
+TARGET_NEST_BYTES = 40      # nesting shapes: peak RSS per level
 TARGET_CLINGO_TIME = 2.0   # --clingo over the default mode, rules-heavy model
 TARGET_CLINGO_RSS = 3.0    # --clingo peak RSS over the input
 
@@ -235,12 +239,13 @@ def measure(modasp, shape, size, path, args):
             pass
     wc_time, wc_problem = best_of(["wc", "-w", path], args.runs, args.timeout)
     t, problem = best_of([modasp, path], args.runs, args.timeout)
+    floor, floor_problem = best_of([args.floor, path], args.runs, args.timeout) if args.floor else (None, "none")
     if not problem:
         rss, problem = peak_rss([modasp, path], args.timeout)
     if problem:
         row["problem"] = problem
         return row
-    row.update(time=t, rss=rss, wc=wc_time if not wc_problem else None)
+    row.update(time=t, rss=rss, wc=wc_time if not wc_problem else None, floor=None if floor_problem else floor)
     # The same input in clingo mode (warnings off: their text is not what is measured).
     clingo = [modasp, "--clingo", "--warn=none", path]
     ct, cproblem = best_of(clingo, args.runs, args.timeout)
@@ -272,7 +277,8 @@ def fmt(x, digits=2):
 
 
 COLUMNS = ["shape", "size", "input MB", "time s", "MB/s", "peak RSS MB", "RSS/input", "output MB",
-           "wc -w s", "time/wc", "--clingo s", "--clingo/default", "--clingo RSS/input"]
+           "wc -w s", "time/wc", "no-action parse s", "time/parse", "--clingo s", "--clingo/default",
+           "--clingo RSS/input"]
 
 
 def table_rows(rows):
@@ -280,7 +286,7 @@ def table_rows(rows):
     for r in rows:
         in_mb = r["in_bytes"] / MB
         if r["problem"]:
-            out.append([r["shape"], size_label(r), fmt(in_mb), "FAILED: " + r["problem"]] + [""] * 9)
+            out.append([r["shape"], size_label(r), fmt(in_mb), "FAILED: " + r["problem"]] + [""] * 11)
             continue
         ct = r.get("clingo_time")
         clingo = [fmt(ct, 3), fmt(ct / r["time"]), fmt(r["clingo_rss"] / r["in_bytes"])] if ct else \
@@ -288,7 +294,8 @@ def table_rows(rows):
              "", ""]
         out.append([r["shape"], size_label(r), fmt(in_mb), fmt(r["time"], 3), fmt(in_mb / r["time"]),
                     fmt(r["rss"] / MB), fmt(r["rss"] / r["in_bytes"]), fmt(r["out_bytes"] / MB),
-                    fmt(r["wc"], 3), fmt(r["time"] / r["wc"]) if r["wc"] else "-"] + clingo)
+                    fmt(r["wc"], 3), fmt(r["time"] / r["wc"]) if r["wc"] else "-",
+                    fmt(r["floor"], 3), fmt(r["time"] / r["floor"]) if r["floor"] else "-"] + clingo)
     return out
 
 
@@ -322,10 +329,23 @@ def targets(rows, lin):
     if rules:
         big = max(rules, key=lambda r: r["size"])
         checks.append(("rules %s at most 4x wc -w" % size_label(big), big["time"] / big["wc"], TARGET_WC, "x"))
+    if rules and big.get("floor"):
+        checks.append(("rules %s at most 1.5x the parse with no actions" % size_label(big),
+                       big["time"] / big["floor"], TARGET_FLOOR, "x"))
     for r in rows:
-        if not r["problem"] and r["shape"] in generate.BYTE_SHAPES and r["size"] >= 100 * MB:
-            checks.append(("peak RSS at most 3x input, %s %s" % (r["shape"], size_label(r)),
-                           r["rss"] / r["in_bytes"], TARGET_RSS, "x"))
+        if r["problem"]:
+            continue
+        if r["shape"] == "constants" and r["size"] >= 100 * MB:
+            checks.append(("peak RSS at most 5x input, constants %s" % size_label(r),
+                           r["rss"] / r["in_bytes"], TARGET_RSS_CONSTANTS, "x"))
+        elif r["shape"] in generate.BYTE_SHAPES and r["size"] >= 100 * MB:
+            # Measured in MB over the allowance, so that the limit reads as a number too.
+            allowance = r["out_bytes"] + r["in_bytes"] + TARGET_RSS_SLACK
+            checks.append(("peak RSS at most output + input + 16 MB (%.0f MB), %s %s" % (
+                allowance / MB, r["shape"], size_label(r)), r["rss"] / MB, allowance / MB, " MB"))
+        elif r["shape"] not in generate.BYTE_SHAPES and r["size"] >= 10 ** 6:
+            checks.append(("peak RSS at most 40 bytes per level, %s %s" % (r["shape"], size_label(r)),
+                           r["rss"] / r["size"], TARGET_NEST_BYTES, " B"))
     for shape in sorted({r["shape"] for r in rows}):
         good = sorted((r for r in rows if r["shape"] == shape and not r["problem"] and r.get("clingo_time")),
                       key=lambda r: r["size"])
@@ -427,10 +447,10 @@ plot %(rss)s
 set title 'time per MB of input (flat = linear)'
 set ylabel 'seconds per MB'
 plot %(tpm)s
-set title 'peak RSS / input size (target at 100 MB: 3)'
+set title 'peak RSS / input size (target at 100 MB: (output + input + 16 MB) / input, about 2; constants 5)'
 set ylabel 'ratio'
 set key bottom left font ',9'
-plot %(ratio)s, 3 with lines ls 20 title 'target 3x'
+plot %(ratio)s, 2 with lines ls 20 title 'about 2x'
 unset multiplot
 """ % {"png": png, "time": lines(2), "wc": wc_line, "rss": lines(3), "tpm": lines(4), "ratio": lines(5, False)}
     gp = os.path.join(workdir, "bench.gp")
@@ -486,6 +506,11 @@ def main(argv=None):
     else:
         log("building %s" % args.build_dir)
         modasp = os.path.abspath(build(args.build_dir))
+    # The floor: the same grammar and scanner with no actions, built beside the release build.
+    args.floor = None
+    if os.path.exists(os.path.join(args.build_dir, "libmodasp_core.a")):
+        log("building the parse with no actions")
+        args.floor = os.path.join(split.build_variants(os.path.abspath(args.build_dir)), "parse_only")
     inputs = os.path.abspath(args.inputs or os.path.join(args.build_dir, "bench-inputs"))
     os.makedirs(inputs, exist_ok=True)
     if not os.access(GNU_TIME, os.X_OK):

@@ -79,6 +79,27 @@ def strip_actions(grammar_path, work):
     return "".join(out)
 
 
+def build_variants(build):
+    """Builds scan_only and parse_only next to the release build in BUILD (which must exist);
+    returns the folder that holds them."""
+    work = os.path.join(build, "split")
+    os.makedirs(work, exist_ok=True)
+    flags = ["-O2", "-std=c++20", "-w", "-I", os.path.join(TOP, "src"), "-I", os.path.join(build, "generated")]
+    core = os.path.join(build, "libmodasp_core.a")
+    stripped = strip_actions(os.path.join(TOP, "src", "parser", "parser.y"), work)
+    with open(os.path.join(work, "grammar.y"), "w") as f:
+        f.write(stripped)
+    subprocess.run(["bison", "-Wno-conflicts-sr", "-Wno-conflicts-rr", "-Wno-other", "-o",
+                    os.path.join(work, "grammar.cpp"), os.path.join(work, "grammar.y")], check=True)
+    for name, source, extra in (("scan_only", SCAN_ONLY, []),
+                                ("parse_only", PARSE_ONLY, [os.path.join(work, "grammar.cpp")])):
+        path = os.path.join(work, name + ".cpp")
+        with open(path, "w") as f:
+            f.write(source)
+        subprocess.run(["g++"] + flags + [path] + extra + [core, "-o", os.path.join(work, name)], check=True)
+    return work
+
+
 def best(cmd, runs, stdout=subprocess.DEVNULL):
     times = []
     for _ in range(runs):
@@ -100,22 +121,7 @@ def main():
                    check=True, stdout=subprocess.DEVNULL)
     subprocess.run(["cmake", "--build", build, "-j", str(os.cpu_count() or 2)], check=True,
                    stdout=subprocess.DEVNULL)
-    work = os.path.join(build, "split")
-    os.makedirs(work, exist_ok=True)
-    flags = ["-O2", "-std=c++20", "-w", "-I", os.path.join(TOP, "src"), "-I", os.path.join(build, "generated")]
-    core = os.path.join(build, "libmodasp_core.a")
-    stripped = strip_actions(os.path.join(TOP, "src", "parser", "parser.y"), work)
-    with open(os.path.join(work, "grammar.y"), "w") as f:
-        f.write(stripped)
-    subprocess.run(["bison", "-Wno-conflicts-sr", "-Wno-conflicts-rr", "-Wno-other", "-o",
-                    os.path.join(work, "grammar.cpp"), os.path.join(work, "grammar.y")], check=True)
-    for name, source, extra in (("scan_only", SCAN_ONLY, []),
-                                ("parse_only", PARSE_ONLY, [os.path.join(work, "grammar.cpp")])):
-        path = os.path.join(work, name + ".cpp")
-        with open(path, "w") as f:
-            f.write(source)
-        subprocess.run(["g++"] + flags + [path] + extra + [core, "-o", os.path.join(work, name)], check=True)
-
+    work = build_variants(build)
     modasp = os.path.join(build, "modasp")
     model = args.file
     if not os.path.isfile(model):

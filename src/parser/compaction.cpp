@@ -53,8 +53,12 @@ template <class T>
 T* compact(T* r, bool once) {
     std::ptrdiff_t below = compaction::below;
     if (below < 0 || static_cast<std::size_t>(below) >= compaction::known || !records_private()) return r;
-    const mark& region = compaction::marks[static_cast<std::size_t>(below)];
-    if (region.records == none) return r;
+    const mark& m = compaction::marks[static_cast<std::size_t>(below)];
+    if (m.records == none) return r;
+    struct {
+        std::size_t records;
+        std::size_t text;
+    } region{m.records, kept_size + m.text};
     std::size_t now = statement_arena.position();
     if (region.records > now) return r;
     // A construct that may be nested is compacted when its own subtree has grown large, and when the

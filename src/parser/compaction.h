@@ -7,17 +7,19 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "parser/records.h"
 
 namespace compaction {
-// Where a stack entry's subtree ended: the record arena's position (none when unknown) and the text
-// store's tail. The marks are forgotten whenever the record arena is reset.
+// Where a stack entry's subtree ended: the record arena's position and the open tail's size, each
+// in 32 bits (none when unknown or larger). The marks hold for one statement: they are forgotten
+// when it is finished.
 struct mark {
-    std::size_t records;
-    std::size_t text;
+    std::uint32_t records;
+    std::uint32_t text;
 };
-constexpr std::size_t none = ~std::size_t{0};
+constexpr std::uint32_t none = ~std::uint32_t{0};
 // marks[i] for i < known: the mark of the stack entry at index i, taken when the token after it was
 // read. Everything allocated after it belongs to the entries above it and to the token read ahead.
 // The array grows like the parser's stacks, by reallocation.
@@ -32,7 +34,11 @@ void grow(std::size_t size);
 inline void note_scan(std::ptrdiff_t depth) {
     auto i = static_cast<std::size_t>(depth);
     if (i >= compaction::known) compaction::grow(i + 1);
-    compaction::marks[i] = {statement_arena.position(), tail_mark()};
+    std::size_t records = statement_arena.position();
+    std::size_t text = tail_mark() - kept_size;
+    bool fits = records < compaction::none && text < compaction::none;
+    compaction::marks[i] = {fits ? static_cast<std::uint32_t>(records) : compaction::none,
+                            static_cast<std::uint32_t>(text)};
 }
 
 // Called at the start of each reduction, with the index of the top entry and the rule's length.

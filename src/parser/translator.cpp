@@ -66,9 +66,9 @@ statement* recycle(statement* s) {
     if (!keeping) s->text = nullptr;
     // The statement's records are read by no one any more: recycle them, unless the parser already
     // holds the next token, whose text lives in the same arena.
+    compaction_reset();
     if (yychar == YYEMPTY) {
         statement_arena.reset();
-        compaction_reset();
         at_statement_start = true;
     } else {
         statement_line = token_line;

@@ -53,8 +53,9 @@ std::string text_string(text_t t) {
 char* kept_bytes = nullptr;
 std::size_t tail_size = 0;
 
-namespace {
 std::size_t kept_size = 0;
+
+namespace {
 std::size_t kept_capacity = 0;
 
 // Room for more bytes after the kept texts and the open tail.

@@ -59,7 +59,8 @@ void forget_kept_texts();
 // The open tail: flat texts of the statement being parsed, written after the kept texts, so that a
 // huge statement is held once, in the place where it will be kept. keep_text keeps a text that is
 // already the tail's start in place, and closes the tail.
-extern std::size_t tail_size;  // the end of the kept texts and the open tail
+extern std::size_t kept_size;  // the end of the kept texts: the open tail's start
+extern std::size_t tail_size;  // the end of the open tail
 inline std::size_t tail_mark() { return tail_size; }
 // The plan of a text laid out flat in the tail from a mark on. The one leaf that already stands at
 // the mark (if any) stays where it is, moved up only when bytes come before it. The other bytes are
