@@ -148,13 +148,16 @@ def run_once(cmd, timeout):
     t0 = time.perf_counter()
     proc = subprocess.Popen(cmd, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                             stderr=subprocess.DEVNULL, env=ENV)
-    try:
-        rc = proc.wait(timeout)
-    except subprocess.TimeoutExpired:
-        proc.kill()
-        proc.wait()
+    # A blocking wait: waiting with a timeout polls, in steps of up to 50 ms, which rounds short runs.
+    killed = []
+    timer = threading.Timer(timeout, lambda: (killed.append(True), proc.kill()))
+    timer.start()
+    rc = proc.wait()
+    wall = time.perf_counter() - t0
+    timer.cancel()
+    if killed:
         return None, None, True
-    return time.perf_counter() - t0, rc, False
+    return wall, rc, False
 
 
 def best_of(cmd, runs, timeout):

@@ -41,7 +41,7 @@ std::uint32_t symbol_table::hash_of(std::string_view name, int arity) {
 }
 
 void symbol_table::grow() {
-    std::vector<slot> old(slots.empty() ? 64 : slots.size() * 2, slot{nullptr, 0, 0, found::nothing});
+    std::vector<slot> old(slots.empty() ? 64 : slots.size() * 2, slot{nullptr, 0, 0, 0});
     old.swap(slots);
     std::size_t mask = slots.size() - 1;
     for (const slot& s : old) {
@@ -66,12 +66,13 @@ void symbol_table::insert(const symbol& s) {
     std::size_t i = h & mask;
     for (; slots[i].name; i = (i + 1) & mask) {
         slot& e = slots[i];
-        if (e.hash == h && e.arity == s.arity && same_name(e.name, name)) {
-            if (s.is_function) e.kind = found::function;  // a function entry wins over a sort's
+        if (e.hash == h && e.arity == static_cast<std::uint32_t>(s.arity) && same_name(e.name, name)) {
+            if (s.is_function) e.kind = static_cast<std::uint32_t>(found::function);  // a function entry wins over a sort's
             return;
         }
     }
-    slots[i] = slot{s.name, h, s.arity, s.is_function ? found::function : found::sort};
+    found kind = s.is_function ? found::function : found::sort;
+    slots[i] = slot{s.name, h, static_cast<std::uint32_t>(s.arity), static_cast<std::uint32_t>(kind)};
     ++used;
 }
 
@@ -81,7 +82,7 @@ symbol_table::found symbol_table::lookup(std::string_view name, int arity) const
     std::size_t mask = slots.size() - 1;
     for (std::size_t i = h & mask; slots[i].name; i = (i + 1) & mask) {
         const slot& e = slots[i];
-        if (e.hash == h && e.arity == arity && same_name(e.name, name)) return e.kind;
+        if (e.hash == h && e.arity == static_cast<std::uint32_t>(arity) && same_name(e.name, name)) return e.what();
     }
     return found::nothing;
 }
@@ -92,7 +93,11 @@ void enter_symbol(const char* name, bool is_function, int arity) {
         return;
     }
     symbol s = new_symbol();
-    s.name = text_copy(name, std::strlen(name), permanent_arena)->bytes();
+    // The bytes alone, with their terminator: a table of millions of names holds nothing else.
+    std::size_t size = std::strlen(name) + 1;
+    char* copy = static_cast<char*>(permanent_arena.allocate(size, 1));
+    std::memcpy(copy, name, size);
+    s.name = copy;
     s.is_function = is_function;
     s.arity = arity;
     symTab.insert(s);

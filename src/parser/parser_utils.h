@@ -31,12 +31,16 @@ struct symbol_table {
   private:
     // Open addressing over a power-of-two table, at most three quarters full: one slot per name and
     // arity. The name is the entry's own NUL-terminated copy.
+    // 16 bytes: the arity and the kind share a word.
     struct slot {
         const char* name;
         std::uint32_t hash;
-        std::int32_t arity : 24;
-        found kind;
+        std::uint32_t arity : 24;
+        std::uint32_t kind : 8;  // a found
+
+        found what() const { return static_cast<found>(kind); }
     };
+    static_assert(sizeof(slot) == 16);
     std::vector<slot> slots;
     std::size_t used = 0;
 
