@@ -35,7 +35,7 @@ using compaction::mark;
 using compaction::none;
 
 namespace {
-constexpr std::size_t usual_threshold = std::size_t{1} << 20;
+constexpr std::size_t usual_threshold = std::size_t{1} << 18;
 std::size_t threshold = usual_threshold;
 
 flat_plan plan;

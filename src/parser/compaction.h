@@ -1,9 +1,10 @@
 // Huge statements. A statement's records are recycled when it is finished; inside one statement of
-// millions of parts (a long conjunction, a table of constants) that is too late. When nothing but the
-// default program reads the records, a finished formula or declaration group gives back everything
-// its subtree allocated: its text is laid out flat in the text store, where the statement will be
-// kept, and its record is copied down to where its subtree began. Small statements are left alone:
-// only a statement that has filled the record arena past a threshold is compacted.
+// millions of parts (a long conjunction, a list of a million objects) that is too late. When nothing
+// but the default program reads the records, a finished formula, expression, object list or
+// declaration group gives back everything its subtree allocated: its text is laid out flat in the
+// text store, where the statement will be kept, and its record is copied down to where its subtree
+// began. Small statements are left alone: a part is compacted only when its subtree (for a rule or
+// a declaration group: its statement) has filled the record arena past a threshold.
 #pragma once
 
 #include <cstddef>
@@ -51,10 +52,10 @@ inline void note_reduction(std::ptrdiff_t depth, int length) {
 // Forgets the marks: when the record arena is reset, and for another translation in the process.
 void compaction_reset();
 
-// The record just built by the current reduction, or its compacted copy. once: the construct is not
-// part of another of its kind (a whole rule, a declaration group), so its text is laid out flat
-// whatever that costs; otherwise only when that costs little, so that nested constructs do not copy
-// the same bytes over and over.
+// The record just built by the current reduction, or its compacted copy. A rule or a declaration
+// group is part of nothing of its kind, so its text is laid out flat whatever that costs; a part that
+// can be nested only when that costs at most four times the memory it gives back, so that nested
+// parts do not copy the same bytes over and over.
 formula* compacted(formula* f);
 atomic_formula* compacted(atomic_formula* f);
 formula_rule* compacted(formula_rule* r);
@@ -68,7 +69,7 @@ arithmetic_expression* compacted(arithmetic_expression* e);
 // True when no hook reads the records and the default program is kept: compaction may happen.
 bool records_private();
 
-// The size of a statement's records from which compaction is worth its while (about a megabyte).
+// The size of a part's records from which compaction is worth its while (a quarter of a megabyte).
 // Tests and the fuzzer set it small, so that small inputs are compacted too.
 void set_compaction_threshold(std::size_t bytes);
 std::size_t compaction_threshold();

@@ -67,7 +67,8 @@ void symbol_table::insert(const symbol& s) {
     for (; slots[i].name; i = (i + 1) & mask) {
         slot& e = slots[i];
         if (e.hash == h && e.arity == static_cast<std::uint32_t>(s.arity) && same_name(e.name, name)) {
-            if (s.is_function) e.kind = static_cast<std::uint32_t>(found::function);  // a function entry wins over a sort's
+            if (s.is_function)
+                e.kind = static_cast<std::uint32_t>(found::function);  // a function entry wins over a sort's
             return;
         }
     }

@@ -110,7 +110,7 @@ struct object_value_list {
     struct number_range* number_range;  // set when the rest of the list is one range
     struct object_value* object_value;
     struct object_value_list* next;
-    std::size_t length;  // the number of cells from this one to the end (while building: to the start)
+    std::size_t length;  // while the list is built from the left: the number of cells up to this one
     text_t text;
 };
 

@@ -11,8 +11,8 @@ struct arena {
     arena_chunk* current = nullptr;
     char* cursor = nullptr;
     char* limit = nullptr;
-    std::size_t current_base = 0;    // the position of the current chunk's first byte
-    char* current_data = nullptr;    // the current chunk's first byte
+    std::size_t current_base = 0;  // the position of the current chunk's first byte
+    char* current_data = nullptr;  // the current chunk's first byte
 
     arena() = default;
     arena(const arena&) = delete;
@@ -23,7 +23,9 @@ struct arena {
     // Makes all memory handed out so far free for reuse; the chunks stay for the next round.
     void reset();
     // How far the arena is filled since the last reset: grows with every allocation.
-    std::size_t position() const { return current ? current_base + static_cast<std::size_t>(cursor - current_data) : 0; }
+    std::size_t position() const {
+        return current ? current_base + static_cast<std::size_t>(cursor - current_data) : 0;
+    }
     // Gives back everything handed out after position p (a value that position() returned since
     // the last reset).
     void rewind(std::size_t p);

@@ -72,7 +72,8 @@ void reserve_kept(std::size_t more) {
 
 namespace {
 text_t kept_rope(std::size_t offset, std::size_t size, arena& a) {
-    return new (a.allocate(sizeof(rope), alignof(rope))) rope{reinterpret_cast<const void*>(offset), rope::kept_bit | size};
+    return new (a.allocate(sizeof(rope), alignof(rope)))
+        rope{reinterpret_cast<const void*>(offset), rope::kept_bit | size};
 }
 }  // namespace
 

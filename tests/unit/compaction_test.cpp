@@ -81,7 +81,8 @@ TEST(Compaction, PrintsTheSameAsNoCompaction) {
             // Every part compacted that may be, and every other.
             for (std::size_t threshold : {0, 1, 64, 700})
                 EXPECT_EQ(translated(input, f, threshold), usual)
-                    << "threshold " << threshold << ", debug " << f.debug << ", input:\n" << input;
+                    << "threshold " << threshold << ", debug " << f.debug << ", input:\n"
+                    << input;
         }
     }
 }
