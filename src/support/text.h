@@ -49,7 +49,8 @@ text_t text_copy(const char* bytes, std::size_t size, arena& a = statement_arena
 text_t text_join(std::initializer_list<text_t> parts, arena& a = statement_arena);
 text_t text_join(const std::vector<text_t>& parts, arena& a = statement_arena);
 
-// Copies a text to the end of the kept texts, followed by a line feed; returns the copy.
+// Keeps a text after the kept texts, followed by a line feed (in place when it stands in the open
+// tail, see below); returns the kept copy.
 text_t keep_text(text_t t, arena& a = permanent_arena);
 // The kept texts from the start of first to the end of last, which follows it (line feeds between).
 rope kept_span(text_t first, text_t last);
@@ -117,30 +118,11 @@ bool text_write_while(text_t t, Sink&& sink) {
     }
 }
 
-// Calls sink(bytes, size) for every leaf in order. Iterative: nesting depth costs heap, not stack.
+// Calls sink(bytes, size) for every leaf in order.
 template <class Sink>
 void text_write(text_t t, Sink&& sink) {
-    struct frame {
-        const rope* const* next;
-        const rope* const* end;
-    };
-    thread_local std::vector<frame> stack;
-    std::size_t base = stack.size();
-    for (;;) {
-        while (t->is_join()) {
-            const rope* const* p = t->parts();
-            std::size_t k = t->count();
-            if (k == 0) {
-                t = nullptr;
-                break;
-            }
-            if (k > 1) stack.push_back({p + 1, p + k});
-            t = p[0];
-        }
-        if (t && t->count()) sink(t->bytes(), t->count());
-        if (stack.size() == base) return;
-        frame& f = stack.back();
-        t = *f.next++;
-        if (f.next == f.end) stack.pop_back();
-    }
+    text_write_while(t, [&](const char* p, std::size_t n) {
+        sink(p, n);
+        return true;
+    });
 }
