@@ -85,4 +85,6 @@ TEST(Compaction, PrintsTheSameAsNoCompaction) {
                     << input;
         }
     }
+    // The options as the other tests expect them.
+    translated("", flag_sets[0], std::size_t{1} << 20);
 }
