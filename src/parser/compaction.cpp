@@ -49,8 +49,8 @@ T* new_record_copy(const T& copy) {
     return new (statement_arena.allocate(sizeof(T), alignof(T))) T(copy);
 }
 
-template <class T>
-T* compact(T* r, bool once) {
+template <class T, class Drop>
+T* compact(T* r, bool once, Drop drop_children) {
     std::ptrdiff_t below = compaction::below;
     if (below < 0 || static_cast<std::size_t>(below) >= compaction::known || !records_private()) return r;
     const mark& m = compaction::marks[static_cast<std::size_t>(below)];
@@ -78,6 +78,7 @@ T* compact(T* r, bool once) {
     if (ahead_text) ahead.assign(yylval.str->bytes(), yylval.str->count());
     std::size_t size = lay_out(plan, region.text);
     T copy = *r;
+    drop_children(copy);
     statement_arena.rewind(region.records);
     // The copy is the first thing of the region: the next compaction of a parent finds the text there.
     T* moved = new_record_copy(copy);
@@ -93,56 +94,40 @@ void compaction_reset() {
     retry_after = 0;
 }
 
-// The children's records are given back: their pointers are cleared, so that nothing reads them.
+// The children's records are given back: the copy's pointers to them are cleared, so that nothing
+// reads them.
 
 formula* compacted(formula* f) {
-    formula* c = compact(f, false);
-    if (c != f) c->left = c->right = nullptr, c->atomic_formula = nullptr;
-    return c;
+    return compact(f, false, [](formula& c) { c.left = c.right = nullptr, c.atomic_formula = nullptr; });
 }
 
 atomic_formula* compacted(atomic_formula* f) {
-    atomic_formula* c = compact(f, false);
-    if (c != f) c->child.equality = nullptr;
-    return c;
+    return compact(f, false, [](atomic_formula& c) { c.child.equality = nullptr; });
 }
 
 formula_rule* compacted(formula_rule* r) {
-    formula_rule* c = compact(r, true);
-    if (c != r) c->formula = nullptr;
-    return c;
+    return compact(r, true, [](formula_rule& c) { c.formula = nullptr; });
 }
 
 constant* compacted(constant* k) {
-    constant* c = compact(k, true);
-    if (c != k) c->constant_value_list = nullptr, c->sort = nullptr;
-    return c;
+    return compact(k, true, [](constant& c) { c.constant_value_list = nullptr, c.sort = nullptr; });
 }
 
 variable* compacted(variable* v) {
-    variable* c = compact(v, true);
-    if (c != v) c->variable_value_list = nullptr, c->sort = nullptr;
-    return c;
+    return compact(v, true, [](variable& c) { c.variable_value_list = nullptr, c.sort = nullptr; });
 }
 
 object* compacted(object* o) {
-    object* c = compact(o, true);
-    if (c != o) c->object_value_list = nullptr, c->sort = nullptr;
-    return c;
+    return compact(o, true, [](object& c) { c.object_value_list = nullptr, c.sort = nullptr; });
 }
 
 arithmetic_expression* compacted(arithmetic_expression* e) {
     if (e->kind == expression_kind::single_term) return e;
-    arithmetic_expression* c = compact(e, false);
-    if (c != e) c->left.expression = nullptr, c->right = nullptr;
-    return c;
+    return compact(e, false, [](arithmetic_expression& c) { c.left.expression = nullptr, c.right = nullptr; });
 }
 
 object_value_list* compacted(object_value_list* l) {
-    object_value_list* c = compact(l, false);
-    if (c != l) c->object_value = nullptr, c->next = nullptr;
-    return c;
+    return compact(l, false, [](object_value_list& c) { c.object_value = nullptr, c.next = nullptr; });
 }
 
 void set_compaction_threshold(std::size_t bytes) { threshold = bytes; }
-std::size_t compaction_threshold() { return threshold; }

@@ -72,4 +72,3 @@ bool records_private();
 // The size of a part's records from which compaction is worth its while (a quarter of a megabyte).
 // Tests and the fuzzer set it small, so that small inputs are compacted too.
 void set_compaction_threshold(std::size_t bytes);
-std::size_t compaction_threshold();

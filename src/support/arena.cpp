@@ -5,13 +5,6 @@
 
 #include "support/fatal.h"
 
-struct arena_chunk {
-    arena_chunk* next;
-    std::size_t size;
-    std::size_t base;  // the position of data[0]: the sizes of the chunks before it since the last reset
-    alignas(std::max_align_t) char data[1];
-};
-
 arena statement_arena;
 arena permanent_arena;
 
@@ -50,8 +43,6 @@ void* arena::allocate_slow(std::size_t size, std::size_t align) {
     current = next;
     cursor = current->data;
     limit = current->data + current->size;
-    current_base = current->base;
-    current_data = current->data;
     return allocate(size, align);
 }
 
@@ -71,8 +62,6 @@ void arena::rewind(std::size_t p) {
     current = c;
     cursor = c->data + (p - c->base);
     limit = c->data + c->size;
-    current_base = c->base;
-    current_data = c->data;
 }
 
 void arena::reset() {
@@ -80,6 +69,4 @@ void arena::reset() {
     current = first;
     cursor = first ? first->data : nullptr;
     limit = first ? first->data + first->size : nullptr;
-    current_base = 0;
-    current_data = cursor;
 }

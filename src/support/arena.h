@@ -4,15 +4,18 @@
 
 #include <cstddef>
 
-struct arena_chunk;
+struct arena_chunk {
+    arena_chunk* next;
+    std::size_t size;
+    std::size_t base;  // the position of data[0]: the sizes of the chunks before it since the last reset
+    alignas(std::max_align_t) char data[1];
+};
 
 struct arena {
     arena_chunk* first = nullptr;
     arena_chunk* current = nullptr;
     char* cursor = nullptr;
     char* limit = nullptr;
-    std::size_t current_base = 0;  // the position of the current chunk's first byte
-    char* current_data = nullptr;  // the current chunk's first byte
 
     arena() = default;
     arena(const arena&) = delete;
@@ -24,7 +27,7 @@ struct arena {
     void reset();
     // How far the arena is filled since the last reset: grows with every allocation.
     std::size_t position() const {
-        return current ? current_base + static_cast<std::size_t>(cursor - current_data) : 0;
+        return current ? current->base + static_cast<std::size_t>(cursor - current->data) : 0;
     }
     // Gives back everything handed out after position p (a value that position() returned since
     // the last reset).
