@@ -1,6 +1,9 @@
 # Installation and the Debian package: the binary, the gzipped manual page, the examples, the editor
-# files and the bash completion, and the CPack settings of the .deb (scripts/package.sh builds it).
+# files and the bash completion (component runtime, the one the .deb holds); the library, its header,
+# its CMake package and its pkg-config file (component development); and the CPack settings of the
+# .deb (scripts/package.sh builds it).
 include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
 
 # The manual page is installed gzipped, with maximum compression and no name or time stamp in the
 # header, so that the same page always gives the same bytes.
@@ -19,13 +22,34 @@ add_custom_command(OUTPUT ${MODASP_CHANGELOG_GZ}
   COMMENT "Compressing the package changelog")
 add_custom_target(manpage ALL DEPENDS ${MODASP_MAN_GZ} ${MODASP_CHANGELOG_GZ})
 
-install(TARGETS modasp RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${MODASP_MAN_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(DIRECTORY examples DESTINATION ${CMAKE_INSTALL_DATADIR}/modasp FILES_MATCHING PATTERN "*.ma")
-install(DIRECTORY editors/vim editors/vscode DESTINATION ${CMAKE_INSTALL_DATADIR}/modasp/editors)
-install(FILES editors/bash/modasp DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
-install(FILES packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(FILES ${MODASP_CHANGELOG_GZ} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(TARGETS modasp RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
+install(FILES ${MODASP_MAN_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT runtime)
+install(DIRECTORY examples DESTINATION ${CMAKE_INSTALL_DATADIR}/modasp COMPONENT runtime FILES_MATCHING PATTERN "*.ma")
+install(DIRECTORY editors/vim editors/vscode DESTINATION ${CMAKE_INSTALL_DATADIR}/modasp/editors COMPONENT runtime)
+install(FILES editors/bash/modasp DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions COMPONENT runtime)
+install(FILES packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT runtime)
+install(FILES ${MODASP_CHANGELOG_GZ} DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT runtime)
+
+# The library: find_package(modasp) gives the target modasp::modasp; pkg-config the package modasp.
+install(TARGETS modasp_core EXPORT modaspTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
+install(FILES include/modasp/modasp.hpp DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/modasp COMPONENT development)
+install(EXPORT modaspTargets NAMESPACE modasp:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/modasp
+        COMPONENT development)
+configure_package_config_file(cmake/modasp-config.cmake.in ${CMAKE_CURRENT_BINARY_DIR}/modasp-config.cmake
+  INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/modasp)
+write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/modasp-config-version.cmake
+  COMPATIBILITY SameMinorVersion)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/modasp-config.cmake ${CMAKE_CURRENT_BINARY_DIR}/modasp-config-version.cmake
+        DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/modasp COMPONENT development)
+# The pkg-config file names the prefix the files are installed under, known only when installing.
+install(CODE "
+  set(prefix \"\${CMAKE_INSTALL_PREFIX}\")
+  set(CMAKE_INSTALL_LIBDIR \"${CMAKE_INSTALL_LIBDIR}\")
+  set(CMAKE_INSTALL_INCLUDEDIR \"${CMAKE_INSTALL_INCLUDEDIR}\")
+  set(PROJECT_VERSION \"${PROJECT_VERSION}\")
+  configure_file(\"${CMAKE_CURRENT_SOURCE_DIR}/cmake/modasp.pc.in\" \"${CMAKE_CURRENT_BINARY_DIR}/modasp.pc\" @ONLY)
+  " COMPONENT development)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/modasp.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT development)
 
 # The Debian package.
 set(CPACK_PACKAGE_NAME modasp)
@@ -55,4 +79,6 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_GENERATOR DEB)
+# The package ships the program only: the library and its files stay for `cmake --install`.
+set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_CURRENT_BINARY_DIR};modasp;runtime;/")
 include(CPack)

@@ -1,86 +1,92 @@
 // Fuzz target over the whole translator: the first byte chooses the options, the rest is the input.
-#include <fcntl.h>
-#include <unistd.h>
-
+// Every translation is a fresh session; nothing is carried from one input to the next.
 #include <cstddef>
 #include <cstdint>
-
 #include <string>
+#include <string_view>
 
-#include "check/check.h"
-#include "clingo/clingo.h"
-#include "parser/compaction.h"
-#include "parser/translator.h"
-#include "scanner/scanner.h"
+#include "session/run.h"
+#include "session/session.h"
 #include "support/diagnostics.h"
 #include "support/output.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // The translation goes to standard output; the fuzzer reports on standard error.
-    int null = open("/dev/null", O_WRONLY);
-    if (null >= 0) dup2(null, 1);
-    set_diagnostics_quiet(true);
-    return 0;
-}
-
 namespace {
-std::string usual;
+// Takes every message and shows none; each one's excerpt, which the run cut from its own index of
+// lines, must be the one a scan of the whole input finds.
+class quiet_sink : public message_sink {
+  public:
+    explicit quiet_sink(std::string_view source) : source_(source) {}
+    void take(const message& m) override {
+        if (!m.excerpt.empty() && m.excerpt != excerpt_at(source_, m.where.line, m.where.column, m.where.end_column))
+            __builtin_trap();
+        // Rendered all the same, for the faults that rendering may have.
+        rendered_ += format_with_excerpt(m, "input", m.excerpt).size();
+    }
+
+  private:
+    std::string_view source_;
+    std::size_t rendered_ = 0;
+};
+
+// The clingo program goes nowhere.
+class discard : public byte_sink {
+  public:
+    void write(const char*, std::size_t) override {}
+};
+
+// The default mode's program, its classic error lines among it, and the status, from one session
+// with the given compaction threshold.
+std::string classic_run(const translation_options& opt, const input_source& in, std::size_t threshold) {
+    std::string program;
+    output out(&program);
+    message_printer classic_lines(&out, nullptr, "input");
+    session s(opt, out);
+    s.diag.set_sink(&classic_lines);
+    s.build.set_compaction_threshold(threshold);
+    s.run(in);
+    out.flush();
+    return program + "status " + std::to_string(s.exit_status);
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    usual.clear();
     unsigned options = data[0];
-    partial = options & 1;
-    strongTypes = !(options & 2);
-    hideTypes = !(options & 4);
-    toSMT = (options >> 3) & 1;
-    as2trans = (options >> 4) & 1;
-    debug = static_cast<int>((options >> 5) % 3);
+    input_source in;
+    in.bytes = reinterpret_cast<const char*>(data + 1);
+    in.size = size - 1;
+
+    translation_options opt;
+    opt.partial = options & 1;
+    opt.strong_types = !(options & 2);
+    opt.hide_types = !(options & 4);
+    opt.smt = (options >> 3) & 1;
+    opt.as2trans = (options >> 4) & 1;
+    opt.debug = static_cast<int>((options >> 5) % 3);
     // At the second debug level every reduction prints the texts built so far, so deep nesting
     // prints a trace that grows with the square of the input: that is what the level is, not a
     // fault, and long inputs keep to the first level.
-    if (debug == 2 && size > 4096) debug = 1;
+    if (opt.debug == 2 && size > 4096) opt.debug = 1;
+
     // The highest bit turns to the modes that read the records: clingo mode with every warning (as
     // --clingo runs), or, with the SMT bit, which clingo mode refuses, checking only (--check).
-    bool other_mode = (options >> 7) & 1;
-    bool clingo = other_mode && !toSMT;
-    check_only = other_mode && toSMT;
-    if (check_only) debug = 0;
-    enable_all_warnings(other_mode);
-    if (other_mode) start_checker();
-    if (clingo) clingo_mode_begin();
-    // In the default mode the input is translated twice, with every part compacted that may be and
-    // with none: the two must print the same bytes.
-    std::string compacted;
-    if (!other_mode) {
-        set_compaction_threshold(0);
-        out_capture(&compacted);
-        scan_memory(reinterpret_cast<const char*>(data + 1), size - 1);
-        translate();
-        out_flush();
-        out_capture(nullptr);
-        compacted += "status " + std::to_string(exit_status);
-        translator_reset();
-        set_compaction_threshold(~std::size_t{0});
-        out_capture(&usual);
-    }
-    scan_memory(reinterpret_cast<const char*>(data + 1), size - 1);
-    translate();
-    if (!other_mode) {
-        out_flush();
-        out_capture(nullptr);
-        usual += "status " + std::to_string(exit_status);
+    if (!((options >> 7) & 1)) {
+        // In the default mode the input is translated twice, with every part compacted that may be
+        // and with none: the two must print the same bytes.
+        std::string compacted = classic_run(opt, in, 0);
+        std::string usual = classic_run(opt, in, ~std::size_t{0});
         if (usual != compacted) __builtin_trap();
+        return 0;
     }
-    if (other_mode) finish_checker();
-    finish_warnings();
-    out_flush();
-    clear_hooks();
-    translator_reset();
-    reset_checker();
-    clingo_mode_reset();
-    reset_warnings();
-    forget_source();
+    run_config config;
+    config.mode = opt.smt ? run_mode::check : run_mode::clingo;
+    if (config.mode == run_mode::check) opt.debug = 0;
+    config.opt = opt;
+    config.warnings.enable_all(true);
+    config.file_name = "input";
+    discard nowhere;
+    output out(&nowhere);
+    quiet_sink messages(std::string_view(in.bytes, in.size));
+    run_translation(config, in, out, messages);
     return 0;
 }

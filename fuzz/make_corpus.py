@@ -20,7 +20,7 @@ for path in sorted(glob.glob(os.path.join(root, "tests", "cases", "*.cases"))):
         for name, _flags, data in case["sections"]:
             if name in ("input", "stdin", "file"):
                 inputs.append(data)
-for path in sorted(glob.glob(os.path.join(root, "examples", "*"))):
+for path in sorted(glob.glob(os.path.join(root, "examples", "*.ma"))):
     with open(path, "rb") as f:
         inputs.append(f.read())
 # No options; -a -p -t; -s -y; -dd; --clingo; --clingo -a -p -t; --check.

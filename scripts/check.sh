@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up what is missing, then builds and runs every test: a release build with warnings as errors,
-# a short run of the fuzz target, and a build under AddressSanitizer and UndefinedBehaviorSanitizer
-# running the same tests.
+# a short run of the fuzz target, a build under AddressSanitizer and UndefinedBehaviorSanitizer
+# running the same tests, the installed library under ThreadSanitizer, and the Debian package.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -32,6 +32,12 @@ fi
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DMODASP_WERROR=ON -DMODASP_SANITIZE=ON >/dev/null
 cmake --build build-sanitize -j"$jobs"
 ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
+
+# The library under ThreadSanitizer: built so, installed, and its test program (eight threads
+# translating at once among its cases) built against the installed files and run.
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMODASP_TSAN=ON -DMODASP_TESTS=OFF >/dev/null
+cmake --build build-tsan -j"$jobs"
+bash tests/library/installed.sh build-tsan -fsanitize=thread
 
 # The Debian package: built, extracted, run and checked with lintian.
 scripts/package.sh

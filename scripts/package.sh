@@ -63,6 +63,9 @@ for example in examples/*.ma; do expected+=("./usr/share/modasp/$example"); done
 for file in "${expected[@]}"; do
   grep -qxF "$file" <<<"$contents" || fail "not in the package: $file"
 done
+# The library, its header and its build files are for `cmake --install`, not for the package.
+library_files=$(grep -E 'modasp\.hpp$|libmodasp\.a$|modasp\.pc$|cmake/modasp' <<<"$contents" || true)
+[ -z "$library_files" ] || fail "the package, which ships the program only, holds the library's files: $library_files"
 
 # The extracted package.
 root=build-package/extracted

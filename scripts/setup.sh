@@ -9,6 +9,8 @@ command -v g++ >/dev/null || need+=(g++)
 command -v python3 >/dev/null || need+=(python3)
 [ -e /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 [ -e /usr/include/nlohmann/json.hpp ] || need+=(nlohmann-json3-dev)
+# The library's installed-files test links through pkg-config too.
+command -v pkg-config >/dev/null || need+=(pkg-config)
 # The solver that --solve runs and the tests run the --clingo programs with (Debian's gringo package
 # provides clingo). The second solver, clingo-wasm, needs node and npm; without them its tests report skipped.
 command -v clingo >/dev/null || need+=(gringo)

@@ -1,6 +1,7 @@
 // The checker. Per statement it notes declarations in tables and the uses of names in short
 // records; at the end every use is judged against the complete tables. Formulas and expressions are
-// walked with explicit stacks, so deep nesting costs heap, not stack.
+// walked with explicit stacks, so deep nesting costs heap, not stack. All of a run's state is the
+// checker's own (checker::impl): two checkers know nothing of each other.
 #include "check/check.h"
 
 #include <algorithm>
@@ -13,20 +14,10 @@
 #include <vector>
 
 #include "parser/records.h"
-#include "parser/translator.h"
 #include "support/diagnostics.h"
+#include "support/text.h"
 
 namespace {
-// Names (of sorts, objects, constants, variables) by number.
-std::unordered_map<std::string, int> name_ids;
-std::vector<std::string> names;
-
-int name_id(std::string_view s) {
-    auto [it, added] = name_ids.try_emplace(std::string(s), static_cast<int>(names.size()));
-    if (added) names.emplace_back(s);
-    return it->second;
-}
-
 // A name with its number of arguments.
 using key = std::uint64_t;
 key key_of(int name, int arity) {
@@ -35,32 +26,17 @@ key key_of(int name, int arity) {
 int key_name(key k) { return static_cast<int>(k >> 32); }
 int key_arity(key k) { return static_cast<int>(k & 0xffffffffu); }
 
-std::string shown(key k) { return names[static_cast<std::size_t>(key_name(k))] + '/' + std::to_string(key_arity(k)); }
-const std::string& name_of(int id) { return names[static_cast<std::size_t>(id)]; }
-
 // Declarations.
 struct constant_info {
     std::vector<int> argument_sorts;
     int value_sort;
     int line;
 };
-std::unordered_map<key, constant_info> constants;
-std::unordered_map<int, int> constant_arity;             // a constant's name: the arity it was first declared with
-std::unordered_set<int> declared_sorts;                  // introduced by a sort declaration
-std::unordered_set<int> object_group_sorts;              // named by an object declaration
-std::unordered_map<int, std::vector<int>> supersorts;    // b: every a of "a >> b"
-std::unordered_map<int, std::vector<int>> subsorts;      // a: every b of "a >> b"
-std::unordered_map<int, std::vector<int>> object_sorts;  // an object name: the sorts it was declared in
 struct integer_objects {
     std::vector<std::pair<int, int>> ranges;
     bool unknown = false;  // a range with a bound written as a name
 };
-std::unordered_map<int, integer_objects> sort_integers;
-std::unordered_set<int> sorts_with_objects;
 constexpr int unknown_sort = -1;
-std::unordered_map<int, int> variable_sorts;  // a declared variable: its sort, or unknown_sort
-std::unordered_set<key> heads;
-std::unordered_set<int> raw_names;  // lower-case words of raw blocks: names defined there
 
 // Uses, judged at the end.
 struct sort_use {
@@ -102,15 +78,6 @@ struct variable_use {
     int name;
     span where;
 };
-std::vector<sort_use> sort_uses;
-std::vector<atom_use> atom_uses;  // every atom and term with a name, for arity
-std::vector<formula_atom> formula_atoms;
-std::vector<value_use> value_uses;
-std::vector<argument_use> argument_uses;
-std::vector<atom_use> number_uses;  // terms inside arithmetic or an ordering comparison
-std::vector<constant_equation> constant_equations;
-std::vector<atom_use> right_constants;  // "X = f(Y)": a constant on the right of a term
-std::vector<variable_use> lone_variables;
 
 // Warnings, given in input order at the end.
 struct finding {
@@ -118,153 +85,36 @@ struct finding {
     span where;
     std::string text;
 };
-std::vector<finding> findings;
 
-bool parse_finished = false;
-
-void note(warning_class c, span where, std::string text) {
-    if (warning_enabled(c)) findings.push_back({c, where, std::move(text)});
-}
-
-// The text at where, as a message quotes it: a long one is cut.
-std::string excerpt(span where) {
-    std::string_view text = source_excerpt(where);
-    return text.size() <= 40 ? std::string(text) : std::string(text.substr(0, 37)) + "...";
-}
-
-std::string plural(int n, const char* word) { return std::to_string(n) + ' ' + word + (n == 1 ? "" : "s"); }
-
-// Declarations.
-
-void sort_declared(const sort_declaration* d) {
-    for (const sort_list* l = d->sort_list; l; l = l->next) {
-        int a = name_id(l->sort->name);
-        declared_sorts.insert(a);
-        if (!l->sort->subsort_name) continue;
-        int b = name_id(l->sort->subsort_name);
-        declared_sorts.insert(b);
-        supersorts[b].push_back(a);
-        subsorts[a].push_back(b);
-    }
-}
-
-int sort_used(const sort* s) {
-    int id = name_id(s->name);
-    sort_uses.push_back({id, s->where});
-    return id;
-}
-
-void objects_declared(const object_declaration* d) {
-    for (const object_list* o = d->object_list; o; o = o->next) {
-        int s = sort_used(o->object->sort);
-        object_group_sorts.insert(s);
-        sorts_with_objects.insert(s);
-        for (const object_value_list* l = o->object->object_value_list; l; l = l->next) {
-            if (const number_range* r = l->number_range) {
-                integer_objects& ints = sort_integers[s];
-                if (r->low_name || r->high_name)
-                    ints.unknown = true;
-                else
-                    ints.ranges.emplace_back(r->low, r->high == no_bound ? r->low : r->high);
-            } else if (const object_value* v = l->object_value) {
-                if (v->name)
-                    object_sorts[name_id(v->name)].push_back(s);
-                else
-                    sort_integers[s].ranges.emplace_back(v->number, v->number);
-            }
-        }
-    }
-}
-
-void constants_declared(const constant_declaration* d) {
-    for (const constant_list* c = d->constant_list; c; c = c->next) {
-        int value_sort = sort_used(c->constant->sort);
-        for (const constant_value_list* l = c->constant->constant_value_list; l; l = l->next) {
-            const constant_value* v = l->constant_value;
-            constant_info info{{}, value_sort, source_position(v->where).line};
-            for (const sort_list* a = v->argument_sort_list; a; a = a->next)
-                info.argument_sorts.push_back(sort_used(a->sort));
-            int name = name_id(v->name);
-            key k = key_of(name, static_cast<int>(info.argument_sorts.size()));
-            auto [it, added] = constants.try_emplace(k, std::move(info));
-            if (!added) {
-                note(warning_class::redeclared, v->where,
-                     "constant " + shown(k) + " is declared again (first on line " + std::to_string(it->second.line) +
-                         ")");
-            }
-            constant_arity.try_emplace(name, key_arity(k));
-        }
-    }
-}
-
-void variables_declared(const variable_declaration* d) {
-    for (const variable_list* v = d->variable_list; v; v = v->next) {
-        int s = sort_used(v->variable->sort);
-        for (const variable_value_list* l = v->variable->variable_value_list; l; l = l->next)
-            variable_sorts.try_emplace(name_id(l->variable_value->name), s);
-    }
-}
-
-// Text in the target dialect: a domain line declares its variables (of a sort we do not follow); a
-// raw block may define any name it mentions. Comments and the other directives define nothing.
-void target_text(text_t t) {
-    std::string s = text_string(t);
-    auto starts = [&](std::string_view p) { return s.compare(0, p.size(), p) == 0; };
-    bool domain = starts("#domain ") || starts("domain ");
-    if (!domain && (starts("%") || starts("#hide") || starts("#show ") || starts("#const ") || starts("hide") ||
-                    starts("show ") || starts("const ")))
-        return;
-    auto name_char = [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-    };
-    for (std::size_t i = 0; i < s.size();) {
-        if (s[i] == '%' && !domain) {  // a comment inside a raw block, to the end of its line
-            while (i < s.size() && s[i] != '\n') ++i;
-            continue;
-        }
-        if (!name_char(s[i])) {
-            ++i;
-            continue;
-        }
-        std::size_t b = i;
-        while (i < s.size() && name_char(s[i])) ++i;
-        if (b > 0 && (name_char(s[b - 1]) || s[b - 1] == '#')) continue;
-        char c = s[b];
-        if (domain && c >= 'A' && c <= 'Z')
-            variable_sorts.try_emplace(name_id(std::string_view(s).substr(b, i - b)), unknown_sort);
-        else if (!domain && c >= 'a' && c <= 'z')
-            raw_names.insert(name_id(std::string_view(s).substr(b, i - b)));
-    }
-}
-
-// Rules.
-
+// Rules: the variables of the rule being read, and the walks' stacks.
 struct variable_count {
     int count;
     span where;
 };
-std::unordered_map<int, variable_count> rule_variables;
-
 struct formula_item {
     const formula* f;  // or null, then:
     const atomic_formula* atomic;
     bool head;
 };
-std::vector<formula_item> formula_stack;
-
 struct expression_item {
     const arithmetic_expression* e;
     bool arithmetic;
 };
-std::vector<expression_item> expression_stack;
+
+// What is known of the objects of a sort, its subsorts' included.
+struct sort_members {
+    bool open;     // no object declaration names the sort or a subsort: its objects come from elsewhere
+    bool unknown;  // some integers are bounded by names
+    std::vector<std::pair<int, int>> ranges;  // sorted, merged
+};
+
+std::string plural(int n, const char* word) { return std::to_string(n) + ' ' + word + (n == 1 ? "" : "s"); }
 
 int arity_of(const atom* a) {
     int n = 0;
     for (const term_list* l = a->term_list; l; l = l->next) ++n;
     return n;
 }
-
-key atom_key(const atom* a) { return key_of(name_id(a->name), arity_of(a)); }
 
 // The term of a single-term expression, or null.
 const term* single_term(const arithmetic_expression* e) {
@@ -276,464 +126,605 @@ const atom* single_atom(const arithmetic_expression* e) {
     return t && t->kind == term_kind::atom ? t->child.atom : nullptr;
 }
 
-// What a single term stands for: an object name, an integer, a variable, or something else.
-value value_of(const arithmetic_expression* e) {
-    const term* t = single_term(e);
-    if (!t) return {value_kind::none, 0};
-    if (t->is_variable) return {value_kind::variable, name_id(t->child.variable)};
-    if (t->kind == term_kind::atom)
-        return t->child.atom->term_list ? value{value_kind::none, 0}
-                                        : value{value_kind::name, name_id(t->child.atom->name)};
-    const number_range* r = t->child.number_range;
-    if (r->high == no_bound && !r->low_name && !r->high_name) return {value_kind::integer, r->low};
-    return {value_kind::none, 0};
-}
-
-void push_expression(const arithmetic_expression* e, bool arithmetic) { expression_stack.push_back({e, arithmetic}); }
-
-// The atom's own uses and its arguments' (their expressions are walked by the caller's loop).
-void atom_seen(const atom* a) {
-    key k = atom_key(a);
-    atom_uses.push_back({k, a->where});
-    int i = 0;
-    for (const term_list* l = a->term_list; l; l = l->next, ++i) {
-        const arithmetic_expression* e = l->arithmetic_expression;
-        value v = value_of(e);
-        if (v.kind != value_kind::none) argument_uses.push_back({k, i, v, single_term(e)->where});
-        push_expression(e, false);
-    }
-}
-
-void walk_expressions() {
-    while (!expression_stack.empty()) {
-        expression_item item = expression_stack.back();
-        expression_stack.pop_back();
-        const arithmetic_expression* e = item.e;
-        switch (e->kind) {
-        case expression_kind::single_term: {
-            const term* t = e->left.term;
-            if (t->is_variable) {
-                auto [it, added] = rule_variables.try_emplace(name_id(t->child.variable), variable_count{0, t->where});
-                ++it->second.count;
-            } else if (t->kind == term_kind::atom) {
-                if (item.arithmetic) number_uses.push_back({atom_key(t->child.atom), t->child.atom->where});
-                atom_seen(t->child.atom);
-            }
-            break;
-        }
-        case expression_kind::parentheses: push_expression(e->left.expression, item.arithmetic); break;
-        case expression_kind::absolute: push_expression(e->left.expression, true); break;
-        case expression_kind::operation:
-            push_expression(e->left.expression, true);
-            push_expression(e->right, true);
-            break;
-        case expression_kind::unary_minus: push_expression(e->right, true); break;
-        }
-    }
-}
-
-// "f(A) = v" (or "!=") with an atom on the left: its value and the equation between constants.
-void equation_seen(const atom* left, const arithmetic_expression* right, span where) {
-    key k = atom_key(left);
-    value v = value_of(right);
-    if (v.kind == value_kind::name || v.kind == value_kind::integer)
-        value_uses.push_back({k, v, single_term(right)->where, false});
-    if (const atom* r = single_atom(right)) constant_equations.push_back({k, atom_key(r), where});
-}
-
-void atomic_seen(const atomic_formula* a, bool head) {
-    switch (a->kind) {
-    case atomic_formula_kind::equality: {
-        const equality* e = a->child.equality;
-        if (e->form == equality_form::double_equal) {
-            push_expression(e->left, false);
-            push_expression(e->right, false);
-            break;
-        }
-        const atom* left = single_atom(e->left);
-        if (!left) {
-            if (const atom* right = single_atom(e->right)) right_constants.push_back({atom_key(right), right->where});
-            push_expression(e->left, false);
-            push_expression(e->right, false);
-            break;
-        }
-        key k = atom_key(left);
-        formula_atoms.push_back({k, left->where, e->lone_atom});
-        if (head) heads.insert(k);
-        atom_seen(left);
-        if (e->lone_atom) {
-            value_uses.push_back({k, {value_kind::name, name_id("true")}, left->where, true});
-        } else {
-            equation_seen(left, e->right, e->where);
-            push_expression(e->right, false);
-        }
-        break;
-    }
-    case atomic_formula_kind::comparison: {
-        const inequality* c = a->child.inequality;
-        const atom* left = single_atom(c->left);
-        if (c->op == comparison_op::not_equal) {
-            if (left)
-                equation_seen(left, c->right, c->where);
-            else if (const atom* right = single_atom(c->right))
-                right_constants.push_back({atom_key(right), right->where});
-        } else {
-            if (left) number_uses.push_back({atom_key(left), left->where});
-            if (const atom* right = single_atom(c->right)) number_uses.push_back({atom_key(right), right->where});
-        }
-        push_expression(c->left, false);
-        push_expression(c->right, false);
-        break;
-    }
-    case atomic_formula_kind::aggregate: {
-        const aggregate* g = a->child.aggregate;
-        for (const possibly_negated_atomic_formula_and_list* l = g->and_list; l; l = l->next)
-            formula_stack.push_back({nullptr, l->atomic_formula, head});
-        for (const atomic_formula_colon_list* l = g->colon_list; l; l = l->next)
-            formula_stack.push_back({nullptr, l->atomic_formula, false});
-        break;
-    }
-    }
-    walk_expressions();
-}
-
 bool is_implication(formula_form f) {
     return f == formula_form::left_implication || f == formula_form::right_implication;
 }
+}  // namespace
 
-// "a | b & c" and "a <- b <- c" group from the left without saying so.
-void grouping_seen(const formula* f) {
-    if (!f->left) return;
-    formula_form outer = f->form, inner = f->left->form;
-    span op{f->op_at, f->op_at + (is_implication(outer) ? 2 : 1)};
-    if ((outer == formula_form::conjunction && inner == formula_form::disjunction) ||
-        (outer == formula_form::disjunction && inner == formula_form::conjunction)) {
-        note(warning_class::grouping, op,
-             std::string("'") + (outer == formula_form::conjunction ? "&" : "|") + "' after '" +
-                 (inner == formula_form::conjunction ? "&" : "|") +
-                 "' without parentheses: the left part is grouped first");
-    } else if (is_implication(outer) && is_implication(inner)) {
-        note(warning_class::grouping, op, "implications chained without parentheses: the left one is grouped first");
+struct checker::impl {
+    explicit impl(session& s) : ses(s) {
+        // The prelude's sort: boolean, with true and false.
+        int boolean = name_id("boolean");
+        declared_sorts.insert(boolean);
+        sorts_with_objects.insert(boolean);
+        object_sorts[name_id("true")].push_back(boolean);
+        object_sorts[name_id("false")].push_back(boolean);
     }
-}
 
-void rule_seen(const rule* r) {
-    const formula_rule* fr = r->formula_rule;
-    const formula* f = fr->formula;
-    // The head: what the implications at the top point to; a rule without one is all head.
-    if (fr->constraint) {
-        formula_stack.push_back({f, nullptr, false});
-    } else {
-        for (;;) {
-            if (f->form == formula_form::left_implication) {
-                grouping_seen(f);
-                formula_stack.push_back({f->right, nullptr, false});
-                f = f->left;
-            } else if (f->form == formula_form::right_implication) {
-                grouping_seen(f);
-                formula_stack.push_back({f->left, nullptr, false});
-                f = f->right;
-            } else {
-                formula_stack.push_back({f, nullptr, true});
-                break;
+    session& ses;
+
+    // Names (of sorts, objects, constants, variables) by number.
+    std::unordered_map<std::string, int> name_ids;
+    std::vector<std::string> names;
+
+    // Declarations.
+    std::unordered_map<key, constant_info> constants;
+    std::unordered_map<int, int> constant_arity;             // a constant's name: the arity it was first declared with
+    std::unordered_set<int> declared_sorts;                  // introduced by a sort declaration
+    std::unordered_set<int> object_group_sorts;              // named by an object declaration
+    std::unordered_map<int, std::vector<int>> supersorts;    // b: every a of "a >> b"
+    std::unordered_map<int, std::vector<int>> subsorts;      // a: every b of "a >> b"
+    std::unordered_map<int, std::vector<int>> object_sorts;  // an object name: the sorts it was declared in
+    std::unordered_map<int, integer_objects> sort_integers;
+    std::unordered_set<int> sorts_with_objects;
+    std::unordered_map<int, int> variable_sorts;  // a declared variable: its sort, or unknown_sort
+    std::unordered_set<key> heads;
+    std::unordered_set<int> raw_names;  // lower-case words of raw blocks: names defined there
+
+    // Uses.
+    std::vector<sort_use> sort_uses;
+    std::vector<atom_use> atom_uses;  // every atom and term with a name, for arity
+    std::vector<formula_atom> formula_atoms;
+    std::vector<value_use> value_uses;
+    std::vector<argument_use> argument_uses;
+    std::vector<atom_use> number_uses;  // terms inside arithmetic or an ordering comparison
+    std::vector<constant_equation> constant_equations;
+    std::vector<atom_use> right_constants;  // "X = f(Y)": a constant on the right of a term
+    std::vector<variable_use> lone_variables;
+
+    std::vector<finding> findings;
+
+    // The rule being read.
+    std::unordered_map<int, variable_count> rule_variables;
+    std::vector<formula_item> formula_stack;
+    std::vector<expression_item> expression_stack;
+
+    // Sorts at the end: a sort and its subsorts, by the supersort declarations, followed transitively.
+    std::unordered_map<key, bool> subsort_memo;
+    std::unordered_map<int, sort_members> members_memo;
+    std::vector<int> sort_queue;
+    std::unordered_set<int> sort_seen;
+
+    bool parse_finished = false;
+    bool judged = false;
+
+    int name_id(std::string_view s) {
+        auto [it, added] = name_ids.try_emplace(std::string(s), static_cast<int>(names.size()));
+        if (added) names.emplace_back(s);
+        return it->second;
+    }
+
+    std::string shown(key k) const {
+        return names[static_cast<std::size_t>(key_name(k))] + '/' + std::to_string(key_arity(k));
+    }
+    const std::string& name_of(int id) const { return names[static_cast<std::size_t>(id)]; }
+
+    void note(warning_class c, span where, std::string text) {
+        if (ses.diag.warnings.enabled(c)) findings.push_back({c, where, std::move(text)});
+    }
+
+    // The text at where, as a message quotes it: a long one is cut.
+    std::string excerpt(span where) {
+        std::string_view text = ses.diag.source.excerpt(where);
+        return text.size() <= 40 ? std::string(text) : std::string(text.substr(0, 37)) + "...";
+    }
+
+    // Declarations.
+
+    void sort_declared(const sort_declaration* d) {
+        for (const sort_list* l = d->sort_list; l; l = l->next) {
+            int a = name_id(l->sort->name);
+            declared_sorts.insert(a);
+            if (!l->sort->subsort_name) continue;
+            int b = name_id(l->sort->subsort_name);
+            declared_sorts.insert(b);
+            supersorts[b].push_back(a);
+            subsorts[a].push_back(b);
+        }
+    }
+
+    int sort_used(const sort* s) {
+        int id = name_id(s->name);
+        sort_uses.push_back({id, s->where});
+        return id;
+    }
+
+    void objects_declared(const object_declaration* d) {
+        for (const object_list* o = d->object_list; o; o = o->next) {
+            int s = sort_used(o->object->sort);
+            object_group_sorts.insert(s);
+            sorts_with_objects.insert(s);
+            for (const object_value_list* l = o->object->object_value_list; l; l = l->next) {
+                if (const number_range* r = l->number_range) {
+                    integer_objects& ints = sort_integers[s];
+                    if (r->low_name || r->high_name)
+                        ints.unknown = true;
+                    else
+                        ints.ranges.emplace_back(r->low, r->high == no_bound ? r->low : r->high);
+                } else if (const object_value* v = l->object_value) {
+                    if (v->name)
+                        object_sorts[name_id(v->name)].push_back(s);
+                    else
+                        sort_integers[s].ranges.emplace_back(v->number, v->number);
+                }
             }
         }
     }
-    while (!formula_stack.empty()) {
-        formula_item item = formula_stack.back();
-        formula_stack.pop_back();
-        if (!item.f) {
-            atomic_seen(item.atomic, item.head);
-            continue;
+
+    void constants_declared(const constant_declaration* d) {
+        for (const constant_list* c = d->constant_list; c; c = c->next) {
+            int value_sort = sort_used(c->constant->sort);
+            for (const constant_value_list* l = c->constant->constant_value_list; l; l = l->next) {
+                const constant_value* v = l->constant_value;
+                constant_info info{{}, value_sort, ses.diag.source.locate(v->where).line};
+                for (const sort_list* a = v->argument_sort_list; a; a = a->next)
+                    info.argument_sorts.push_back(sort_used(a->sort));
+                int name = name_id(v->name);
+                key k = key_of(name, static_cast<int>(info.argument_sorts.size()));
+                auto [it, added] = constants.try_emplace(k, std::move(info));
+                if (!added) {
+                    note(warning_class::redeclared, v->where,
+                         "constant " + shown(k) + " is declared again (first on line " +
+                             std::to_string(it->second.line) + ")");
+                }
+                constant_arity.try_emplace(name, key_arity(k));
+            }
         }
-        const formula* g = item.f;
-        switch (g->form) {
-        case formula_form::atomic: atomic_seen(g->atomic_formula, item.head); break;
-        case formula_form::parentheses:
-        case formula_form::negation: formula_stack.push_back({g->left, nullptr, item.head}); break;
-        case formula_form::conjunction:
-        case formula_form::disjunction:
-            grouping_seen(g);
-            formula_stack.push_back({g->right, nullptr, item.head});
-            formula_stack.push_back({g->left, nullptr, item.head});
+    }
+
+    void variables_declared(const variable_declaration* d) {
+        for (const variable_list* v = d->variable_list; v; v = v->next) {
+            int s = sort_used(v->variable->sort);
+            for (const variable_value_list* l = v->variable->variable_value_list; l; l = l->next)
+                variable_sorts.try_emplace(name_id(l->variable_value->name), s);
+        }
+    }
+
+    // Text in the target dialect: a domain line declares its variables (of a sort we do not follow);
+    // a raw block may define any name it mentions. Comments and the other directives define nothing.
+    void target_text(text_t t) {
+        std::string s = text_string(t);
+        auto starts = [&](std::string_view p) { return s.compare(0, p.size(), p) == 0; };
+        bool domain = starts("#domain ") || starts("domain ");
+        if (!domain && (starts("%") || starts("#hide") || starts("#show ") || starts("#const ") || starts("hide") ||
+                        starts("show ") || starts("const ")))
+            return;
+        auto name_char = [](char c) {
+            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+        };
+        for (std::size_t i = 0; i < s.size();) {
+            if (s[i] == '%' && !domain) {  // a comment inside a raw block, to the end of its line
+                while (i < s.size() && s[i] != '\n') ++i;
+                continue;
+            }
+            if (!name_char(s[i])) {
+                ++i;
+                continue;
+            }
+            std::size_t b = i;
+            while (i < s.size() && name_char(s[i])) ++i;
+            if (b > 0 && (name_char(s[b - 1]) || s[b - 1] == '#')) continue;
+            char c = s[b];
+            if (domain && c >= 'A' && c <= 'Z')
+                variable_sorts.try_emplace(name_id(std::string_view(s).substr(b, i - b)), unknown_sort);
+            else if (!domain && c >= 'a' && c <= 'z')
+                raw_names.insert(name_id(std::string_view(s).substr(b, i - b)));
+        }
+    }
+
+    // Rules.
+
+    key atom_key(const atom* a) { return key_of(name_id(a->name), arity_of(a)); }
+
+    // What a single term stands for: an object name, an integer, a variable, or something else.
+    value value_of(const arithmetic_expression* e) {
+        const term* t = single_term(e);
+        if (!t) return {value_kind::none, 0};
+        if (t->is_variable) return {value_kind::variable, name_id(t->child.variable)};
+        if (t->kind == term_kind::atom)
+            return t->child.atom->term_list ? value{value_kind::none, 0}
+                                            : value{value_kind::name, name_id(t->child.atom->name)};
+        const number_range* r = t->child.number_range;
+        if (r->high == no_bound && !r->low_name && !r->high_name) return {value_kind::integer, r->low};
+        return {value_kind::none, 0};
+    }
+
+    void push_expression(const arithmetic_expression* e, bool arithmetic) {
+        expression_stack.push_back({e, arithmetic});
+    }
+
+    // The atom's own uses and its arguments' (their expressions are walked by the caller's loop).
+    void atom_seen(const atom* a) {
+        key k = atom_key(a);
+        atom_uses.push_back({k, a->where});
+        int i = 0;
+        for (const term_list* l = a->term_list; l; l = l->next, ++i) {
+            const arithmetic_expression* e = l->arithmetic_expression;
+            value v = value_of(e);
+            if (v.kind != value_kind::none) argument_uses.push_back({k, i, v, single_term(e)->where});
+            push_expression(e, false);
+        }
+    }
+
+    void walk_expressions() {
+        while (!expression_stack.empty()) {
+            expression_item item = expression_stack.back();
+            expression_stack.pop_back();
+            const arithmetic_expression* e = item.e;
+            switch (e->kind) {
+            case expression_kind::single_term: {
+                const term* t = e->left.term;
+                if (t->is_variable) {
+                    auto [it, added] =
+                        rule_variables.try_emplace(name_id(t->child.variable), variable_count{0, t->where});
+                    ++it->second.count;
+                } else if (t->kind == term_kind::atom) {
+                    if (item.arithmetic) number_uses.push_back({atom_key(t->child.atom), t->child.atom->where});
+                    atom_seen(t->child.atom);
+                }
+                break;
+            }
+            case expression_kind::parentheses: push_expression(e->left.expression, item.arithmetic); break;
+            case expression_kind::absolute: push_expression(e->left.expression, true); break;
+            case expression_kind::operation:
+                push_expression(e->left.expression, true);
+                push_expression(e->right, true);
+                break;
+            case expression_kind::unary_minus: push_expression(e->right, true); break;
+            }
+        }
+    }
+
+    // "f(A) = v" (or "!=") with an atom on the left: its value and the equation between constants.
+    void equation_seen(const atom* left, const arithmetic_expression* right, span where) {
+        key k = atom_key(left);
+        value v = value_of(right);
+        if (v.kind == value_kind::name || v.kind == value_kind::integer)
+            value_uses.push_back({k, v, single_term(right)->where, false});
+        if (const atom* r = single_atom(right)) constant_equations.push_back({k, atom_key(r), where});
+    }
+
+    void atomic_seen(const atomic_formula* a, bool head) {
+        switch (a->kind) {
+        case atomic_formula_kind::equality: {
+            const equality* e = a->child.equality;
+            if (e->form == equality_form::double_equal) {
+                push_expression(e->left, false);
+                push_expression(e->right, false);
+                break;
+            }
+            const atom* left = single_atom(e->left);
+            if (!left) {
+                if (const atom* right = single_atom(e->right))
+                    right_constants.push_back({atom_key(right), right->where});
+                push_expression(e->left, false);
+                push_expression(e->right, false);
+                break;
+            }
+            key k = atom_key(left);
+            formula_atoms.push_back({k, left->where, e->lone_atom});
+            if (head) heads.insert(k);
+            atom_seen(left);
+            if (e->lone_atom) {
+                value_uses.push_back({k, {value_kind::name, name_id("true")}, left->where, true});
+            } else {
+                equation_seen(left, e->right, e->where);
+                push_expression(e->right, false);
+            }
             break;
-        case formula_form::left_implication:
-        case formula_form::right_implication:
-            grouping_seen(g);
-            formula_stack.push_back({g->right, nullptr, false});
-            formula_stack.push_back({g->left, nullptr, false});
+        }
+        case atomic_formula_kind::comparison: {
+            const inequality* c = a->child.inequality;
+            const atom* left = single_atom(c->left);
+            if (c->op == comparison_op::not_equal) {
+                if (left)
+                    equation_seen(left, c->right, c->where);
+                else if (const atom* right = single_atom(c->right))
+                    right_constants.push_back({atom_key(right), right->where});
+            } else {
+                if (left) number_uses.push_back({atom_key(left), left->where});
+                if (const atom* right = single_atom(c->right)) number_uses.push_back({atom_key(right), right->where});
+            }
+            push_expression(c->left, false);
+            push_expression(c->right, false);
             break;
         }
+        case atomic_formula_kind::aggregate: {
+            const aggregate* g = a->child.aggregate;
+            for (const possibly_negated_atomic_formula_and_list* l = g->and_list; l; l = l->next)
+                formula_stack.push_back({nullptr, l->atomic_formula, head});
+            for (const atomic_formula_colon_list* l = g->colon_list; l; l = l->next)
+                formula_stack.push_back({nullptr, l->atomic_formula, false});
+            break;
+        }
+        }
+        walk_expressions();
     }
-    for (const auto& [name, count] : rule_variables)
-        if (count.count == 1) lone_variables.push_back({name, count.where});
-    rule_variables.clear();
-}
 
-void statement_seen(const statement& s) {
-    switch (s.kind) {
-    case statement_kind::sort_declaration: sort_declared(s.child.sort_declaration); break;
-    case statement_kind::object_declaration: objects_declared(s.child.object_declaration); break;
-    case statement_kind::constant_declaration: constants_declared(s.child.constant_declaration); break;
-    case statement_kind::variable_declaration: variables_declared(s.child.variable_declaration); break;
-    case statement_kind::rule: rule_seen(s.child.rule); break;
-    case statement_kind::asp_text: target_text(s.child.asp_text); break;
-    }
-}
-
-// Sorts at the end: a sort and its subsorts, by the supersort declarations, followed transitively.
-
-std::unordered_map<key, bool> subsort_memo;
-std::vector<int> sort_queue;
-std::unordered_set<int> sort_seen;
-
-// True when sort s is sort a or one of its subsorts.
-bool within(int s, int a) {
-    if (s == a) return true;
-    key k = key_of(s, a);
-    auto found = subsort_memo.find(k);
-    if (found != subsort_memo.end()) return found->second;
-    bool result = false;
-    sort_queue.assign(1, s);
-    sort_seen.clear();
-    sort_seen.insert(s);
-    while (!sort_queue.empty() && !result) {
-        int x = sort_queue.back();
-        sort_queue.pop_back();
-        auto up = supersorts.find(x);
-        if (up == supersorts.end()) continue;
-        for (int y : up->second) {
-            if (y == a) result = true;
-            if (sort_seen.insert(y).second) sort_queue.push_back(y);
+    // "a | b & c" and "a <- b <- c" group from the left without saying so.
+    void grouping_seen(const formula* f) {
+        if (!f->left) return;
+        formula_form outer = f->form, inner = f->left->form;
+        span op{f->op_at, f->op_at + (is_implication(outer) ? 2 : 1)};
+        if ((outer == formula_form::conjunction && inner == formula_form::disjunction) ||
+            (outer == formula_form::disjunction && inner == formula_form::conjunction)) {
+            note(warning_class::grouping, op,
+                 std::string("'") + (outer == formula_form::conjunction ? "&" : "|") + "' after '" +
+                     (inner == formula_form::conjunction ? "&" : "|") +
+                     "' without parentheses: the left part is grouped first");
+        } else if (is_implication(outer) && is_implication(inner)) {
+            note(warning_class::grouping, op,
+                 "implications chained without parentheses: the left one is grouped first");
         }
     }
-    subsort_memo.emplace(k, result);
-    return result;
-}
 
-// What is known of the objects of a sort, its subsorts' included.
-struct sort_members {
-    bool open;     // no object declaration names the sort or a subsort: its objects come from elsewhere
-    bool unknown;  // some integers are bounded by names
-    std::vector<std::pair<int, int>> ranges;  // sorted, merged
-};
-std::unordered_map<int, sort_members> members_memo;
-
-const sort_members& members(int a) {
-    auto found = members_memo.find(a);
-    if (found != members_memo.end()) return found->second;
-    sort_members m{true, false, {}};
-    // Sort a and everything below it, each once.
-    sort_queue.assign(1, a);
-    sort_seen.clear();
-    sort_seen.insert(a);
-    while (!sort_queue.empty()) {
-        int s = sort_queue.back();
-        sort_queue.pop_back();
-        if (sorts_with_objects.count(s)) m.open = false;
-        auto ints = sort_integers.find(s);
-        if (ints != sort_integers.end()) {
-            m.unknown = m.unknown || ints->second.unknown;
-            m.ranges.insert(m.ranges.end(), ints->second.ranges.begin(), ints->second.ranges.end());
-        }
-        auto down = subsorts.find(s);
-        if (down == subsorts.end()) continue;
-        for (int b : down->second)
-            if (sort_seen.insert(b).second) sort_queue.push_back(b);
-    }
-    std::sort(m.ranges.begin(), m.ranges.end());
-    std::vector<std::pair<int, int>> merged;
-    for (const auto& r : m.ranges) {
-        if (!merged.empty() && static_cast<long long>(r.first) <= static_cast<long long>(merged.back().second) + 1)
-            merged.back().second = std::max(merged.back().second, r.second);
-        else
-            merged.push_back(r);
-    }
-    m.ranges.swap(merged);
-    return members_memo.emplace(a, std::move(m)).first->second;
-}
-
-// False only when the value is known not to be an object of sort a.
-bool may_be_in(const value& v, int a) {
-    const sort_members& m = members(a);
-    if (m.open) return true;
-    if (v.kind == value_kind::integer) {
-        if (m.unknown) return true;
-        auto it = std::upper_bound(m.ranges.begin(), m.ranges.end(), std::pair<int, int>{v.v, INT32_MAX});
-        return it != m.ranges.begin() && std::prev(it)->second >= v.v;
-    }
-    auto sorts = object_sorts.find(v.v);
-    if (sorts == object_sorts.end()) return true;  // not an object: a name defined elsewhere
-    for (int s : sorts->second)
-        if (within(s, a)) return true;
-    return false;
-}
-
-std::string value_text(const value& v) { return v.kind == value_kind::integer ? std::to_string(v.v) : name_of(v.v); }
-
-bool is_sort_name(int name) { return declared_sorts.count(name) || object_group_sorts.count(name); }
-
-// True when the name, with this arity, is a sort's own predicate.
-bool is_sort_atom(key k) { return key_arity(k) == 1 && is_sort_name(key_name(k)); }
-
-void judge_uses() {
-    for (const sort_use& u : sort_uses)
-        if (!declared_sorts.count(u.sort))
-            note(warning_class::sort, u.where, "sort " + name_of(u.sort) + " is not declared");
-
-    for (const atom_use& u : atom_uses) {
-        if (constants.count(u.k) || is_sort_atom(u.k)) continue;
-        auto declared = constant_arity.find(key_name(u.k));
-        if (declared == constant_arity.end()) continue;
-        note(warning_class::arity, u.where,
-             shown(u.k) + " is not declared: " + name_of(key_name(u.k)) + " takes " +
-                 plural(declared->second, "argument"));
-    }
-
-    for (const formula_atom& u : formula_atoms) {
-        if (constants.count(u.k) || is_sort_atom(u.k) || constant_arity.count(key_name(u.k))) continue;
-        if (!u.lone) {
-            note(warning_class::equation, u.where, shown(u.k) + " is not declared: the equation compares two terms");
-        } else if (heads.count(u.k) || raw_names.count(key_name(u.k))) {
-            if (!warning_enabled(warning_class::equation)) continue;
-            std::string text = excerpt(u.where);
-            note(warning_class::equation, u.where,
-                 shown(u.k) + " is not declared: " + text + " reads as " + text + " = true");
+    void rule_seen(const rule* r) {
+        const formula_rule* fr = r->formula_rule;
+        const formula* f = fr->formula;
+        // The head: what the implications at the top point to; a rule without one is all head.
+        if (fr->constraint) {
+            formula_stack.push_back({f, nullptr, false});
         } else {
-            note(warning_class::undefined, u.where, shown(u.k) + " is not declared and occurs in no head");
+            for (;;) {
+                if (f->form == formula_form::left_implication) {
+                    grouping_seen(f);
+                    formula_stack.push_back({f->right, nullptr, false});
+                    f = f->left;
+                } else if (f->form == formula_form::right_implication) {
+                    grouping_seen(f);
+                    formula_stack.push_back({f->left, nullptr, false});
+                    f = f->right;
+                } else {
+                    formula_stack.push_back({f, nullptr, true});
+                    break;
+                }
+            }
+        }
+        while (!formula_stack.empty()) {
+            formula_item item = formula_stack.back();
+            formula_stack.pop_back();
+            if (!item.f) {
+                atomic_seen(item.atomic, item.head);
+                continue;
+            }
+            const formula* g = item.f;
+            switch (g->form) {
+            case formula_form::atomic: atomic_seen(g->atomic_formula, item.head); break;
+            case formula_form::parentheses:
+            case formula_form::negation: formula_stack.push_back({g->left, nullptr, item.head}); break;
+            case formula_form::conjunction:
+            case formula_form::disjunction:
+                grouping_seen(g);
+                formula_stack.push_back({g->right, nullptr, item.head});
+                formula_stack.push_back({g->left, nullptr, item.head});
+                break;
+            case formula_form::left_implication:
+            case formula_form::right_implication:
+                grouping_seen(g);
+                formula_stack.push_back({g->right, nullptr, false});
+                formula_stack.push_back({g->left, nullptr, false});
+                break;
+            }
+        }
+        for (const auto& [name, count] : rule_variables)
+            if (count.count == 1) lone_variables.push_back({name, count.where});
+        rule_variables.clear();
+    }
+
+    // The record type, not checker::statement, which this scope would find first.
+    void statement_seen(const ::statement& s) {
+        switch (s.kind) {
+        case statement_kind::sort_declaration: sort_declared(s.child.sort_declaration); break;
+        case statement_kind::object_declaration: objects_declared(s.child.object_declaration); break;
+        case statement_kind::constant_declaration: constants_declared(s.child.constant_declaration); break;
+        case statement_kind::variable_declaration: variables_declared(s.child.variable_declaration); break;
+        case statement_kind::rule: rule_seen(s.child.rule); break;
+        case statement_kind::asp_text: target_text(s.child.asp_text); break;
         }
     }
 
-    for (const value_use& u : value_uses) {
-        auto c = constants.find(u.k);
-        if (c == constants.end() || !warning_enabled(warning_class::value) || may_be_in(u.val, c->second.value_sort))
-            continue;
-        const std::string& sort = name_of(c->second.value_sort);
-        if (u.lone)
-            note(warning_class::value, u.where,
-                 shown(u.k) + " has values in " + sort + ": alone it reads as " + excerpt(u.where) + " = true");
-        else
-            note(warning_class::value, u.where,
-                 value_text(u.val) + " is not in " + sort + ", the value sort of " + shown(u.k));
+    // True when sort s is sort a or one of its subsorts.
+    bool within(int s, int a) {
+        if (s == a) return true;
+        key k = key_of(s, a);
+        auto found = subsort_memo.find(k);
+        if (found != subsort_memo.end()) return found->second;
+        bool result = false;
+        sort_queue.assign(1, s);
+        sort_seen.clear();
+        sort_seen.insert(s);
+        while (!sort_queue.empty() && !result) {
+            int x = sort_queue.back();
+            sort_queue.pop_back();
+            auto up = supersorts.find(x);
+            if (up == supersorts.end()) continue;
+            for (int y : up->second) {
+                if (y == a) result = true;
+                if (sort_seen.insert(y).second) sort_queue.push_back(y);
+            }
+        }
+        subsort_memo.emplace(k, result);
+        return result;
     }
 
-    for (const argument_use& u : argument_uses) {
-        auto c = constants.find(u.k);
-        if (c == constants.end()) continue;
-        int a = c->second.argument_sorts[static_cast<std::size_t>(u.index)];
-        std::string where = "argument " + std::to_string(u.index + 1) + " of " + shown(u.k);
-        if (u.val.kind == value_kind::variable) {
-            auto v = variable_sorts.find(u.val.v);
-            if (v == variable_sorts.end() || v->second == unknown_sort || within(v->second, a)) continue;
-            note(warning_class::argument, u.where,
-                 "variable " + name_of(u.val.v) + " ranges over " + name_of(v->second) + ", not " + name_of(a) + " (" +
-                     where + ")");
-        } else if (!may_be_in(u.val, a)) {
-            note(warning_class::argument, u.where, value_text(u.val) + " is not in " + name_of(a) + " (" + where + ")");
+    const sort_members& members(int a) {
+        auto found = members_memo.find(a);
+        if (found != members_memo.end()) return found->second;
+        sort_members m{true, false, {}};
+        // Sort a and everything below it, each once.
+        sort_queue.assign(1, a);
+        sort_seen.clear();
+        sort_seen.insert(a);
+        while (!sort_queue.empty()) {
+            int s = sort_queue.back();
+            sort_queue.pop_back();
+            if (sorts_with_objects.count(s)) m.open = false;
+            auto ints = sort_integers.find(s);
+            if (ints != sort_integers.end()) {
+                m.unknown = m.unknown || ints->second.unknown;
+                m.ranges.insert(m.ranges.end(), ints->second.ranges.begin(), ints->second.ranges.end());
+            }
+            auto down = subsorts.find(s);
+            if (down == subsorts.end()) continue;
+            for (int b : down->second)
+                if (sort_seen.insert(b).second) sort_queue.push_back(b);
+        }
+        std::sort(m.ranges.begin(), m.ranges.end());
+        std::vector<std::pair<int, int>> merged;
+        for (const auto& r : m.ranges) {
+            if (!merged.empty() && static_cast<long long>(r.first) <= static_cast<long long>(merged.back().second) + 1)
+                merged.back().second = std::max(merged.back().second, r.second);
+            else
+                merged.push_back(r);
+        }
+        m.ranges.swap(merged);
+        return members_memo.emplace(a, std::move(m)).first->second;
+    }
+
+    // False only when the value is known not to be an object of sort a.
+    bool may_be_in(const value& v, int a) {
+        const sort_members& m = members(a);
+        if (m.open) return true;
+        if (v.kind == value_kind::integer) {
+            if (m.unknown) return true;
+            auto it = std::upper_bound(m.ranges.begin(), m.ranges.end(), std::pair<int, int>{v.v, INT32_MAX});
+            return it != m.ranges.begin() && std::prev(it)->second >= v.v;
+        }
+        auto sorts = object_sorts.find(v.v);
+        if (sorts == object_sorts.end()) return true;  // not an object: a name defined elsewhere
+        for (int s : sorts->second)
+            if (within(s, a)) return true;
+        return false;
+    }
+
+    std::string value_text(const value& v) const {
+        return v.kind == value_kind::integer ? std::to_string(v.v) : name_of(v.v);
+    }
+
+    bool is_sort_name(int name) const { return declared_sorts.count(name) || object_group_sorts.count(name); }
+
+    // True when the name, with this arity, is a sort's own predicate.
+    bool is_sort_atom(key k) const { return key_arity(k) == 1 && is_sort_name(key_name(k)); }
+
+    void judge_uses() {
+        const warning_set& on = ses.diag.warnings;
+        for (const sort_use& u : sort_uses)
+            if (!declared_sorts.count(u.sort))
+                note(warning_class::sort, u.where, "sort " + name_of(u.sort) + " is not declared");
+
+        for (const atom_use& u : atom_uses) {
+            if (constants.count(u.k) || is_sort_atom(u.k)) continue;
+            auto declared = constant_arity.find(key_name(u.k));
+            if (declared == constant_arity.end()) continue;
+            note(warning_class::arity, u.where,
+                 shown(u.k) + " is not declared: " + name_of(key_name(u.k)) + " takes " +
+                     plural(declared->second, "argument"));
+        }
+
+        for (const formula_atom& u : formula_atoms) {
+            if (constants.count(u.k) || is_sort_atom(u.k) || constant_arity.count(key_name(u.k))) continue;
+            if (!u.lone) {
+                note(warning_class::equation, u.where,
+                     shown(u.k) + " is not declared: the equation compares two terms");
+            } else if (heads.count(u.k) || raw_names.count(key_name(u.k))) {
+                if (!on.enabled(warning_class::equation)) continue;
+                std::string text = excerpt(u.where);
+                note(warning_class::equation, u.where,
+                     shown(u.k) + " is not declared: " + text + " reads as " + text + " = true");
+            } else {
+                note(warning_class::undefined, u.where, shown(u.k) + " is not declared and occurs in no head");
+            }
+        }
+
+        for (const value_use& u : value_uses) {
+            auto c = constants.find(u.k);
+            if (c == constants.end() || !on.enabled(warning_class::value) || may_be_in(u.val, c->second.value_sort))
+                continue;
+            const std::string& sort = name_of(c->second.value_sort);
+            if (u.lone)
+                note(warning_class::value, u.where,
+                     shown(u.k) + " has values in " + sort + ": alone it reads as " + excerpt(u.where) + " = true");
+            else
+                note(warning_class::value, u.where,
+                     value_text(u.val) + " is not in " + sort + ", the value sort of " + shown(u.k));
+        }
+
+        for (const argument_use& u : argument_uses) {
+            auto c = constants.find(u.k);
+            if (c == constants.end()) continue;
+            int a = c->second.argument_sorts[static_cast<std::size_t>(u.index)];
+            std::string where = "argument " + std::to_string(u.index + 1) + " of " + shown(u.k);
+            if (u.val.kind == value_kind::variable) {
+                auto v = variable_sorts.find(u.val.v);
+                if (v == variable_sorts.end() || v->second == unknown_sort || within(v->second, a)) continue;
+                note(warning_class::argument, u.where,
+                     "variable " + name_of(u.val.v) + " ranges over " + name_of(v->second) + ", not " + name_of(a) +
+                         " (" + where + ")");
+            } else if (!may_be_in(u.val, a)) {
+                note(warning_class::argument, u.where,
+                     value_text(u.val) + " is not in " + name_of(a) + " (" + where + ")");
+            }
+        }
+
+        for (const atom_use& u : number_uses) {
+            if (!constants.count(u.k) || !on.enabled(warning_class::value_unused)) continue;
+            note(warning_class::value_unused, u.where,
+                 "constant " + shown(u.k) + " used as a number: name its value, " + excerpt(u.where) +
+                     " = V, and use V");
+        }
+
+        for (const constant_equation& u : constant_equations) {
+            if (!constants.count(u.left) || !constants.count(u.right)) continue;
+            if (key_arity(u.right) == 0 && object_sorts.count(key_name(u.right))) continue;  // an object of that name
+            note(warning_class::equation, u.where,
+                 "equation between constants " + shown(u.left) + " and " + shown(u.right) +
+                     ": compare their values through a variable");
+        }
+
+        for (const atom_use& u : right_constants) {
+            if (!constants.count(u.k) || (key_arity(u.k) == 0 && object_sorts.count(key_name(u.k)))) continue;
+            note(warning_class::equation, u.where,
+                 "constant " + shown(u.k) + " on the right is a term, not its value: write " + excerpt(u.where) +
+                     " on the left");
+        }
+
+        for (const variable_use& u : lone_variables) {
+            if (variable_sorts.count(u.name)) continue;
+            note(warning_class::variable, u.where,
+                 "variable " + name_of(u.name) + " is not declared and occurs only once in its rule");
         }
     }
 
-    for (const atom_use& u : number_uses) {
-        if (!constants.count(u.k) || !warning_enabled(warning_class::value_unused)) continue;
-        note(warning_class::value_unused, u.where,
-             "constant " + shown(u.k) + " used as a number: name its value, " + excerpt(u.where) + " = V, and use V");
+    // The findings in input order: by offset, with a radix sort (linear), stable for equal offsets.
+    void give_findings() {
+        std::vector<const finding*> ordered, other;
+        for (const finding& f : findings) ordered.push_back(&f);
+        other.resize(ordered.size());
+        std::size_t largest = 0;
+        for (const finding& f : findings) largest = std::max(largest, f.where.begin);
+        for (int shift = 0; shift < 64 && (largest >> shift) != 0; shift += 16) {
+            std::vector<std::size_t> counts((1u << 16) + 1, 0);
+            for (const finding* f : ordered) ++counts[((f->where.begin >> shift) & 0xffff) + 1];
+            for (std::size_t i = 1; i < counts.size(); ++i) counts[i] += counts[i - 1];
+            for (const finding* f : ordered) other[counts[(f->where.begin >> shift) & 0xffff]++] = f;
+            ordered.swap(other);
+        }
+        for (const finding* f : ordered) ses.diag.warn(f->c, f->where, f->text);
     }
+};
 
-    for (const constant_equation& u : constant_equations) {
-        if (!constants.count(u.left) || !constants.count(u.right)) continue;
-        if (key_arity(u.right) == 0 && object_sorts.count(key_name(u.right))) continue;  // an object of that name
-        note(warning_class::equation, u.where,
-             "equation between constants " + shown(u.left) + " and " + shown(u.right) +
-                 ": compare their values through a variable");
-    }
+checker::checker(session& s) : impl_(std::make_unique<impl>(s)) { s.diag.keep_source = true; }
 
-    for (const atom_use& u : right_constants) {
-        if (!constants.count(u.k) || (key_arity(u.k) == 0 && object_sorts.count(key_name(u.k)))) continue;
-        note(warning_class::equation, u.where,
-             "constant " + shown(u.k) + " on the right is a term, not its value: write " + excerpt(u.where) +
-                 " on the left");
-    }
+checker::~checker() = default;
 
-    for (const variable_use& u : lone_variables) {
-        if (variable_sorts.count(u.name)) continue;
-        note(warning_class::variable, u.where,
-             "variable " + name_of(u.name) + " is not declared and occurs only once in its rule");
-    }
-}
+void checker::statement(const ::statement& s) { impl_->statement_seen(s); }
 
-// The findings in input order: by offset, with a radix sort (linear), stable for equal offsets.
-void give_findings() {
-    std::vector<const finding*> ordered, other;
-    for (const finding& f : findings) ordered.push_back(&f);
-    other.resize(ordered.size());
-    std::size_t largest = 0;
-    for (const finding& f : findings) largest = std::max(largest, f.where.begin);
-    for (int shift = 0; shift < 64 && (largest >> shift) != 0; shift += 16) {
-        std::vector<std::size_t> counts((1u << 16) + 1, 0);
-        for (const finding* f : ordered) ++counts[((f->where.begin >> shift) & 0xffff) + 1];
-        for (std::size_t i = 1; i < counts.size(); ++i) counts[i] += counts[i - 1];
-        for (const finding* f : ordered) other[counts[(f->where.begin >> shift) & 0xffff]++] = f;
-        ordered.swap(other);
-    }
-    for (const finding* f : ordered) warn(f->c, f->where, f->text);
-}
+void checker::end_of_input() { impl_->parse_finished = true; }
 
-bool program_seen() {
-    parse_finished = true;
-    return !check_only;
-}
-
-void seed() {
-    // The prelude's sort: boolean, with true and false.
-    int boolean = name_id("boolean");
-    declared_sorts.insert(boolean);
-    sorts_with_objects.insert(boolean);
-    object_sorts[name_id("true")].push_back(boolean);
-    object_sorts[name_id("false")].push_back(boolean);
-}
-}  // namespace
-
-void start_checker() {
-    keep_source = true;
-    seed();
-    set_statement_hook(statement_seen);
-    set_program_hook(program_seen);
-}
-
-void finish_checker() {
+void checker::finish() {
     // After a syntax error the model is not whole: judging what was read would mislead.
-    if (!parse_finished || syntax_error_seen) return;
-    judge_uses();
-    give_findings();
-}
-
-void reset_checker() {
-    name_ids.clear();
-    names.clear();
-    constants.clear();
-    constant_arity.clear();
-    declared_sorts.clear();
-    object_group_sorts.clear();
-    supersorts.clear();
-    subsorts.clear();
-    object_sorts.clear();
-    sort_integers.clear();
-    sorts_with_objects.clear();
-    variable_sorts.clear();
-    heads.clear();
-    raw_names.clear();
-    sort_uses.clear();
-    atom_uses.clear();
-    formula_atoms.clear();
-    value_uses.clear();
-    argument_uses.clear();
-    number_uses.clear();
-    constant_equations.clear();
-    right_constants.clear();
-    lone_variables.clear();
-    findings.clear();
-    subsort_memo.clear();
-    members_memo.clear();
-    parse_finished = false;
-    seed();
+    if (impl_->judged || !impl_->parse_finished || impl_->ses.syntax_error_seen) return;
+    impl_->judged = true;
+    impl_->judge_uses();
+    impl_->give_findings();
 }

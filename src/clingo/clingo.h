@@ -1,12 +1,39 @@
-// The --clingo printer: a program that clingo 5 reads directly. It sees the parser only through the
-// statement and program hooks (parser/translator.h); every statement is turned into clingo text as
-// it finishes, and the program is printed once the input is complete, since variable declarations
-// and show directives anywhere in the file change what comes before them.
+// The --clingo printer: a program that clingo 5 reads directly. It reads the parse as a consumer of
+// the session; every statement is turned into clingo text as it finishes, and the program is
+// printed once the input is complete, since variable declarations and show directives anywhere in
+// the file change what comes before them.
 #pragma once
 
-// Sets the hooks. Call before translate().
-void clingo_mode_begin();
-// After the translation: whether the program holds disjunctive rules (a solver may need to be told).
-bool clingo_program_is_disjunctive();
-// Back to an empty printer (for more than one run in a process); the hooks are the caller's to clear.
-void clingo_mode_reset();
+#include <memory>
+
+#include "session/session.h"
+
+namespace clingo {
+
+class translation;
+
+class printer final : public consumer {
+  public:
+    // A printer of the session's input that writes its program to sink (the session's output, or a
+    // string-backed output for a solver). Register it with the session before reading starts. Its
+    // messages are positioned: it wants the input kept (s.diag.keep_source), and gives the line
+    // alone without it.
+    printer(session& s, output& sink);
+    printer(const printer&) = delete;
+    printer& operator=(const printer&) = delete;
+    ~printer() override;
+
+    // Turns the statement into clingo text, or notes what clingo cannot take.
+    void statement(const ::statement& s) override;
+    // Gives the warnings that needed the whole input and the errors, in input order; then prints the
+    // program into the sink, unless there was an error (the status is raised to 1 then).
+    void end_of_input() override;
+
+    // Whether the program holds disjunctive rules (a solver may need to be told).
+    bool program_is_disjunctive() const;
+
+  private:
+    std::unique_ptr<translation> t_;
+};
+
+}  // namespace clingo

@@ -1,83 +1,90 @@
-// The clingo printer's statement level: the hooks, the declarations, and the program printed at
-// the end with the domain atoms of every rule and the show block.
+// The clingo printer's statement level: the consumer, the declarations, the messages, and the
+// program printed at the end with the domain atoms of every rule and the show block.
 #include <algorithm>
 #include <string>
-#include <unordered_map>
 
 #include "clingo/clingo.h"
 #include "clingo/state.h"
-#include "parser/parser_utils.h"
-#include "parser/translator.h"
-#include "support/output.h"
 
 namespace clingo {
 
-state the;
+printer::printer(session& s, output& sink) : t_(std::make_unique<translation>(s, sink)) {}
+printer::~printer() = default;
+void printer::statement(const ::statement& s) { t_->read_statement(s); }
+void printer::end_of_input() { t_->end_of_input(); }
+bool printer::program_is_disjunctive() const { return t_->disjunctive(); }
 
-namespace {
-name_map<std::uint32_t> variable_ids;
-}  // namespace
+translation::translation(session& s, output& sink) : s_(s), sink_(sink) {
+    note_signature("boolean", 1);
+    set_visibility("boolean", 1, false);
+}
 
-std::uint32_t intern_variable(std::string_view name) {
-    auto [id, fresh] = find_or_enter(variable_ids, name, static_cast<std::uint32_t>(the.variable_names.size()));
+std::uint32_t translation::intern_variable(std::string_view name) {
+    auto [id, fresh] = find_or_enter(variable_ids_, name, static_cast<std::uint32_t>(variable_names_.size()));
     if (fresh) {
-        the.variable_names.emplace_back(name);
-        the.domain_of.emplace_back();
+        variable_names_.emplace_back(name);
+        domain_of_.emplace_back();
     }
     return id;
 }
 
-bool declared(std::uint32_t var) { return var < the.domain_of.size() && !the.domain_of[var].empty(); }
+bool translation::declared(std::uint32_t var) const { return var < domain_of_.size() && !domain_of_[var].empty(); }
 
-void add_error(int line, std::string_view text) {
-    std::string e = std::to_string(line) + ": clingo mode: ";
-    e += text;
-    // One line per message and statement.
-    for (std::size_t i = the.errors.size(); i-- > 0;) {
-        if (the.errors[i] == e) return;
-        if (the.errors[i].compare(0, e.find(':') + 1, e, 0, e.find(':') + 1) != 0) break;
+void translation::error(span where, std::string_view text) {
+    // One message per text and statement, at the first place in the text: walks do not go in
+    // input order.
+    for (std::size_t i : statement_errors_) {
+        note& n = notes_[i];
+        if (n.text != text) continue;
+        if (where.begin < n.where.begin) n.where = where;
+        return;
     }
-    the.errors.push_back(std::move(e));
+    statement_errors_.push_back(notes_.size());
+    notes_.push_back(note{where, current_->line, note_kind::error, 0, text});
+    ++errors_;
 }
 
-namespace {
-void add_item(std::string_view text, item_kind kind, std::uint32_t vars_offset, std::uint32_t vars_size) {
-    the.items.push_back(item{the.texts.size(), text.size(), vars_offset, vars_size, kind});
-    the.texts += text;
+position translation::place(span where, int line) {
+    if (!s_.diag.keep_source) return position{line, 0, 0};
+    return s_.diag.source.locate(where);
 }
-}  // namespace
 
-void add_line(std::string_view text) {
+void translation::add_item(std::string_view text, item_kind kind, std::uint32_t vars_offset,
+                           std::uint32_t vars_size) {
+    items_.push_back(item{texts_.size(), text.size(), vars_offset, vars_size, kind});
+    texts_ += text;
+}
+
+void translation::add_line(std::string_view text) {
     if (!text.empty()) add_item(text, item_kind::line, 0, 0);
 }
 
-void add_rule(std::string_view text, bool has_body, const std::vector<std::uint32_t>& vars) {
-    auto offset = static_cast<std::uint32_t>(the.item_vars.size());
+void translation::add_rule(std::string_view text, bool has_body, const std::vector<std::uint32_t>& vars) {
+    auto offset = static_cast<std::uint32_t>(item_vars_.size());
     // Only declared variables can get domain atoms, but declarations may still follow: keep all.
-    the.item_vars.insert(the.item_vars.end(), vars.begin(), vars.end());
+    item_vars_.insert(item_vars_.end(), vars.begin(), vars.end());
     add_item(text, has_body ? item_kind::rule_with_body : item_kind::rule_without_body, offset,
              static_cast<std::uint32_t>(vars.size()));
 }
 
-void add_declaration(std::string atom, const std::vector<std::uint32_t>& vars) {
-    auto number = static_cast<std::uint32_t>(the.declaration_atoms.size());
-    the.declaration_atoms.push_back(std::move(atom));
+void translation::add_declaration(std::string atom, const std::vector<std::uint32_t>& vars) {
+    auto number = static_cast<std::uint32_t>(declaration_atoms_.size());
+    declaration_atoms_.push_back(std::move(atom));
     for (std::uint32_t v : vars) {
-        auto& list = the.domain_of[v];
+        auto& list = domain_of_[v];
         if (list.empty() || list.back() != number) list.push_back(number);
     }
 }
 
-namespace {
 // Sorts: `#hide s/1.` is collected; a supersort rule is printed as a clingo rule.
-void sort_declaration_text(const sort_declaration& d) {
+void translation::sort_declaration_text(const sort_declaration& d) {
     for (const sort_list* l = d.sort_list; l; l = l->next) {
         const sort* s = l->sort;
         note_signature(s->name, 1);
-        if (hideTypes == 1) set_visibility(s->name, 1, false);
+        if (s_.opt.hide_types) set_visibility(s->name, 1, false);
         if (!s->subsort_name) continue;
         note_signature(s->subsort_name, 1);
-        if (hideTypes == 1) set_visibility(s->subsort_name, 1, false);
+        if (s_.opt.hide_types) set_visibility(s->subsort_name, 1, false);
         std::string rule = s->name;
         rule += "(SUPERSORT_VAR) :- ";
         rule += s->subsort_name;
@@ -86,7 +93,7 @@ void sort_declaration_text(const sort_declaration& d) {
     }
 }
 
-void object_declaration_text(const object_declaration& d) {
+void translation::object_declaration_text(const object_declaration& d) {
     for (const object_list* l = d.object_list; l; l = l->next) {
         note_signature(l->object->sort->name, 1);
         add_line(text_string(l->object->text));
@@ -95,7 +102,7 @@ void object_declaration_text(const object_declaration& d) {
 
 // A constant's value constraint is valid clingo as it stands; its typing constraint, a negated
 // disjunction in the default text, becomes one constraint per argument and one for the value.
-void constant_declaration_text(const constant_declaration& d) {
+void translation::constant_declaration_text(const constant_declaration& d) {
     for (const constant_list* g = d.constant_list; g; g = g->next) {
         const char* value_sort = g->constant->sort->name;
         for (const constant_value_list* l = g->constant->constant_value_list; l; l = l->next) {
@@ -108,19 +115,19 @@ void constant_declaration_text(const constant_declaration& d) {
                 args += "UTIL_VAR_" + std::to_string(i + 1);
             }
             std::string atom;
-            if (as2trans) {
+            if (s_.opt.as2trans) {
                 atom = std::string("h(eql(") + c->name + (sorts.empty() ? "" : "(" + args + ")") + ",UTIL_VAR_))";
                 note_signature("h", 1);
             } else {
                 atom = std::string(c->name) + "(" + args + (sorts.empty() ? "" : ",") + "UTIL_VAR_)";
                 note_signature(c->name, static_cast<int>(sorts.size()) + 1);
             }
-            std::string value = partial == 1 ? ":- not {" : ":- not 1{";
+            std::string value = s_.opt.partial ? ":- not {" : ":- not 1{";
             value += atom + " : " + value_sort + "(UTIL_VAR_)}1";
             for (std::size_t i = 0; i < sorts.size(); ++i)
                 value += std::string(", ") + sorts[i] + "(UTIL_VAR_" + std::to_string(i + 1) + ")";
             add_line(value + ".");
-            if (strongTypes != 1) continue;
+            if (!s_.opt.strong_types) continue;
             for (std::size_t i = 0; i < sorts.size(); ++i)
                 add_line(":- " + atom + ", not " + sorts[i] + "(UTIL_VAR_" + std::to_string(i + 1) + ").");
             add_line(":- " + atom + ", not " + value_sort + "(UTIL_VAR_).");
@@ -128,7 +135,7 @@ void constant_declaration_text(const constant_declaration& d) {
     }
 }
 
-void variable_declaration_text(const variable_declaration& d) {
+void translation::variable_declaration_text(const variable_declaration& d) {
     for (const variable_list* g = d.variable_list; g; g = g->next) {
         for (const variable_value_list* l = g->variable->variable_value_list; l; l = l->next) {
             std::uint32_t v = intern_variable(l->variable_value->name);
@@ -137,12 +144,17 @@ void variable_declaration_text(const variable_declaration& d) {
     }
 }
 
+namespace {
 bool starts_with(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+
+// The bytes of "#BEGIN_ASP", which stand in a raw block's span before its text.
+constexpr std::size_t raw_block_opening = 10;
+}  // namespace
 
 // A text statement is a directive line, a comment or the inside of a raw block; the token holds
 // only its text. A directive ends with its period; a raw block's inside is empty or ends with a
 // line feed; a line comment holds no line feed before its last byte.
-void text_statement(const statement& s) {
+void translation::text_statement(const statement& s) {
     std::string t = text_string(s.child.asp_text);
     std::string_view v = t;
     if (starts_with(v, "%%*") && v.size() >= 5 && v.substr(v.size() - 2) == "*%") {
@@ -161,13 +173,15 @@ void text_statement(const statement& s) {
         return;
     }
     if (!v.empty() && v.back() == '.') {
-        read_directive_line(s.line, v);
+        read_directive_line(text_place{v.data(), s.where.begin, s.line}, v);
         return;
     }
-    read_raw_block(s.line, v);
+    read_raw_block(text_place{v.data(), s.where.begin + raw_block_opening, s.line}, v);
 }
 
-void on_statement(const statement& s) {
+void translation::read_statement(const statement& s) {
+    current_ = &s;
+    statement_errors_.clear();
     switch (s.kind) {
     case statement_kind::sort_declaration: sort_declaration_text(*s.child.sort_declaration); break;
     case statement_kind::object_declaration: object_declaration_text(*s.child.object_declaration); break;
@@ -176,84 +190,68 @@ void on_statement(const statement& s) {
     case statement_kind::rule: translate_rule(s); break;
     case statement_kind::asp_text: text_statement(s); break;
     }
+    current_ = nullptr;
 }
 
-void give_pending_warnings() {
-    for (const state::pending_warning& w : the.pending) {
-        for (std::uint32_t v : w.vars) {
-            if (!declared(v)) continue;
-            const std::string& name = the.variable_names[v];
-            if (w.cls == warning_class::aggregate_global)
-                warn(w.cls, at_line(w.line),
-                     "declared variable " + name +
-                         " occurs only inside aggregates: it is global to the rule, so each aggregate counts "
-                         "for one value of it (an undeclared variable bound by the condition counts them all)");
-            else
-                warn(w.cls, at_line(w.line),
-                     "raw block mentions the declared variable " + name + ": raw blocks get no domain atoms");
+// The errors and the warnings of the variables that turned out declared, in input order; then the
+// count of disjunctive rules, which is about the whole program.
+void translation::give_messages() {
+    std::stable_sort(notes_.begin(), notes_.end(),
+                     [](const note& a, const note& b) { return a.where.begin < b.where.begin; });
+    for (const note& n : notes_) {
+        if (n.kind == note_kind::error) {
+            s_.diag.report(severity::error, place(n.where, n.line), "clingo mode: " + std::string(n.text));
+            continue;
         }
+        if (!declared(n.var)) continue;
+        const std::string& name = variable_names_[n.var];
+        if (n.kind == note_kind::aggregate_global)
+            s_.diag.warn(warning_class::aggregate_global, place(n.where, n.line),
+                         "declared variable " + name +
+                             " occurs only inside aggregates: it is global to the rule, so each aggregate counts "
+                             "for one value of it (an undeclared variable bound by the condition counts them all)");
+        else
+            s_.diag.warn(warning_class::raw_variable, place(n.where, n.line),
+                         "raw block mentions the declared variable " + name + ": raw blocks get no domain atoms");
     }
-    if (the.disjunctive_rules)
-        warn(warning_class::disjunctive, at_line(the.first_disjunctive_line),
-             std::to_string(the.disjunctive_rules) +
-                 (the.disjunctive_rules == 1 ? " disjunctive rule" : " disjunctive rules") +
-                 ": clingo 5.4 can lose answer sets of disjunctive programs; run it with --eq=0");
+    if (disjunctive_rules_)
+        s_.diag.warn(warning_class::disjunctive, position{first_disjunctive_line_, 0, 0},
+                     std::to_string(disjunctive_rules_) +
+                         (disjunctive_rules_ == 1 ? " disjunctive rule" : " disjunctive rules") +
+                         ": clingo 5.4 can lose answer sets of disjunctive programs; run it with --eq=0");
 }
 
-void print_item(const item& it, std::vector<std::uint32_t>& numbers) {
-    out_write(the.texts.data() + it.text_offset, it.text_size);
+void translation::print_item(const item& it, std::vector<std::uint32_t>& numbers) {
+    sink_.write(texts_.data() + it.text_offset, it.text_size);
     if (it.kind != item_kind::line) {
         numbers.clear();
         for (std::uint32_t i = 0; i < it.vars_size; ++i) {
-            const auto& list = the.domain_of[the.item_vars[it.vars_offset + i]];
+            const auto& list = domain_of_[item_vars_[it.vars_offset + i]];
             numbers.insert(numbers.end(), list.begin(), list.end());
         }
         std::sort(numbers.begin(), numbers.end());
         numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
         bool body = it.kind == item_kind::rule_with_body;
         for (std::uint32_t n : numbers) {
-            out_str(body ? ", " : " :- ");
+            sink_.write(body ? ", " : " :- ");
             body = true;
-            const std::string& a = the.declaration_atoms[n];
-            out_write(a.data(), a.size());
+            sink_.write(declaration_atoms_[n]);
         }
-        out_write(".", 1);
+        sink_.write(".", 1);
     }
-    out_write("\n", 1);
+    sink_.write("\n", 1);
 }
 
-bool on_program() {
-    give_pending_warnings();
-    if (!the.errors.empty()) {
-        for (const std::string& e : the.errors) {
-            out_write(e.data(), e.size());
-            out_write("\n", 1);
-        }
-        raise_status(1);
-        return false;
+void translation::end_of_input() {
+    give_messages();
+    if (errors_) {
+        s_.raise_status(1);
+        return;
     }
-    out_str("boolean(true;false).\n");
+    sink_.write("boolean(true;false).\n");
     std::vector<std::uint32_t> numbers;
-    for (const item& it : the.items) print_item(it, numbers);
+    for (const item& it : items_) print_item(it, numbers);
     print_show_block();
-    return false;
 }
-}  // namespace
 
 }  // namespace clingo
-
-void clingo_mode_begin() {
-    clingo::note_signature("boolean", 1);
-    clingo::set_visibility("boolean", 1, false);
-    set_statement_hook(clingo::on_statement);
-    set_program_hook(clingo::on_program);
-}
-
-bool clingo_program_is_disjunctive() { return clingo::the.disjunctive_rules > 0; }
-
-void clingo_mode_reset() {
-    clingo::the = clingo::state();
-    clingo::variable_ids.clear();
-    clingo::reset_rules();
-    clingo::reset_shows();
-}

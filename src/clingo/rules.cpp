@@ -8,7 +8,6 @@
 
 #include "clingo/rules.h"
 #include "clingo/state.h"
-#include "parser/parser_utils.h"
 
 namespace clingo {
 
@@ -19,102 +18,129 @@ using rewrite::node_kind;
 using rewrite::none;
 
 namespace {
-// The leaves of the rule being translated; identical leaves share one id.
-std::vector<leaf> leaves;
-name_map<std::uint32_t> leaf_ids;
-std::vector<node> nodes;
-int rule_line = 0;
-// Auxiliary atoms are numbered across the whole run.
-rewrite::context aux_numbers;
-// The variables of the rule by their local number, and the local number (plus one) of a variable.
-std::vector<std::uint32_t> global_of;
-std::vector<std::uint32_t> local_of;
-
-void check_not_name(const std::string& text) {
-    if (names_not(text)) add_error(rule_line, "predicate name not");
-}
-
-std::uint32_t intern_leaf(leaf&& l) {
-    // Texts of different kinds never coincide: comparisons hold an operator between blanks,
-    // aggregates braces, atoms neither.
-    auto [id, fresh] = find_or_enter(leaf_ids, l.text, static_cast<std::uint32_t>(leaves.size()));
-    if (fresh) {
-        scan_variables(l.text, l.vars);
-        if (l.kind == leaf_kind::atom) note_atom_signature(l.text);
-        leaves.push_back(std::move(l));
-    }
-    return id;
-}
-
-leaf comparison_leaf(std::string left, std::string op, std::string right) {
+leaf comparison_leaf(std::string left, std::string op, std::string right, span where) {
     leaf l;
     l.kind = leaf_kind::comparison;
     l.text = left + " " + op + " " + right;
     l.left = std::move(left);
     l.op = std::move(op);
     l.right = std::move(right);
+    l.where = where;
     return l;
 }
 
-leaf atom_leaf(std::string text) {
+leaf atom_leaf(std::string text, span where) {
     leaf l;
     l.kind = leaf_kind::atom;
     l.text = std::move(text);
+    l.where = where;
     return l;
 }
 
+// The first atom named `not` in the expressions, in written order (either may be null); whole when
+// there is none, as when the name stands in a range's bound.
+span not_atom_span(const arithmetic_expression* left, const arithmetic_expression* right, span whole) {
+    std::vector<const arithmetic_expression*> stack;
+    if (right) stack.push_back(right);
+    if (left) stack.push_back(left);
+    while (!stack.empty()) {
+        const arithmetic_expression* e = stack.back();
+        stack.pop_back();
+        switch (e->kind) {
+        case expression_kind::parentheses:
+        case expression_kind::absolute: stack.push_back(e->left.expression); break;
+        case expression_kind::operation:
+            stack.push_back(e->right);
+            stack.push_back(e->left.expression);
+            break;
+        case expression_kind::unary_minus: stack.push_back(e->right); break;
+        case expression_kind::single_term: {
+            const term* t = e->left.term;
+            if (t->kind != term_kind::atom) break;
+            const atom* a = t->child.atom;
+            if (std::string_view(a->name) == "not") return a->where;
+            // The arguments, the first on top.
+            std::size_t first = stack.size();
+            for (const term_list* l = a->term_list; l; l = l->next) stack.push_back(l->arithmetic_expression);
+            std::reverse(stack.begin() + static_cast<std::ptrdiff_t>(first), stack.end());
+            break;
+        }
+        }
+    }
+    return whole;
+}
+}  // namespace
+
+// text: the clingo text of left, of right, or of both; whole: the atomic formula's span.
+void translation::check_not_name(const std::string& text, const arithmetic_expression* left,
+                                 const arithmetic_expression* right, span whole) {
+    if (names_not(text)) error(not_atom_span(left, right, whole), "predicate name not");
+}
+
+std::uint32_t translation::intern_leaf(leaf&& l) {
+    // Texts of different kinds never coincide: comparisons hold an operator between blanks,
+    // aggregates braces, atoms neither.
+    auto [id, fresh] = find_or_enter(leaf_ids_, l.text, static_cast<std::uint32_t>(leaves_.size()));
+    if (fresh) {
+        scan_variables(l.text, l.vars);
+        if (l.kind == leaf_kind::atom) note_atom_signature(l.text);
+        leaves_.push_back(std::move(l));
+    }
+    return id;
+}
+
 // An equation: a value atom, or the comparison of two terms.
-leaf equation_leaf(const arithmetic_expression* left, const arithmetic_expression* right, text_t text,
-                   bool value_atom) {
+leaf translation::equation_leaf(const arithmetic_expression* left, const arithmetic_expression* right, text_t text,
+                                bool value_atom, span where) {
     if (value_atom) {
         std::string t = clingo_text(text);
-        check_not_name(t);
-        return atom_leaf(std::move(t));
+        check_not_name(t, left, right, where);
+        return atom_leaf(std::move(t), where);
     }
     std::string l = clingo_text(left->text), r = clingo_text(right->text);
-    check_not_name(l);
-    check_not_name(r);
-    return comparison_leaf(std::move(l), "=", std::move(r));
+    check_not_name(l, left, nullptr, where);
+    check_not_name(r, nullptr, right, where);
+    return comparison_leaf(std::move(l), "=", std::move(r), where);
 }
 
 // The leaf of an atomic formula that is no aggregate; negated: it was written with `!=`.
-leaf simple_leaf(const atomic_formula* f, bool& negated) {
+leaf translation::simple_leaf(const atomic_formula* f, bool& negated) {
     negated = false;
     if (f->kind == atomic_formula_kind::equality) {
         const equality* e = f->child.equality;
         if (e->sort_atom) {
             std::string t = clingo_text(e->text);
-            check_not_name(t);
-            return atom_leaf(std::move(t));
+            check_not_name(t, e->left, nullptr, e->where);
+            return atom_leaf(std::move(t), e->where);
         }
         if (e->form == equality_form::double_equal) {
             std::string l = clingo_text(e->left->text), r = clingo_text(e->right->text);
-            check_not_name(l);
-            check_not_name(r);
-            return comparison_leaf(std::move(l), "==", std::move(r));
+            check_not_name(l, e->left, nullptr, e->where);
+            check_not_name(r, nullptr, e->right, e->where);
+            return comparison_leaf(std::move(l), "==", std::move(r), e->where);
         }
-        return equation_leaf(e->left, e->right, e->text, e->form == equality_form::value_atom);
+        return equation_leaf(e->left, e->right, e->text, e->form == equality_form::value_atom, e->where);
     }
     const inequality* c = f->child.inequality;
     if (c->op == comparison_op::not_equal) {
         // The negation of the translated equality.
         negated = true;
         equality_form form;
-        text_t t = translate_equality(c->left, c->right, &form);
-        return equation_leaf(c->left, c->right, t, form == equality_form::value_atom);
+        text_t t = s_.build.translate_equality(c->left, c->right, &form);
+        return equation_leaf(c->left, c->right, t, form == equality_form::value_atom, c->where);
     }
-    static const char* const ops[] = {"<", "<=", ">", ">="};
+    static constexpr const char* ops[] = {"<", "<=", ">", ">="};
     std::string l = clingo_text(c->left->text), r = clingo_text(c->right->text);
-    check_not_name(l);
-    check_not_name(r);
-    return comparison_leaf(std::move(l), ops[static_cast<int>(c->op)], std::move(r));
+    check_not_name(l, c->left, nullptr, c->where);
+    check_not_name(r, nullptr, c->right, c->where);
+    return comparison_leaf(std::move(l), ops[static_cast<int>(c->op)], std::move(r), c->where);
 }
 
 // The text of an aggregate element or condition; is_atom: a plain atom, as a choice element must be.
-std::string element_text(const atomic_formula* f, bool negated, bool& is_atom) {
+std::string translation::element_text(const atomic_formula* f, bool negated, bool& is_atom) {
     is_atom = false;
     if (f->kind == atomic_formula_kind::aggregate) {
-        add_error(rule_line, "aggregate inside an aggregate");
+        error(f->child.aggregate->where, "aggregate inside an aggregate");
         return "";
     }
     bool not_equal;
@@ -126,10 +152,11 @@ std::string element_text(const atomic_formula* f, bool negated, bool& is_atom) {
     return std::string(nots == 1 ? "not " : nots == 2 ? "not not " : "") + l.text;
 }
 
-leaf aggregate_leaf(const aggregate* a) {
+leaf translation::aggregate_leaf(const aggregate* a) {
     leaf l;
     l.kind = leaf_kind::aggregate;
     l.choice_ok = true;
+    l.where = a->where;
     std::string t;
     if (a->lower) t += text_string(a->lower->text);
     t += '{';
@@ -150,36 +177,39 @@ leaf aggregate_leaf(const aggregate* a) {
     return l;
 }
 
-std::uint32_t add_node(node_kind kind, std::uint32_t a, std::uint32_t b = none) {
-    nodes.push_back(node{kind, a, b});
-    return static_cast<std::uint32_t>(nodes.size() - 1);
+std::uint32_t translation::add_node(node_kind kind, std::uint32_t a, std::uint32_t b) {
+    nodes_.push_back(node{kind, a, b});
+    return static_cast<std::uint32_t>(nodes_.size() - 1);
 }
 
-std::uint32_t leaf_node(const atomic_formula* f) {
-    if (f->kind == atomic_formula_kind::aggregate)
+std::uint32_t translation::leaf_node(const atomic_formula* f) {
+    if (f->kind == atomic_formula_kind::aggregate) {
+        ++rule_aggregates_;
+        rule_aggregate_at_ = f->child.aggregate->where;
         return add_node(node_kind::leaf, intern_leaf(aggregate_leaf(f->child.aggregate)));
+    }
     bool negated;
     std::uint32_t n = add_node(node_kind::leaf, intern_leaf(simple_leaf(f, negated)));
     return negated ? add_node(node_kind::neg, n) : n;
 }
 
+namespace {
 bool is_implication(const formula* f) {
     return f->form == formula_form::left_implication || f->form == formula_form::right_implication;
 }
 
+std::string negations(unsigned nots) { return nots == 0 ? "" : nots == 1 ? "not " : "not not "; }
+}  // namespace
+
 // The tree of a formula, built bottom-up; returns the root's node.
-std::uint32_t build_tree(const formula* root) {
-    struct frame {
-        const formula* f;
-        bool children_done;
-    };
-    thread_local std::vector<frame> stack;
-    thread_local std::vector<std::uint32_t> results;
+std::uint32_t translation::build_tree(const formula* root) {
+    std::vector<tree_frame>& stack = tree_stack_;
+    std::vector<std::uint32_t>& results = tree_results_;
     stack.clear();
     results.clear();
     stack.push_back({root, false});
     while (!stack.empty()) {
-        frame fr = stack.back();
+        tree_frame fr = stack.back();
         stack.pop_back();
         const formula* f = fr.f;
         switch (f->form) {
@@ -196,7 +226,7 @@ std::uint32_t build_tree(const formula* root) {
         default:
             if (!fr.children_done) {
                 if (is_implication(f) && is_implication(f->left))
-                    add_error(rule_line, "implications chained without parentheses");
+                    error(span{f->op_at, f->op_at + 2}, "implications chained without parentheses");
                 stack.push_back({f, true});
                 stack.push_back({f->right, false});
                 stack.push_back({f->left, false});
@@ -216,9 +246,7 @@ std::uint32_t build_tree(const formula* root) {
     return results.back();
 }
 
-std::string negations(unsigned nots) { return nots == 0 ? "" : nots == 1 ? "not " : "not not "; }
-
-std::string literal_text(const literal& l, const std::vector<rewrite::aux_atom>& auxes) {
+std::string translation::literal_text(const literal& l, const std::vector<rewrite::aux_atom>& auxes) const {
     if (l.aux) {
         std::string t = "_aux" + std::to_string(l.id);
         auto a = std::lower_bound(auxes.begin(), auxes.end(), l.id,
@@ -227,77 +255,80 @@ std::string literal_text(const literal& l, const std::vector<rewrite::aux_atom>&
             t += '(';
             for (std::size_t i = 0; i < a->vars.size(); ++i) {
                 if (i) t += ',';
-                t += the.variable_names[global_of[a->vars[i]]];
+                t += variable_names_[global_of_[a->vars[i]]];
             }
             t += ')';
         }
         return negations(l.nots) + t;
     }
-    const leaf& f = leaves[l.id];
+    const leaf& f = leaves_[l.id];
     if (f.kind == leaf_kind::comparison) return l.nots % 2 ? complement_text(f) : f.text;
     return negations(l.nots) + f.text;
 }
 
-bool aggregate_head(const rewrite::output_rule& o) {
-    return o.head.size() == 1 && !o.head[0].aux && leaves[o.head[0].id].kind == leaf_kind::aggregate;
+bool translation::aggregate_head(const rewrite::output_rule& o) const {
+    return o.head.size() == 1 && !o.head[0].aux && leaves_[o.head[0].id].kind == leaf_kind::aggregate;
 }
-}  // namespace
 
 std::string complement_text(const leaf& l) {
-    static const std::pair<const char*, const char*> complements[] = {
+    static constexpr std::pair<const char*, const char*> complements[] = {
         {"=", "!="}, {"==", "!="}, {"!=", "="}, {"<", ">="}, {"<=", ">"}, {">", "<="}, {">=", "<"}};
     for (const auto& [op, complement] : complements)
         if (l.op == op) return l.left + " " + complement + " " + l.right;
     return l.text;
 }
 
-void translate_rule(const statement& s) {
-    rule_line = s.line;
-    leaves.clear();
+void translation::translate_rule(const statement& s) {
+    leaves_.clear();
     // Clearing costs the table's size: after a big rule, start small again.
-    if (leaf_ids.bucket_count() > 4096) {
-        name_map<std::uint32_t>().swap(leaf_ids);
+    if (leaf_ids_.bucket_count() > 4096) {
+        name_map<std::uint32_t>().swap(leaf_ids_);
     } else {
-        leaf_ids.clear();
+        leaf_ids_.clear();
     }
-    nodes.clear();
-    std::size_t errors_before = the.errors.size();
+    nodes_.clear();
+    rule_aggregates_ = 0;
+    std::size_t errors_before = errors_;
     const formula_rule* r = s.child.rule->formula_rule;
     std::uint32_t root = build_tree(r->formula);
-    if (the.errors.size() != errors_before) return;
+    if (errors_ != errors_before) return;
 
     // The rewriting sees variables by numbers local to the rule, so that the work for one rule does
     // not grow with the number of variables in the whole input.
-    std::vector<std::uint32_t>& global = global_of;
+    std::vector<std::uint32_t>& global = global_of_;
     global.clear();
     rewrite::leaf_table table;
-    table.leaves.reserve(leaves.size());
-    for (const leaf& l : leaves) {
+    table.leaves.reserve(leaves_.size());
+    for (const leaf& l : leaves_) {
         rewrite::leaf_info info{l.kind, {}};
         for (std::uint32_t v : l.vars) {
-            if (v >= local_of.size()) local_of.resize(the.variable_names.size(), 0);
-            if (!local_of[v]) {
+            if (v >= local_of_.size()) local_of_.resize(variable_names_.size(), 0);
+            if (!local_of_[v]) {
                 global.push_back(v);
-                local_of[v] = static_cast<std::uint32_t>(global.size());
+                local_of_[v] = static_cast<std::uint32_t>(global.size());
             }
-            info.vars.push_back(local_of[v] - 1);
+            info.vars.push_back(local_of_[v] - 1);
         }
         table.leaves.push_back(std::move(info));
     }
-    for (std::uint32_t v : global) local_of[v] = 0;
+    for (std::uint32_t v : global) local_of_[v] = 0;
     // Declarations that follow the rule are not known yet: those variables count as undeclared,
     // which only keeps a subformula from being named.
     for (std::uint32_t v : global) table.declared.push_back(declared(v));
 
-    rewrite::input_rule in = r->constraint ? rewrite::input_rule{root, none} : rewrite::rule_of_formula(nodes, root);
-    rewrite::result out = rewrite::rewrite_rule(nodes, in, table, aux_numbers);
+    rewrite::input_rule in = r->constraint ? rewrite::input_rule{root, none} : rewrite::rule_of_formula(nodes_, root);
+    rewrite::result out = rewrite::rewrite_rule(nodes_, in, table, aux_numbers_);
     if (out.err != rewrite::error::none) {
-        add_error(rule_line, rewrite::error_message(out.err));
+        // The rewriting does not say which part: an aggregate error is the aggregate's when there
+        // is one, else the rule's.
+        bool one_aggregate = out.err != rewrite::error::too_large && rule_aggregates_ == 1;
+        error(one_aggregate ? rule_aggregate_at_ : s.where, rewrite::error_message(out.err));
         return;
     }
 
     // Vars(R): every variable of the rule, whose domain atoms every rule made from it gets.
     std::vector<std::uint32_t> vars, inside;
+    std::vector<span> inside_at;  // the aggregate in which each of inside was met first
     std::vector<char> seen(global.size(), 0);  // by local number: 1 seen, 2 in a counted aggregate, 4 outside
     auto distinct = [&](std::vector<std::uint32_t>* into, const std::vector<std::uint32_t>& from, char bit) {
         for (std::uint32_t v : from) {
@@ -307,32 +338,32 @@ void translate_rule(const statement& s) {
         }
     };
     // A choice head's variables are meant to be global; a body aggregate's usually are not.
-    std::vector<char> choice_head(leaves.size(), 0);
+    std::vector<char> choice_head(leaves_.size(), 0);
     for (const rewrite::output_rule& o : out.rules)
         if (aggregate_head(o)) choice_head[o.head[0].id] = 1;
-    for (std::size_t i = 0; i < leaves.size(); ++i) {
+    for (std::size_t i = 0; i < leaves_.size(); ++i) {
         const std::vector<std::uint32_t>& lv = table.leaves[i].vars;
         distinct(&vars, lv, 1);
-        bool counted = leaves[i].kind == leaf_kind::aggregate && !choice_head[i];
+        bool counted = leaves_[i].kind == leaf_kind::aggregate && !choice_head[i];
         distinct(counted ? &inside : nullptr, lv, counted ? 2 : 4);
+        inside_at.resize(inside.size(), leaves_[i].where);
     }
-    std::vector<std::uint32_t> only_inside;
-    for (std::uint32_t v : inside)
-        if (!(seen[v] & 4)) only_inside.push_back(global[v]);
-    if (!only_inside.empty())
-        the.pending.push_back(state::pending_warning{rule_line, warning_class::aggregate_global, only_inside});
+    // Whether they are declared is known at the end.
+    for (std::size_t k = 0; k < inside.size(); ++k)
+        if (!(seen[inside[k]] & 4))
+            notes_.push_back(note{inside_at[k], s.line, note_kind::aggregate_global, global[inside[k]], {}});
     for (std::uint32_t& v : vars) v = global[v];
 
     // Splitting a body can give the same rule twice: it is printed once.
     std::unordered_map<std::string, bool> printed;
     for (const rewrite::output_rule& o : out.rules) {
-        if (aggregate_head(o) && !leaves[o.head[0].id].choice_ok) {
-            add_error(rule_line, "choice element that is not an atom");
+        if (aggregate_head(o) && !leaves_[o.head[0].id].choice_ok) {
+            error(leaves_[o.head[0].id].where, "choice element that is not an atom");
             continue;
         }
         std::string t;
         if (aggregate_head(o)) {
-            t = leaves[o.head[0].id].text;
+            t = leaves_[o.head[0].id].text;
         } else if (o.choice) {
             t = "{";
             t += literal_text(o.head[0], out.auxes);
@@ -342,7 +373,7 @@ void translate_rule(const statement& s) {
                 if (i) t += "; ";
                 t += literal_text(o.head[i], out.auxes);
             }
-            if (o.head.size() > 1 && !the.disjunctive_rules++) the.first_disjunctive_line = rule_line;
+            if (o.head.size() > 1 && !disjunctive_rules_++) first_disjunctive_line_ = s.line;
         }
         if (!o.body.empty()) t += t.empty() ? ":- " : " :- ";
         for (std::size_t i = 0; i < o.body.size(); ++i) {
@@ -359,16 +390,6 @@ void translate_rule(const statement& s) {
             add_rule(t, !o.body.empty(), vars);
         }
     }
-}
-
-void reset_rules() {
-    leaves.clear();
-    leaf_ids.clear();
-    nodes.clear();
-    rule_line = 0;
-    aux_numbers = rewrite::context();
-    global_of.clear();
-    local_of.clear();
 }
 
 }  // namespace clingo

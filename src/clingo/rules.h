@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "clingo/rewrite.h"
+#include "support/diagnostics.h"
 
 namespace clingo {
 
@@ -16,6 +17,7 @@ struct leaf {
     std::string left, op, right;      // a comparison's parts, for its complement
     std::vector<std::uint32_t> vars;  // variable ids, repeats allowed
     bool choice_ok = false;           // an aggregate whose elements are all atoms
+    span where;                       // of its first occurrence in the rule
 };
 // A comparison with the opposite operator.
 std::string complement_text(const leaf& l);

@@ -7,31 +7,20 @@
 #include <unordered_map>
 
 #include "clingo/state.h"
-#include "support/output.h"
 
 namespace clingo {
 
-namespace {
-struct signature {
-    std::string name;
-    int arity;
-    signed char shown;  // -1: no directive named it
-};
-std::vector<signature> signatures;  // in first-seen order
-name_map<std::size_t> signature_index;
-bool default_shown = true;
-std::vector<std::string> conditional_shows;
-
-std::size_t signature_of(std::string_view name, int arity) {
-    thread_local std::string key;
+std::size_t translation::signature_of(std::string_view name, int arity) {
+    std::string& key = signature_key_;
     key.assign(name);
     key += '/';
     key += std::to_string(arity);
-    auto [index, fresh] = find_or_enter(signature_index, key, signatures.size());
-    if (fresh) signatures.push_back(signature{std::string(name), arity, -1});
+    auto [index, fresh] = find_or_enter(signature_index_, key, signatures_.size());
+    if (fresh) signatures_.push_back(signature{std::string(name), arity, -1});
     return index;
 }
 
+namespace {
 bool name_start(char c) { return std::islower(static_cast<unsigned char>(c)); }
 bool name_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 bool variable_start(char c) { return std::isupper(static_cast<unsigned char>(c)); }
@@ -108,22 +97,24 @@ bool beside_operator(std::string_view text, std::size_t start, std::size_t end) 
            (end < text.size() && ops.find(text[end]) != std::string_view::npos);
 }
 
-const char e4[] = "conditional or atom-specific #hide";
-const char e5[] = "directive line holds text that is not a #hide, #show, #const or #domain statement";
+constexpr std::string_view e4 = "conditional or atom-specific #hide";
+constexpr std::string_view e5 = "directive line holds text that is not a #hide, #show, #const or #domain statement";
+}  // namespace
 
 // One statement of a directive line, without its period.
-void read_directive(int line, std::string_view d) {
+void translation::read_directive(const text_place& at, std::string_view d) {
+    const span whole = at.of(d);
     take(d, "#");  // the bare forms mean the same
     bool hide = take(d, "hide");
     bool show = !hide && take(d, "show");
     if (hide || show) {
         std::string_view rest = trim(d);
         if (!d.empty() && !std::isspace(static_cast<unsigned char>(d[0])) && !rest.empty()) {
-            add_error(line, e5);
+            error(whole, e5);
             return;
         }
         if (rest.empty()) {  // `#hide.`, `hide.`, `#show.`: hidden by default
-            default_shown = false;
+            default_shown_ = false;
             return;
         }
         std::string name;
@@ -136,7 +127,7 @@ void read_directive(int line, std::string_view d) {
         std::size_t colon = rest.find(':');
         std::string_view head = trim(rest.substr(0, colon));
         if (!parse_atom(head, name, args)) {
-            add_error(line, e5);
+            error(whole, e5);
             return;
         }
         bool all_variables = colon == std::string_view::npos;
@@ -146,12 +137,12 @@ void read_directive(int line, std::string_view d) {
             return;
         }
         if (hide) {
-            add_error(line, e4);
+            error(whole, e4);
             return;
         }
         std::string shown = "#show " + std::string(head) + " : " + std::string(head);
         if (colon != std::string_view::npos) shown += ", " + std::string(trim(rest.substr(colon + 1)));
-        conditional_shows.push_back(shown + ".");
+        conditional_shows_.push_back(shown + ".");
         return;
     }
     if (take(d, "const") && !d.empty() && std::isspace(static_cast<unsigned char>(d[0]))) {
@@ -178,26 +169,23 @@ void read_directive(int line, std::string_view d) {
                 // `#domain s(X;Y).`: one declaration per variable, for one-argument atoms only.
                 ok = vars.size() == (args.size() + 1) / 2 && args.size() % 2 == 1;
                 if (ok) {
-                    for (std::uint32_t v : vars) add_declaration(name + "(" + the.variable_names[v] + ")", {v});
+                    for (std::uint32_t v : vars) add_declaration(name + "(" + variable_names_[v] + ")", {v});
                     note_signature(name, 1);
                     return;
                 }
             } else if (ok) {
                 std::string atom = name + "(";
-                for (std::size_t i = 0; i < vars.size(); ++i) atom += (i ? "," : "") + the.variable_names[vars[i]];
+                for (std::size_t i = 0; i < vars.size(); ++i) atom += (i ? "," : "") + variable_names_[vars[i]];
                 add_declaration(atom + ")", vars);
                 note_signature(name, static_cast<int>(vars.size()));
                 return;
             }
         }
     }
-    add_error(line, e5);
+    error(whole, e5);
 }
-}  // namespace
 
-void note_signature(std::string_view name, int arity) { signature_of(name, arity); }
-
-void note_atom_signature(std::string_view atom) {
+void translation::note_atom_signature(std::string_view atom) {
     std::size_t i = 0;
     while (i < atom.size() && name_char(atom[i])) ++i;
     int arity = 0;
@@ -217,18 +205,18 @@ void note_atom_signature(std::string_view atom) {
     note_signature(atom.substr(0, i), arity);
 }
 
-void set_visibility(std::string_view name, int arity, bool shown) {
-    signatures[signature_of(name, arity)].shown = shown ? 1 : 0;
+void translation::set_visibility(std::string_view name, int arity, bool shown) {
+    signatures_[signature_of(name, arity)].shown = shown ? 1 : 0;
 }
 
-void read_directive_line(int line, std::string_view text) {
+void translation::read_directive_line(const text_place& at, std::string_view text) {
     // Statements end at periods, but not at the two of a range; `%` starts a comment.
     std::size_t start = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
         if (c == '%') {
             std::string_view before = trim(text.substr(start, i - start));
-            if (!before.empty()) add_error(line, e5);
+            if (!before.empty()) error(at.of(before), e5);
             add_line(text.substr(i));
             return;
         }
@@ -239,20 +227,20 @@ void read_directive_line(int line, std::string_view text) {
         }
         std::string_view d = trim(text.substr(start, i - start));
         if (d.empty()) {
-            add_error(line, e5);
+            error(at.of(text.substr(i, 1)), e5);  // the period
         } else {
-            read_directive(line, d);
+            read_directive(at, d);
         }
         start = i + 1;
     }
-    if (!trim(text.substr(start)).empty()) add_error(line, e5);
+    std::string_view rest = trim(text.substr(start));
+    if (!rest.empty()) error(at.of(rest), e5);
 }
 
-void read_raw_block(int line, std::string_view text) {
+void translation::read_raw_block(const text_place& at, std::string_view text) {
     // A lexical look at clingo text: atoms are names followed by `(` (their arity is the number
     // of top-level commas plus one) or bare names outside parentheses; directives, strings and
     // comments are skipped.
-    std::vector<std::uint32_t> vars;
     std::vector<char> seen;  // by variable id
     std::size_t i = 0, n = text.size();
     int depth = 0;
@@ -283,7 +271,8 @@ void read_raw_block(int line, std::string_view text) {
             std::size_t j = i + 1;
             while (j < n && name_char(text[j])) ++j;
             std::string_view word = text.substr(i + 1, j - i - 1);
-            if (word == "hide" || word == "domain") add_error(line, "#hide or #domain inside a raw block");
+            if (word == "hide" || word == "domain")
+                error(at.of(text.substr(i, j - i)), "#hide or #domain inside a raw block");
             i = j;
             // The names of a #show or #const statement are no atoms: skip to its period.
             if (word == "show" || word == "const") {
@@ -319,7 +308,8 @@ void read_raw_block(int line, std::string_view text) {
             if (variable_start(c)) {
                 std::uint32_t v = intern_variable(word);
                 if (v >= seen.size()) seen.resize(v + 1, 0);
-                if (!seen[v]) vars.push_back(v);
+                // Its first occurrence: whether it is declared is known at the end.
+                if (!seen[v]) notes_.push_back(note{at.of(word), at.line, note_kind::raw_variable, v, {}});
                 seen[v] = 1;
             } else if (name_start(c)) {
                 if (j < n && text[j] == '(') {
@@ -333,28 +323,20 @@ void read_raw_block(int line, std::string_view text) {
         }
         ++i;
     }
-    if (!vars.empty()) the.pending.push_back(state::pending_warning{line, warning_class::raw_variable, vars});
     // The block's lines, without the line feeds that end its opening and closing lines.
     if (!text.empty() && text.front() == '\n') text.remove_prefix(1);
     if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
     add_line(text);
 }
 
-void print_show_block() {
+void translation::print_show_block() {
     std::string out = "#show.\n";
-    for (const signature& s : signatures) {
-        if (s.shown == 1 || (s.shown == -1 && default_shown))
+    for (const signature& s : signatures_) {
+        if (s.shown == 1 || (s.shown == -1 && default_shown_))
             out += "#show " + s.name + "/" + std::to_string(s.arity) + ".\n";
     }
-    for (const std::string& c : conditional_shows) out += c + "\n";
-    out_write(out.data(), out.size());
-}
-
-void reset_shows() {
-    signatures.clear();
-    signature_index.clear();
-    default_shown = true;
-    conditional_shows.clear();
+    for (const std::string& c : conditional_shows_) out += c + "\n";
+    sink_.write(out);
 }
 
 }  // namespace clingo

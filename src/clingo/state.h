@@ -1,4 +1,6 @@
-// What the clingo printer keeps from statement to statement, shared by its source files. Memory is
+// What the clingo printer keeps from statement to statement: one translation object, whose parts
+// are written in printer.cpp (the statement level and the program), rules.cpp (formula rules),
+// shows.cpp (visibility, directive lines and raw blocks) and terms.cpp (clingo texts). Memory is
 // proportional to the output: rule texts with the interned variables they hold, the declarations,
 // the signatures seen and the messages.
 #pragma once
@@ -10,8 +12,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "clingo/rewrite.h"
+#include "clingo/rules.h"
 #include "parser/records.h"
+#include "session/session.h"
 #include "support/diagnostics.h"
+#include "support/output.h"
 
 namespace clingo {
 
@@ -43,65 +49,152 @@ struct item {
     item_kind kind;
 };
 
-struct state {
-    std::string texts;  // the items' texts, one after another
-    std::vector<item> items;
-    std::vector<std::uint32_t> item_vars;
+// Where a statement's text stands in the input: a view of the text goes with the span of the same
+// bytes. A directive line's text starts at its statement; a raw block's after "#BEGIN_ASP".
+struct text_place {
+    const char* base;  // the text's first byte
+    std::size_t at;    // its offset in the input
+    int line;          // the statement's line, for when the input is not kept
 
-    std::vector<std::string> variable_names;            // by variable id
-    std::vector<std::vector<std::uint32_t>> domain_of;  // variable id -> declaration numbers
-    std::vector<std::string> declaration_atoms;         // by declaration number, in file order
-
-    std::vector<std::string> errors;  // "LINE: clingo mode: TEXT"
-
-    // Warnings that need every declaration: the variables, checked against them at the end.
-    struct pending_warning {
-        int line;
-        warning_class cls;
-        std::vector<std::uint32_t> vars;
-    };
-    std::vector<pending_warning> pending;
-
-    std::size_t disjunctive_rules = 0;
-    int first_disjunctive_line = 0;
+    span of(std::string_view part) const {
+        std::size_t b = at + static_cast<std::size_t>(part.data() - base);
+        return span{b, b + part.size()};
+    }
 };
-extern state the;
 
-// The parts' own state, emptied for another run.
-void reset_rules();
-void reset_shows();
-
-std::uint32_t intern_variable(std::string_view name);
-bool declared(std::uint32_t var);
-
-// Where a message points. Tokens have no columns yet: the statement's line only.
-inline position at_line(int line) { return position{line, 0, 0}; }
-
-void add_error(int line, std::string_view text);
-void add_line(std::string_view text);
-// A rule's text without its period; vars: its variables, whose domain atoms come last in its body.
-void add_rule(std::string_view text, bool has_body, const std::vector<std::uint32_t>& vars);
-
-// Declarations: `s(V)` for each of vars when a rule holds any of them.
-void add_declaration(std::string atom, const std::vector<std::uint32_t>& vars);
-
-// Visibility (shows.cpp).
-void note_signature(std::string_view name, int arity);
-void note_atom_signature(std::string_view atom_text);  // "p(a,b)" -> p/2
-void set_visibility(std::string_view name, int arity, bool shown);
-void read_directive_line(int line, std::string_view text);
-void read_raw_block(int line, std::string_view text);
-void print_show_block();
-
-// Terms (terms.cpp): the clingo text of a default text: #abs(E) is |E|, #mod is \.
-void append_clingo_text(std::string& out, text_t t);
-std::string clingo_text(text_t t);
-// Appends the variables that a clingo text holds, in order of first occurrence (repeats allowed).
-void scan_variables(std::string_view text, std::vector<std::uint32_t>& vars);
-// True when the text holds the name `not` as a predicate or function name.
+// True when a clingo text holds the name `not` as a predicate or function name (terms.cpp).
 bool names_not(std::string_view text);
 
-// Statements (rules.cpp).
-void translate_rule(const statement& s);
+class translation {
+  public:
+    translation(session& s, output& sink);
+
+    void read_statement(const statement& s);
+    void end_of_input();
+    bool disjunctive() const { return disjunctive_rules_ > 0; }
+
+  private:
+    // The statement level (printer.cpp).
+    std::uint32_t intern_variable(std::string_view name);
+    bool declared(std::uint32_t var) const;
+    // What clingo cannot take, at where in the current statement: once per text and statement, at
+    // the first place. The text is a constant.
+    void error(span where, std::string_view text);
+    position place(span where, int line);
+    void add_line(std::string_view text);
+    void add_item(std::string_view text, item_kind kind, std::uint32_t vars_offset, std::uint32_t vars_size);
+    // A rule's text without its period; vars: its variables, whose domain atoms come last in its body.
+    void add_rule(std::string_view text, bool has_body, const std::vector<std::uint32_t>& vars);
+    // Declarations: `s(V)` for each of vars when a rule holds any of them.
+    void add_declaration(std::string atom, const std::vector<std::uint32_t>& vars);
+    void sort_declaration_text(const sort_declaration& d);
+    void object_declaration_text(const object_declaration& d);
+    void constant_declaration_text(const constant_declaration& d);
+    void variable_declaration_text(const variable_declaration& d);
+    void text_statement(const statement& s);
+    void give_messages();
+    void print_item(const item& it, std::vector<std::uint32_t>& numbers);
+
+    // Visibility (shows.cpp).
+    std::size_t signature_of(std::string_view name, int arity);
+    void note_signature(std::string_view name, int arity) { signature_of(name, arity); }
+    void note_atom_signature(std::string_view atom_text);  // "p(a,b)" -> p/2
+    void set_visibility(std::string_view name, int arity, bool shown);
+    void read_directive(const text_place& at, std::string_view d);
+    void read_directive_line(const text_place& at, std::string_view text);
+    void read_raw_block(const text_place& at, std::string_view text);
+    void print_show_block();
+
+    // Terms (terms.cpp): the clingo text of a default text: #abs(E) is |E|, #mod is \.
+    void append_clingo_text(std::string& out, text_t t);
+    std::string clingo_text(text_t t);
+    // Appends the variables that a clingo text holds, in order of first occurrence (repeats allowed).
+    void scan_variables(std::string_view text, std::vector<std::uint32_t>& vars);
+
+    // Formula rules (rules.cpp).
+    void translate_rule(const statement& s);
+    void check_not_name(const std::string& text, const arithmetic_expression* left,
+                        const arithmetic_expression* right, span whole);
+    std::uint32_t intern_leaf(leaf&& l);
+    leaf equation_leaf(const arithmetic_expression* left, const arithmetic_expression* right, text_t text,
+                       bool value_atom, span where);
+    leaf simple_leaf(const atomic_formula* f, bool& negated);
+    std::string element_text(const atomic_formula* f, bool negated, bool& is_atom);
+    leaf aggregate_leaf(const aggregate* a);
+    std::uint32_t add_node(rewrite::node_kind kind, std::uint32_t a, std::uint32_t b = rewrite::none);
+    std::uint32_t leaf_node(const atomic_formula* f);
+    std::uint32_t build_tree(const formula* root);
+    std::string literal_text(const rewrite::literal& l, const std::vector<rewrite::aux_atom>& auxes) const;
+    bool aggregate_head(const rewrite::output_rule& o) const;
+
+    session& s_;
+    output& sink_;
+
+    // The program: its items' texts, one after another, and the variables of its rules.
+    std::string texts_;
+    std::vector<item> items_;
+    std::vector<std::uint32_t> item_vars_;
+
+    name_map<std::uint32_t> variable_ids_;
+    std::vector<std::string> variable_names_;            // by variable id
+    std::vector<std::vector<std::uint32_t>> domain_of_;  // variable id -> declaration numbers
+    std::vector<std::string> declaration_atoms_;         // by declaration number, in file order
+
+    // The statement being read, and its errors so far (indices into notes_).
+    const statement* current_ = nullptr;
+    std::vector<std::size_t> statement_errors_;
+
+    // Messages given at the end: the errors, and the warnings that need every declaration (for a
+    // variable, checked against them then).
+    enum class note_kind : std::uint8_t { error, aggregate_global, raw_variable };
+    struct note {
+        span where;
+        int line;  // the statement's
+        note_kind kind;
+        std::uint32_t var;      // a warning's variable
+        std::string_view text;  // an error's text
+    };
+    std::vector<note> notes_;
+    std::size_t errors_ = 0;
+
+    // The disjunctive rules, and the line of the first: the warning is about the whole program.
+    std::size_t disjunctive_rules_ = 0;
+    int first_disjunctive_line_ = 0;
+
+    // Visibility: the signatures in first-seen order, with what the directives said of them.
+    struct signature {
+        std::string name;
+        int arity;
+        signed char shown;  // -1: no directive named it
+    };
+    std::vector<signature> signatures_;
+    name_map<std::size_t> signature_index_;
+    std::string signature_key_;  // scratch
+    bool default_shown_ = true;
+    std::vector<std::string> conditional_shows_;
+
+    // Per open parenthesis of the text being converted: 1 when it opened an absolute value.
+    std::vector<char> open_parens_;
+
+    // The rule being translated: its leaves (identical leaves share one id) and its tree.
+    std::vector<leaf> leaves_;
+    name_map<std::uint32_t> leaf_ids_;
+    std::vector<rewrite::node> nodes_;
+    // Auxiliary atoms are numbered across the whole run.
+    rewrite::context aux_numbers_;
+    // The variables of the rule by their local number, and the local number (plus one) of a variable.
+    std::vector<std::uint32_t> global_of_;
+    std::vector<std::uint32_t> local_of_;
+    // The stacks of build_tree.
+    struct tree_frame {
+        const formula* f;
+        bool children_done;
+    };
+    std::vector<tree_frame> tree_stack_;
+    std::vector<std::uint32_t> tree_results_;
+    // The aggregates written in the rule (identical ones counted apart), and where the last stands.
+    std::size_t rule_aggregates_ = 0;
+    span rule_aggregate_at_;
+};
 
 }  // namespace clingo

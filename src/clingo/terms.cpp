@@ -12,9 +12,8 @@ bool name_char(char c) {
 }
 }  // namespace
 
-void append_clingo_text(std::string& out, text_t t) {
-    // Per open parenthesis: 1 when it opened an absolute value.
-    thread_local std::vector<char> open;
+void translation::append_clingo_text(std::string& out, text_t t) {
+    std::vector<char>& open = open_parens_;
     open.clear();
     int skip = 0;  // bytes of a keyword still to drop
     bool after_hash = false;
@@ -57,7 +56,7 @@ void append_clingo_text(std::string& out, text_t t) {
     });
 }
 
-std::string clingo_text(text_t t) {
+std::string translation::clingo_text(text_t t) {
     std::string s;
     append_clingo_text(s, t);
     return s;
@@ -81,7 +80,7 @@ void each_word(std::string_view text, Word&& word) {
 }
 }  // namespace
 
-void scan_variables(std::string_view text, std::vector<std::uint32_t>& vars) {
+void translation::scan_variables(std::string_view text, std::vector<std::uint32_t>& vars) {
     each_word(text, [&](std::string_view w) {
         if (w[0] >= 'A' && w[0] <= 'Z') vars.push_back(intern_variable(w));
         return false;

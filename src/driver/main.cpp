@@ -1,27 +1,23 @@
-// The command line: options, the choice of the input file, and the one run of the parser, in the
+// The command line: options, the choice of the input file, and one run of the translator, in the
 // default mode, in clingo mode, checking only, or solving.
 
-#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "check/check.h"
-#include "clingo/clingo.h"
 #include "driver/solving.h"
-#include "parser/translator.h"
+#include "session/run.h"
 #include "support/diagnostics.h"
-#include "support/fatal.h"
 #include "support/output.h"
 
-extern FILE* yyin;
-
 namespace {
-void display_help() {
-    out_str(
+void display_help(output& out) {
+    out.write(
         "\n-p for partial functions (Cabalar / Balduccini semantics)\n"
         "-t for weak type declaration (don't enforce functions range/domain)\n"
         "-y for show types\n"
@@ -30,28 +26,51 @@ void display_help() {
         "-h for help (this menu)\n\n");
 }
 
-void error_line(const std::string& line) { err_write(line + '\n'); }
+// What the command line asks for.
+struct command {
+    run_config run;
+    bool check_only = false;  // --check
+    bool clingo_mode = false; // --clingo: print a program that clingo 5 reads directly
+    bool solve_mode = false;  // --solve: translate in clingo mode, solve, print the answer sets
+    solve_options solving;
+    int input_fd = 0;  // standard input unless a file is named
+};
 
-// Applies one --warn= value: a class, no-CLASS, all or none. False when it names no class.
-bool apply_warn(std::string_view what) {
-    bool on = true;
-    if (what == "all" || what == "none") {
-        enable_all_warnings(what == "all");
-        return true;
-    }
-    if (what.substr(0, 3) == "no-") {
-        on = false;
-        what.remove_prefix(3);
-    }
-    warning_class c;
-    if (!warning_by_name(what, c)) return false;
-    enable_warning(c, on);
-    return true;
-}
+class command_line {
+  public:
+    command_line(output& out, output& err) : out_(out), err_(err) {}
 
-bool clingo_mode = false;  // --clingo: print a program that clingo 5 reads directly
-bool solve_mode = false;   // --solve: translate in clingo mode, solve, print the answer sets
-solve_options solving;
+    // Reads the options and opens the input; false when nothing is to be translated, with the
+    // status in status().
+    bool read(int argc, char** argv, command& c);
+    int status() const { return status_; }
+
+  private:
+    void error_line(const std::string& line) {
+        out_.flush();
+        err_.write(line + '\n');
+        err_.flush();
+    }
+    // Help, then the line that says what went wrong, then status 2.
+    bool usage_error(const char* line) {
+        display_help(out_);
+        out_.write(line, std::strlen(line));
+        out_.write("\n", 1);
+        status_ = 2;
+        return false;
+    }
+    // An option we do not know: the help says which there are, standard error which it was.
+    bool unrecognised(const char* arg) {
+        display_help(out_);
+        error_line(std::string("modasp: unrecognised option '") + arg + "'");
+        status_ = 2;
+        return false;
+    }
+
+    output& out_;
+    output& err_;
+    int status_ = 0;
+};
 
 // The N of --solve=N: a count of answer sets, 0 for all.
 bool read_count(const char* text, long& n) {
@@ -61,149 +80,143 @@ bool read_count(const char* text, long& n) {
     return *end == '\0' && n >= 0 && n < 1000000000L;
 }
 
-// Help, then the line that says what went wrong, then status 2.
-int usage_error(const char* line) {
-    display_help();
-    out_str(line);
-    out_str("\n");
-    raise_status(2);
-    return -1;
-}
-
-int unrecognised(const char* arg) {
-    // An option we do not know: the help says which there are, standard error which it was.
-    display_help();
-    error_line(std::string("modasp: unrecognised option '") + arg + "'");
-    raise_status(2);
-    return -1;
-}
-
-// Sets the option flags and the input stream; returns 1 when the input is to be translated, -1 when not.
-int process_args(int argc, char** argv) {
+bool command_line::read(int argc, char** argv, command& c) {
     std::vector<const char*> names;
     std::vector<std::string_view> warns;  // applied in order, after the mode's defaults
     bool json = false;
+    translation_options& opt = c.run.opt;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (std::strcmp(arg, "--check") == 0) {
-            check_only = 1;
+            c.check_only = true;
         } else if (std::strncmp(arg, "--warn=", 7) == 0) {
             std::string_view what(arg + 7);
-            if (!apply_warn(what)) {
-                display_help();
+            warning_set probe;
+            if (!probe.apply(what)) {
+                display_help(out_);
                 error_line(std::string("modasp: unknown warning class '") + std::string(what) + "' in " + arg);
-                raise_status(2);
-                return -1;
+                status_ = 2;
+                return false;
             }
             warns.push_back(what);
         } else if (std::strcmp(arg, "-p") == 0) {
-            partial = 1;
+            opt.partial = true;
         } else if (std::strcmp(arg, "-t") == 0) {
-            strongTypes = 0;
+            opt.strong_types = false;
         } else if (std::strcmp(arg, "-y") == 0) {
-            hideTypes = 0;
+            opt.hide_types = false;
         } else if (std::strcmp(arg, "-d") == 0) {
-            debug = 1;
+            opt.debug = 1;
         } else if (std::strcmp(arg, "-s") == 0) {
-            toSMT = 1;
+            opt.smt = true;
         } else if (std::strcmp(arg, "-dd") == 0) {
-            debug = 2;
+            opt.debug = 2;
         } else if (std::strcmp(arg, "-a") == 0) {
-            as2trans = 1;
+            opt.as2trans = true;
         } else if (std::strcmp(arg, "--clingo") == 0) {
-            clingo_mode = true;
+            c.clingo_mode = true;
         } else if (std::strcmp(arg, "--solve") == 0) {
-            solve_mode = true;
-            solving.models = 1;
+            c.solve_mode = true;
+            c.solving.models = 1;
         } else if (std::strncmp(arg, "--solve=", 8) == 0) {
-            if (!read_count(arg + 8, solving.models)) return unrecognised(arg);
-            solve_mode = true;
+            if (!read_count(arg + 8, c.solving.models)) return unrecognised(arg);
+            c.solve_mode = true;
         } else if (std::strcmp(arg, "--json") == 0) {
             json = true;
-        } else if (std::strcmp(arg, "--") == 0 && solve_mode) {
+        } else if (std::strcmp(arg, "--") == 0 && c.solve_mode) {
             // The rest goes to the solver as it stands.
-            for (++i; i < argc; ++i) solving.solver_args.push_back(argv[i]);
+            for (++i; i < argc; ++i) c.solving.solver_args.push_back(argv[i]);
         } else if (std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0) {
-            display_help();
-            return -1;
+            display_help(out_);
+            return false;
         } else if (std::strcmp(arg, "--version") == 0) {
-            out_str("modasp " MODASP_VERSION "\n");
-            return -1;
+            out_.write("modasp " MODASP_VERSION "\n");
+            return false;
         } else if (arg[0] == '-') {
             return unrecognised(arg);
         } else {
             names.push_back(arg);
         }
     }
-    if (clingo_mode && toSMT) return usage_error("--clingo cannot be combined with -s");
-    if (solve_mode) {
+    if (c.clingo_mode && opt.smt) return usage_error("--clingo cannot be combined with -s");
+    if (c.solve_mode) {
         // The solver reads the clingo program; its answers are the output, so nothing else may be.
-        if (toSMT) return usage_error("--solve cannot be combined with -s");
-        if (debug == 1) return usage_error("--solve cannot be combined with -d");
-        if (debug == 2) return usage_error("--solve cannot be combined with -dd");
-        if (clingo_mode) return usage_error("--solve cannot be combined with --clingo");
-        if (check_only) return usage_error("--solve cannot be combined with --check");
-        solving.json = json;
+        if (opt.smt) return usage_error("--solve cannot be combined with -s");
+        if (opt.debug == 1) return usage_error("--solve cannot be combined with -d");
+        if (opt.debug == 2) return usage_error("--solve cannot be combined with -dd");
+        if (c.clingo_mode) return usage_error("--solve cannot be combined with --clingo");
+        if (c.check_only) return usage_error("--solve cannot be combined with --check");
+        c.solving.json = json;
     } else if (json) {
         return usage_error("--json needs --solve");
     }
-    if (check_only && clingo_mode) return usage_error("--check cannot be combined with --clingo");
+    if (c.check_only && c.clingo_mode) return usage_error("--check cannot be combined with --clingo");
     // A checked model, a clingo program and a solved one get every warning unless said otherwise; a
     // translation none, so that it prints what it always did. Solving passes --eq=0 itself, so the
     // advice to do so is left out there.
-    enable_all_warnings(check_only == 1 || clingo_mode || solve_mode);
-    if (solve_mode) enable_warning(warning_class::disjunctive, false);
-    for (std::string_view w : warns) apply_warn(w);
+    warning_set& w = c.run.warnings;
+    w.enable_all(c.check_only || c.clingo_mode || c.solve_mode);
+    if (c.solve_mode) w.enable(warning_class::disjunctive, false);
+    for (std::string_view what : warns) w.apply(what);
+    c.run.mode = c.check_only ? run_mode::check : c.clingo_mode || c.solve_mode ? run_mode::clingo : run_mode::classic;
     // Under --check standard output stays empty: what would go there goes to standard error.
-    if (check_only) debug = 0;
+    if (c.check_only) opt.debug = 0;
     if (names.size() > 1) {
-        if (check_only)
+        if (c.check_only)
             error_line("modasp: several files given; only the last is checked");
         else
-            out_str("\n%Multiple files not yet supported, processing last file only.\n");
+            out_.write("\n%Multiple files not yet supported, processing last file only.\n");
     }
     for (const char* name : names) {
-        FILE* f = std::fopen(name, "r");
-        if (!f) {
-            if (check_only) {
+        int fd = ::open(name, O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            if (c.check_only) {
                 error_line(std::string(name) + ": error: file not found");
             } else {
-                out_str(name);
-                out_str(" not found.\n");
-                out_flush();
+                out_.write(name, std::strlen(name));
+                out_.write(" not found.\n");
+                out_.flush();
             }
-            raise_status(1);
-            return -1;
+            if (c.input_fd > 0) ::close(c.input_fd);
+            status_ = 1;
+            return false;
         }
         // Only the last file is read; the ones before it need not stay open.
-        if (yyin) std::fclose(yyin);
-        yyin = f;
-        set_input_name(name);
+        if (c.input_fd > 0) ::close(c.input_fd);
+        c.input_fd = fd;
+        c.run.file_name = name;
     }
-    return 1;
+    return true;
+}
+
+int run(int argc, char** argv, output& out, output& err) {
+    command c;
+    command_line line(out, err);
+    if (!line.read(argc, argv, c)) {
+        out.flush();
+        return line.status();
+    }
+    input_source in;
+    in.fd = c.input_fd;
+    if (c.solve_mode) return solve_model(c.run, in, c.solving, out, err);
+    message_printer messages(&out, &err, c.run.file_name);
+    run_result r = run_translation(c.run, in, out, messages);
+    messages.finish();
+    out.flush();
+    return r.status;
 }
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Memory that cannot be had ends the run with a message, whoever asked for it.
-    std::set_new_handler(fatal_out_of_memory);
-    if (process_args(argc, argv) == -1) {
-        out_flush();
-        return exit_status;
+    output out(1);
+    output err(2);
+    try {
+        return run(argc, argv, out, err);
+    } catch (const run_failure& f) {
+        // The output itself failed: say so where it still can be said.
+        std::string line = std::string("modasp: ") + f.what() + "\n";
+        ssize_t ignored = ::write(2, line.data(), line.size());
+        (void)ignored;
+        return 2;
     }
-    bool checking = check_only == 1;
-    for (std::size_t i = 0; i < warning_class_count; ++i)
-        checking = checking || warning_enabled(static_cast<warning_class>(i));
-    if (checking) start_checker();
-    if (clingo_mode || solve_mode) clingo_mode_begin();
-    // The default program is printed in none of the other modes: its texts need not be kept.
-    if (clingo_mode || solve_mode || check_only) keep_default_program(false);
-    if (solve_mode) begin_solving();
-    translate();
-    if (checking) finish_checker();
-    finish_warnings();
-    if (check_only && warnings_given() > 0) raise_status(1);
-    int status = solve_mode ? finish_solving(solving) : exit_status;
-    out_flush();
-    return status;
 }

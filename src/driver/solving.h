@@ -5,14 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "session/run.h"
+#include "support/output.h"
+
 struct solve_options {
     long models = 1;                       // at most this many answer sets; 0 for all
     bool json = false;                     // one JSON document instead of text
     std::vector<std::string> solver_args;  // everything after "--", passed on unchanged
 };
 
-// Before the translation: the program is kept instead of printed, and the declared constants noted.
-void begin_solving();
-// After it: solves the program and returns the exit status. A model with an error is not solved:
-// what the translation said is printed as clingo mode prints it, with its status.
-int finish_solving(const solve_options& options);
+// Translates the model in clingo mode and solves the program; returns the exit status. A model with
+// an error is not solved: its messages are said as in clingo mode, with its status.
+int solve_model(run_config config, const input_source& in, const solve_options& options, output& out, output& err);

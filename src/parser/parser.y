@@ -1,6 +1,7 @@
-/* The grammar of the modelling language with the action of every rule. Translation happens while
-   parsing: each reduction builds one record whose text is the output text of its construct, and the
-   top rule prints the program once the whole input has been read. The rules keep their numbers
+/* The grammar of the modelling language with the action of every rule. Every action is one call on
+   the run's builder (B below): the classic builder makes one record per reduction whose text is the
+   output text of its construct, and the top rule prints the program once the whole input has been
+   read. The parser is pure: everything it keeps between tokens lives in the session it is given. The rules keep their numbers
    (rule 1 is the start rule that bison adds) in the order given, since between two reductions bison
    prefers the earlier rule. */
 
@@ -11,9 +12,17 @@
 %locations
 %define api.location.type {span}
 %define parse.error custom
+%define api.pure full
+%parse-param {session& s}
+%lex-param {session& s}
+%initial-action {
+    s.parse.lookahead = &yychar;
+    s.parse.lookahead_value = &yylval;
+}
 
 %code requires {
 #include "parser/records.h"
+class session;
 /* A span is plain data: the parser may move its stacks by copying bytes (and so grow them). */
 #define YYLTYPE_IS_TRIVIAL 1
 }
@@ -23,10 +32,11 @@
 #include <cstring>
 #include <vector>
 
-#include "parser/compaction.h"
+#include "parser/builder.h"
 #include "parser/modasp.h"
-#include "parser/parser_types.h"
-#include "parser/parser_utils.h"
+#include "session/session.h"
+
+#define B (s.build)
 
 /* Lists inside a statement are right-recursive, so every element keeps a stack entry until the end
    of its list: the stack grows as far as memory allows. It grows by reallocating each of its three
@@ -34,18 +44,18 @@
    twice while it grows. */
 #define YYMAXDEPTH (PTRDIFF_MAX / 64)
 template <class State, class Value, class Location>
-void grow_stacks(const char* message, State** states, Value** values, Location** locations, std::ptrdiff_t* size,
-                 const State* first_states);
+void grow_stacks(session& s, const char* message, State** states, Value** values, Location** locations,
+                 std::ptrdiff_t* size, const State* first_states);
 #define yyoverflow(message, states, states_bytes, values, values_bytes, locations, locations_bytes, size) \
-    grow_stacks(message, states, values, locations, size, yyssa)
+    grow_stacks(s, message, states, values, locations, size, yyssa)
 
 /* Tokens reach the parser through the statement level, which notes where each statement begins.
    For a checked model each lookahead is first tried on a copy of the stack's top, as the parser
    would take it: the tokens that the state accepts are known only then, before the reductions that
    an unacceptable token still causes (and that the default mode's messages depend on). */
-int next_token();
-int checked_token(const void* bottom, const void* top);
-#define yylex() (check_only ? checked_token(yyss, yyssp) : (note_scan(yyssp - yyss), next_token()))
+int read_token(session& s, YYSTYPE* value, span* where, const void* bottom, const void* top);
+void yyerror(const span* where, session& s, const char* message);
+#define yylex(value, where, s) read_token(s, value, where, yyss, yyssp)
 
 /* A symbol spans from the first byte of its first child to the end of its last; an empty one
    stands just after the symbol before it. */
@@ -53,7 +63,7 @@ int checked_token(const void* bottom, const void* top);
     do { \
         (current).begin = (n) ? YYRHSLOC(rhs, 1).begin : YYRHSLOC(rhs, 0).end; \
         (current).end = YYRHSLOC(rhs, n).end; \
-        note_reduction(yyssp - yyss, (n)); \
+        s.build.note_reduction(yyssp - yyss, (n)); \
     } while (0)
 }
 
@@ -158,304 +168,272 @@ int checked_token(const void* bottom, const void* top);
 
 %%
 
+/* Every action is one call on the builder, which also writes the rule's trace line (-dd) before it
+   builds the rule's record. A rule's spans are passed where its record keeps one. */
+
 program
-    : statement_sequence[seq] { trace_sequence($seq); TRACE(LIT("program found")); $$ = make_program($seq); }
+    : statement_sequence[seq] { $$ = B.on_program($seq); }
     ;
 
 statement_sequence
-    : statement[first]                          { $$ = make_statement_sequence(nullptr, $first); }
-    | statement_sequence[seq] statement[next]   { $$ = make_statement_sequence($seq, $next); }
+    : statement[first]                          { $$ = B.make_statement_sequence(nullptr, $first); }
+    | statement_sequence[seq] statement[next]   { $$ = B.make_statement_sequence($seq, $next); }
     ;
 
+/* ahead: the parser already holds the token after the statement (its text lives with the records). */
 statement
-    : sort_declaration[d]     { TRACE(LIT("statement found")); $$ = finish_statement($d); }
-    | object_declaration[d]   { TRACE(LIT("statement found")); $$ = finish_statement($d); }
-    | constant_declaration[d] { TRACE(LIT("statement found")); $$ = finish_statement($d); }
-    | variable_declaration[d] { TRACE(LIT("statement found")); $$ = finish_statement($d); }
-    | rule[r]                 { TRACE(LIT("statement found")); $$ = finish_statement($r); }
-    | ASP_TEXT[t]             { TRACE(LIT("statement found")); $$ = finish_statement($t); }
+    : sort_declaration[d]     { $$ = B.on_statement($d, @$, yychar != YYEMPTY); }
+    | object_declaration[d]   { $$ = B.on_statement($d, @$, yychar != YYEMPTY); }
+    | constant_declaration[d] { $$ = B.on_statement($d, @$, yychar != YYEMPTY); }
+    | variable_declaration[d] { $$ = B.on_statement($d, @$, yychar != YYEMPTY); }
+    | rule[r]                 { $$ = B.on_statement($r, @$, yychar != YYEMPTY); }
+    | ASP_TEXT[t]             { $$ = B.on_statement($t, @$, yychar != YYEMPTY); }
     ;
 
 /* -- Sort declarations -- */
 
 sort_declaration
-    : COLON_DASH SORTS sort_list[list] PERIOD { TRACE(LIT("sort_declaration found")); $$ = make_sort_declaration($list); }
+    : COLON_DASH SORTS sort_list[list] PERIOD { $$ = B.on_sort_declaration($list); }
     ;
 
 sort_list
-    : sort                              { TRACE(LIT("sort_list found")); $$ = make_sort_list($sort, nullptr, nullptr); }
-    | sort SEMICOLON sort_list[rest]    { TRACE(LIT("sort_list found")); $$ = make_sort_list($sort, $rest, LIT("\n")); }
+    : sort                              { $$ = B.on_sort_list($sort, nullptr, nullptr); }
+    | sort SEMICOLON sort_list[rest]    { $$ = B.on_sort_list($sort, $rest, LIT("\n")); }
     ;
 
 sort
-    : IDENTIFIER[name]                                { trace_sort(); $$ = make_sort($name, nullptr); $$->where = @name; }
-    | IDENTIFIER[name] SUPERSORT IDENTIFIER[subsort]  { trace_sort(); $$ = make_sort($name, $subsort); $$->where = @name; }
+    : IDENTIFIER[name]                                { $$ = B.on_sort($name, nullptr, @name); }
+    | IDENTIFIER[name] SUPERSORT IDENTIFIER[subsort]  { $$ = B.on_sort($name, $subsort, @name); }
     ;
 
 /* -- Object declarations and number ranges -- */
 
 object_declaration
-    : COLON_DASH OBJECTS object_list[list] PERIOD { TRACE(LIT("object declaration found")); $$ = make_object_declaration($list); }
+    : COLON_DASH OBJECTS object_list[list] PERIOD { $$ = B.on_object_declaration($list); }
     ;
 
 object_list
-    : object                              { TRACE(LIT("object list found")); $$ = make_object_list($object, nullptr); }
-    | object SEMICOLON object_list[rest]  { TRACE(LIT("object list found")); $$ = make_object_list($object, $rest); }
+    : object                              { $$ = B.on_object_list($object, nullptr); }
+    | object SEMICOLON object_list[rest]  { $$ = B.on_object_list($object, $rest); }
     ;
 
 object
-    : object_value_list[values] DBL_COLON sort { TRACE(LIT("object found")); $$ = make_object($values, $sort); }
+    : object_value_list[values] DBL_COLON sort { $$ = B.on_object($values, $sort); }
     ;
 
 /* A list of a million objects is usual: it is built from the left, so that it takes no stack, and
    its trace lines are written once it is complete, as a list built from the right reduces. A range
    can only end the list. */
 object_value_list
-    : number_range[range]                             { TRACE(LIT("object value list found")); $$ = make_object_range($range); }
-    | object_values[values]                           { $$ = finish_object_values($values, nullptr); }
-    | object_values[values] COMMA number_range[range] { $$ = finish_object_values($values, $range); }
+    : number_range[range]                             { $$ = B.on_object_value_list($range); }
+    | object_values[values]                           { $$ = B.finish_object_values($values, nullptr); }
+    | object_values[values] COMMA number_range[range] { $$ = B.finish_object_values($values, $range); }
     ;
 object_values
-    : object_value[value]                             { $$ = add_object_value(nullptr, $value); }
-    | object_values[values] COMMA object_value[value] { $$ = add_object_value($values, $value); }
+    : object_value[value]                             { $$ = B.add_object_value(nullptr, $value); }
+    | object_values[values] COMMA object_value[value] { $$ = B.add_object_value($values, $value); }
     ;
 
 number_range
-    : INTEGER[low] DBL_PERIOD INTEGER[high]                         { TRACE(LIT("number range found")); $$ = make_range($low, $high, nullptr, nullptr, 0, false); }
-    | IDENTIFIER[low] DBL_PERIOD INTEGER[high]                      { TRACE(LIT("number range found")); $$ = make_range(no_bound, $high, $low, nullptr, 0, false); }
-    | INTEGER[low] DBL_PERIOD IDENTIFIER[high]                      { TRACE(LIT("number range found")); $$ = make_range($low, no_bound, nullptr, $high, 0, false); }
-    | IDENTIFIER[low] DBL_PERIOD IDENTIFIER[high]                   { TRACE(LIT("number range found")); $$ = make_range(no_bound, no_bound, $low, $high, 0, false); }
-    | INTEGER[low] DBL_PERIOD IDENTIFIER[high] DASH INTEGER[less]   { TRACE(LIT("number range found")); $$ = make_range($low, no_bound, nullptr, $high, $less, true); }
-    | INTEGER[low]                                                  { TRACE(LIT("number range found")); $$ = make_number($low); }
+    : INTEGER[low] DBL_PERIOD INTEGER[high]                         { $$ = B.on_number_range($low, $high, nullptr, nullptr, 0, false); }
+    | IDENTIFIER[low] DBL_PERIOD INTEGER[high]                      { $$ = B.on_number_range(no_bound, $high, $low, nullptr, 0, false); }
+    | INTEGER[low] DBL_PERIOD IDENTIFIER[high]                      { $$ = B.on_number_range($low, no_bound, nullptr, $high, 0, false); }
+    | IDENTIFIER[low] DBL_PERIOD IDENTIFIER[high]                   { $$ = B.on_number_range(no_bound, no_bound, $low, $high, 0, false); }
+    | INTEGER[low] DBL_PERIOD IDENTIFIER[high] DASH INTEGER[less]   { $$ = B.on_number_range($low, no_bound, nullptr, $high, $less, true); }
+    | INTEGER[low]                                                  { $$ = B.on_number_range($low); }
     ;
 
 object_value
-    : IDENTIFIER[name]  { TRACE(LIT("object value found")); $$ = make_name_value($name); }
-    | INTEGER[number]   { TRACE(LIT("object value found")); $$ = make_number_value($number); }
+    : IDENTIFIER[name]  { $$ = B.on_object_value($name, @$); }
+    | INTEGER[number]   { $$ = B.on_object_value($number, @$); }
     ;
 
 /* -- Constant declarations -- */
 
 constant_declaration
-    : COLON_DASH CONSTANTS constant_list[list] PERIOD { TRACE(LIT("constant declaration found")); $$ = make_constant_declaration($list); }
+    : COLON_DASH CONSTANTS constant_list[list] PERIOD { $$ = B.on_constant_declaration($list); }
     ;
 
 constant_list
-    : constant                                { TRACE(LIT("constant list found")); $$ = make_constant_list($constant, nullptr); }
-    | constant SEMICOLON constant_list[rest]  { TRACE(LIT("constant list found")); $$ = make_constant_list($constant, $rest); }
+    : constant                                { $$ = B.on_constant_list($constant, nullptr); }
+    | constant SEMICOLON constant_list[rest]  { $$ = B.on_constant_list($constant, $rest); }
     ;
 
 constant
-    : constant_value_list[values] DBL_COLON sort { TRACE(LIT("constant found")); $$ = make_constant($values, $sort); }
+    : constant_value_list[values] DBL_COLON sort { $$ = B.on_constant($values, $sort); }
     ;
 
 constant_value_list
-    : constant_value[value] COMMA constant_value_list[rest] { TRACE(LIT("constant value list found")); $$ = make_constant_value_list($value, $rest); }
-    | constant_value[value]                                 { TRACE(LIT("constant value list found")); $$ = make_constant_value_list($value, nullptr); }
+    : constant_value[value] COMMA constant_value_list[rest] { $$ = B.on_constant_value_list($value, $rest); }
+    | constant_value[value]                                 { $$ = B.on_constant_value_list($value, nullptr); }
     ;
 
 constant_value
-    : IDENTIFIER[name]                                        { TRACE(LIT("constant value found")); $$ = make_constant_value($name, nullptr); $$->where = @name; }
-    | IDENTIFIER[name] LPAREN argument_sort_list[sorts] RPAREN { TRACE(LIT("constant value found")); $$ = make_constant_value($name, $sorts); $$->where = @name; }
+    : IDENTIFIER[name]                                        { $$ = B.on_constant_value($name, nullptr, @name); }
+    | IDENTIFIER[name] LPAREN argument_sort_list[sorts] RPAREN { $$ = B.on_constant_value($name, $sorts, @name); }
     ;
 
 argument_sort_list
-    : sort                                  { TRACE(LIT("sort_list found")); $$ = make_sort_list($sort, nullptr, nullptr); }
-    | sort COMMA argument_sort_list[rest]   { TRACE(LIT("sort_list found")); $$ = make_sort_list($sort, $rest, LIT(",\n")); }
+    : sort                                  { $$ = B.on_sort_list($sort, nullptr, nullptr); }
+    | sort COMMA argument_sort_list[rest]   { $$ = B.on_sort_list($sort, $rest, LIT(",\n")); }
     ;
 
 /* -- Variable declarations -- */
 
 variable_declaration
-    : COLON_DASH VARIABLES variable_list[list] PERIOD { TRACE(LIT("variable declaration found")); $$ = make_variable_declaration($list); }
+    : COLON_DASH VARIABLES variable_list[list] PERIOD { $$ = B.on_variable_declaration($list); }
     ;
 
 variable_list
-    : variable                                { TRACE(LIT("variable list found")); $$ = make_variable_list($variable, nullptr); }
-    | variable SEMICOLON variable_list[rest]  { TRACE(LIT("variable list found")); $$ = make_variable_list($variable, $rest); }
+    : variable                                { $$ = B.on_variable_list($variable, nullptr); }
+    | variable SEMICOLON variable_list[rest]  { $$ = B.on_variable_list($variable, $rest); }
     ;
 
 variable
-    : variable_value_list[values] DBL_COLON sort { TRACE(LIT("variable found")); $$ = make_variable($values, $sort); }
+    : variable_value_list[values] DBL_COLON sort { $$ = B.on_variable($values, $sort); }
     ;
 
 variable_value_list
-    : variable_value[value] COMMA variable_value_list[rest] { TRACE(LIT("variable value list found")); $$ = make_variable_value_list($value, $rest); }
-    | variable_value[value]                                 { TRACE(LIT("variable value list found")); $$ = make_variable_value_list($value, nullptr); }
+    : variable_value[value] COMMA variable_value_list[rest] { $$ = B.on_variable_value_list($value, $rest); }
+    | variable_value[value]                                 { $$ = B.on_variable_value_list($value, nullptr); }
     ;
 
 variable_value
-    : VARIABLE[name] { TRACE(LIT("variable value found")); $$ = make_variable_value($name); }
+    : VARIABLE[name] { $$ = B.on_variable_value($name, @$); }
     ;
 
 /* -- Rules -- */
 
 rule
-    : formula_rule[f] { TRACE(LIT("rule found")); $$ = make_rule($f); }
+    : formula_rule[f] { $$ = B.on_rule($f); }
     ;
 
 /* -- Atomic formulas and aggregates -- */
 
 atomic_formula
-    : atom          { TRACE(LIT("Atomic formula found (boolean abbrev): "), $atom->text); $$ = boolean_abbreviation($atom); }
-    | equality[e]   { TRACE(LIT("Atomic formula found (equality): "), $e->text); $$ = make_atomic_formula($e); }
-    | inequality[e] { TRACE(LIT("Atomic formula found (inequality): "), $e->text); $$ = make_atomic_formula($e); }
-    | aggregate[a]  { TRACE(LIT("atomic formula found")); $$ = make_atomic_formula($a); }
+    : atom          { $$ = B.on_atomic_formula($atom); }
+    | equality[e]   { $$ = B.on_atomic_formula($e); }
+    | inequality[e] { $$ = B.on_atomic_formula($e); }
+    | aggregate[a]  { $$ = B.on_atomic_formula($a); }
     ;
 
 aggregate
     : LBRACE possibly_negated_atomic_formula_and_list[a] COLON atomic_formula_colon_list[k] RBRACE
-        { TRACE(LIT("aggregate found")); $$ = make_aggregate(nullptr, $a, $k, nullptr); $$->where = @$; }
+        { $$ = B.on_aggregate(nullptr, $a, $k, nullptr, @$); }
     | object_value[l] LBRACE possibly_negated_atomic_formula_and_list[a] COLON atomic_formula_colon_list[k] RBRACE
-        { TRACE(LIT("aggregate found")); $$ = make_aggregate($l, $a, $k, nullptr); $$->where = @$; }
+        { $$ = B.on_aggregate($l, $a, $k, nullptr, @$); }
     | LBRACE possibly_negated_atomic_formula_and_list[a] COLON atomic_formula_colon_list[k] RBRACE object_value[u]
-        { TRACE(LIT("aggregate found")); $$ = make_aggregate(nullptr, $a, $k, $u); $$->where = @$; }
+        { $$ = B.on_aggregate(nullptr, $a, $k, $u, @$); }
     | object_value[l] LBRACE possibly_negated_atomic_formula_and_list[a] COLON atomic_formula_colon_list[k] RBRACE object_value[u]
-        { TRACE(LIT("aggregate found")); $$ = make_aggregate($l, $a, $k, $u); $$->where = @$; }
+        { $$ = B.on_aggregate($l, $a, $k, $u, @$); }
     | LBRACE possibly_negated_atomic_formula_and_list[a] RBRACE
-        { TRACE(LIT("aggregate found")); $$ = make_aggregate(nullptr, $a, nullptr, nullptr); $$->where = @$; }
+        { $$ = B.on_aggregate(nullptr, $a, nullptr, nullptr, @$); }
     | object_value[l] LBRACE possibly_negated_atomic_formula_and_list[a] RBRACE
-        { TRACE(LIT("aggregate found")); $$ = make_aggregate($l, $a, nullptr, nullptr); $$->where = @$; }
+        { $$ = B.on_aggregate($l, $a, nullptr, nullptr, @$); }
     | LBRACE possibly_negated_atomic_formula_and_list[a] RBRACE object_value[u]
-        { TRACE(LIT("aggregate found")); $$ = make_aggregate(nullptr, $a, nullptr, $u); $$->where = @$; }
+        { $$ = B.on_aggregate(nullptr, $a, nullptr, $u, @$); }
     | object_value[l] LBRACE possibly_negated_atomic_formula_and_list[a] RBRACE object_value[u]
-        { TRACE(LIT("aggregate found")); $$ = make_aggregate($l, $a, nullptr, $u); $$->where = @$; }
+        { $$ = B.on_aggregate($l, $a, nullptr, $u, @$); }
     ;
 
 atomic_formula_colon_list
-    : atomic_formula[f] COLON atomic_formula_colon_list[rest] { TRACE(LIT("atomic formula colon list found")); $$ = make_colon_list($f, $rest); }
-    | atomic_formula[f]                                       { TRACE(LIT("atomic formula colon list found")); $$ = make_colon_list($f, nullptr); }
+    : atomic_formula[f] COLON atomic_formula_colon_list[rest] { $$ = B.on_colon_list($f, $rest); }
+    | atomic_formula[f]                                       { $$ = B.on_colon_list($f, nullptr); }
     ;
 
 possibly_negated_atomic_formula_and_list
-    : atomic_formula[f] COMMA possibly_negated_atomic_formula_and_list[rest]     { TRACE(LIT("atomic formula and list found ")); $$ = and_element(false, $f, $rest); }
-    | NOT atomic_formula[f] COMMA possibly_negated_atomic_formula_and_list[rest] { TRACE(LIT("atomic formula and list found ")); $$ = and_element(true, $f, $rest); }
-    | atomic_formula[f]                                                         { TRACE(LIT("atomic formula and list found")); $$ = and_element(false, $f, nullptr); }
-    | NOT atomic_formula[f]                                                     { TRACE(LIT("atomic formula and list found")); $$ = and_element(true, $f, nullptr); }
+    : atomic_formula[f] COMMA possibly_negated_atomic_formula_and_list[rest]     { $$ = B.on_and_list(false, $f, $rest); }
+    | NOT atomic_formula[f] COMMA possibly_negated_atomic_formula_and_list[rest] { $$ = B.on_and_list(true, $f, $rest); }
+    | atomic_formula[f]                                                         { $$ = B.on_and_list(false, $f, nullptr); }
+    | NOT atomic_formula[f]                                                     { $$ = B.on_and_list(true, $f, nullptr); }
     ;
 
 /* -- Atoms and terms -- */
 
 atom
-    : IDENTIFIER[name] LPAREN term_list[args] RPAREN { TRACE(LIT("atom found")); $$ = make_atom($name, $args); $$->where = @$; }
-    | IDENTIFIER[name]                               { TRACE(LIT("atom found")); $$ = make_atom($name, nullptr); $$->where = @$; }
+    : IDENTIFIER[name] LPAREN term_list[args] RPAREN { $$ = B.on_atom($name, $args, @$); }
+    | IDENTIFIER[name]                               { $$ = B.on_atom($name, nullptr, @$); }
     ;
 
 term_list
-    : arithmetic_expression[e] COMMA term_list[rest] { TRACE(LIT("term list found")); $$ = make_term_list($e, $rest); }
-    | arithmetic_expression[e]                       { TRACE(LIT("term list found")); $$ = make_term_list($e, nullptr); }
+    : arithmetic_expression[e] COMMA term_list[rest] { $$ = B.on_term_list($e, $rest); }
+    | arithmetic_expression[e]                       { $$ = B.on_term_list($e, nullptr); }
     ;
 
 term
-    : atom                { TRACE(LIT("term found ")); $$ = make_atom_term($atom); $$->where = @$; }
-    | number_range[range] { TRACE(LIT("term found ")); $$ = make_range_term($range); $$->where = @$; }
-    | VARIABLE[name]      { TRACE(LIT("term found")); $$ = make_variable_term($name); $$->where = @$; }
+    : atom                { $$ = B.on_term($atom, @$); }
+    | number_range[range] { $$ = B.on_term($range, @$); }
+    | VARIABLE[name]      { $$ = B.on_variable_term($name, @$); }
     ;
 
 /* -- Equalities and comparisons -- */
 
 equality
-    : arithmetic_expression[l] EQUAL arithmetic_expression[r]     { TRACE(LIT("equality found")); $$ = make_equality($l, $r, false); $$->where = @$; }
-    | arithmetic_expression[l] DBL_EQUAL arithmetic_expression[r] { TRACE(LIT("equality found")); $$ = make_equality($l, $r, true); $$->where = @$; }
+    : arithmetic_expression[l] EQUAL arithmetic_expression[r]     { $$ = B.on_equality($l, $r, false, @$); }
+    | arithmetic_expression[l] DBL_EQUAL arithmetic_expression[r] { $$ = B.on_equality($l, $r, true, @$); }
     ;
 
 inequality
-    : arithmetic_expression[l] LTHAN arithmetic_expression[r]    { TRACE(LIT("equality found")); $$ = comparison($l, comparison_op::less, $r); $$->where = @$; }
-    | arithmetic_expression[l] LTHAN_EQ arithmetic_expression[r] { TRACE(LIT("equality found")); $$ = comparison($l, comparison_op::less_equal, $r); $$->where = @$; }
-    | arithmetic_expression[l] GTHAN arithmetic_expression[r]    { TRACE(LIT("equality found")); $$ = comparison($l, comparison_op::greater, $r); $$->where = @$; }
-    | arithmetic_expression[l] GTHAN_EQ arithmetic_expression[r] { TRACE(LIT("equality found")); $$ = comparison($l, comparison_op::greater_equal, $r); $$->where = @$; }
-    | arithmetic_expression[l] NEQUAL arithmetic_expression[r]   { TRACE(LIT("equality found")); $$ = comparison($l, comparison_op::not_equal, $r); $$->where = @$; }
+    : arithmetic_expression[l] LTHAN arithmetic_expression[r]    { $$ = B.on_inequality($l, comparison_op::less, $r, @$); }
+    | arithmetic_expression[l] LTHAN_EQ arithmetic_expression[r] { $$ = B.on_inequality($l, comparison_op::less_equal, $r, @$); }
+    | arithmetic_expression[l] GTHAN arithmetic_expression[r]    { $$ = B.on_inequality($l, comparison_op::greater, $r, @$); }
+    | arithmetic_expression[l] GTHAN_EQ arithmetic_expression[r] { $$ = B.on_inequality($l, comparison_op::greater_equal, $r, @$); }
+    | arithmetic_expression[l] NEQUAL arithmetic_expression[r]   { $$ = B.on_inequality($l, comparison_op::not_equal, $r, @$); }
     ;
 
 /* -- Formulas and rules -- */
 
 formula_rule
-    : formula[f] PERIOD        { TRACE(LIT("formula rule found")); $$ = make_formula_rule($f, false); }
-    | LARROW formula[f] PERIOD { TRACE(LIT("formula rule found")); $$ = make_formula_rule($f, true); }
+    : formula[f] PERIOD        { $$ = B.on_formula_rule($f, false); }
+    | LARROW formula[f] PERIOD { $$ = B.on_formula_rule($f, true); }
     ;
 
 formula
-    : formula[f] LARROW formula_term[g] {
-        TRACE(LIT("formula found (left implication): "), $f->text, LIT("<-"), $g->text);
-        $$ = connective($f, formula_form::left_implication, $g); $$->op_at = @2.begin;
-    }
-    | formula[f] RARROW formula_term[g] {
-        TRACE(LIT("formula found (right implication): "), $f->text, LIT("->"), $g->text);
-        $$ = connective($f, formula_form::right_implication, $g); $$->op_at = @2.begin;
-    }
-    | formula_term[f] { TRACE(LIT("formula found (formula term): "), $f->text); $$ = $f; }
+    : formula[f] LARROW formula_term[g] { $$ = B.on_connective($f, formula_form::left_implication, $g, @2.begin); }
+    | formula[f] RARROW formula_term[g] { $$ = B.on_connective($f, formula_form::right_implication, $g, @2.begin); }
+    | formula_term[f]                   { $$ = B.on_formula($f); }
     ;
 
 formula_term
-    : formula_term[f] AMP formula_factor[g] {
-        TRACE(LIT("formula term found (conjunction): "), $f->text, LIT("&"), $g->text);
-        $$ = connective($f, formula_form::conjunction, $g); $$->op_at = @2.begin;
-    }
-    | formula_term[f] PIPE formula_factor[g] {
-        TRACE(LIT("formula term found (disjunction): "), $f->text, LIT("|"), $g->text);
-        $$ = connective($f, formula_form::disjunction, $g); $$->op_at = @2.begin;
-    }
-    | formula_factor[f] { TRACE(LIT("formula term found (formula factor): "), $f->text); $$ = $f; }
+    : formula_term[f] AMP formula_factor[g]  { $$ = B.on_connective($f, formula_form::conjunction, $g, @2.begin); }
+    | formula_term[f] PIPE formula_factor[g] { $$ = B.on_connective($f, formula_form::disjunction, $g, @2.begin); }
+    | formula_factor[f]                      { $$ = B.on_formula_term($f); }
     ;
 
 formula_factor
-    : atomic_formula[a]       { TRACE(LIT("formula factor found (atomic_formula): "), $a->text); $$ = atomic($a); }
-    | LPAREN formula[f] RPAREN { TRACE(LIT("formula factor found (parens): ("), $f->text, LIT(")")); $$ = parenthesised($f); }
-    | NOT formula_factor[f]   { TRACE(LIT("formula factor found (negation): not "), $f->text); $$ = negation($f); }
-    | TILDE formula_factor[f] { TRACE(LIT("formula factor found (negation): not "), $f->text); $$ = negation($f); }
-    | DASH formula_factor[f]  { TRACE(LIT("formula factor found (negation): not "), $f->text); $$ = negation($f); }
+    : atomic_formula[a]        { $$ = B.on_formula_factor($a); }
+    | LPAREN formula[f] RPAREN { $$ = B.on_parenthesised_formula($f); }
+    | NOT formula_factor[f]    { $$ = B.on_negated_formula($f); }
+    | TILDE formula_factor[f]  { $$ = B.on_negated_formula($f); }
+    | DASH formula_factor[f]   { $$ = B.on_negated_formula($f); }
     ;
 
 /* -- Arithmetic -- */
 
 arithmetic_expression
-    : arithmetic_expression[e] PLUS arithmetic_term[t] {
-        TRACE(LIT("arithmetic expression (addition) found "), $e->text, LIT(" + "), $t->text);
-        $$ = binary($e, '+', $t);
-    }
-    | arithmetic_expression[e] DASH arithmetic_term[t] {
-        TRACE(LIT("arithmetic expression (subtraction) found "), $e->text, LIT(" - "), $t->text);
-        $$ = binary($e, '-', $t);
-    }
-    | arithmetic_term[t] { TRACE(LIT("arithmetic expression (arithmetic term) found "), $t->text); $$ = $t; }
+    : arithmetic_expression[e] PLUS arithmetic_term[t] { $$ = B.on_arithmetic($e, '+', $t); }
+    | arithmetic_expression[e] DASH arithmetic_term[t] { $$ = B.on_arithmetic($e, '-', $t); }
+    | arithmetic_term[t]                               { $$ = B.on_arithmetic_expression($t); }
     ;
 
 arithmetic_term
-    : arithmetic_term[t] STAR arithmetic_factor[f] {
-        TRACE(LIT("arithmetic term (multiplication) found "), $t->text, LIT(" * "), $f->text);
-        $$ = binary($t, '*', $f);
-    }
-    | arithmetic_term[t] DIV arithmetic_factor[f] {
-        TRACE(LIT("arithmetic term (division) found "), $t->text, LIT(" / "), $f->text);
-        $$ = binary($t, '/', $f);
-    }
-    | arithmetic_term[t] MOD arithmetic_factor[f] {
-        TRACE(LIT("arithmetic term (modulus) found "), $t->text, LIT(" #mod "), $f->text);
-        $$ = binary($t, '%', $f);
-    }
-    | arithmetic_factor[f] { TRACE(LIT("arithmetic term (arithmetic factor) found "), $f->text); $$ = $f; }
+    : arithmetic_term[t] STAR arithmetic_factor[f] { $$ = B.on_arithmetic($t, '*', $f); }
+    | arithmetic_term[t] DIV arithmetic_factor[f]  { $$ = B.on_arithmetic($t, '/', $f); }
+    | arithmetic_term[t] MOD arithmetic_factor[f]  { $$ = B.on_arithmetic($t, '%', $f); }
+    | arithmetic_factor[f]                         { $$ = B.on_arithmetic_term($f); }
     ;
 
 arithmetic_factor
-    : term { TRACE(LIT("arithmetic factor (term) found "), $term->text); $$ = term_expression($term); }
-    | LPAREN arithmetic_expression[e] RPAREN {
-        TRACE(LIT("arithmetic factor (parens) found ("), $e->text, LIT(")"));
-        $$ = parenthesised_expression($e);
-    }
-    | ABS LPAREN arithmetic_expression[e] RPAREN {
-        TRACE(LIT("arithmetic factor (absolute) found #abs("), $e->text, LIT(")"));
-        $$ = absolute_value($e);
-    }
-    | DASH arithmetic_factor[f] { TRACE(LIT("arithmetic factor (negative) found -"), $f->text); $$ = unary_minus($f); }
-    | arithmetic_factor[f] POW arithmetic_factor[g] {
-        TRACE(LIT("arithmetic factor (exponentiation) found "), $f->text, LIT("^"), $g->text);
-        $$ = binary($f, '^', $g);
-    }
+    : term                                       { $$ = B.on_arithmetic_factor($term); }
+    | LPAREN arithmetic_expression[e] RPAREN     { $$ = B.on_parenthesised_arithmetic($e); }
+    | ABS LPAREN arithmetic_expression[e] RPAREN { $$ = B.on_absolute_arithmetic($e); }
+    | DASH arithmetic_factor[f]                  { $$ = B.on_negative_arithmetic($f); }
+    | arithmetic_factor[f] POW arithmetic_factor[g] { $$ = B.on_arithmetic($f, '^', $g); }
     ;
 
 %%
 
-void yyerror(const char* message) { report_error(message); }
+void yyerror(const span*, session& s, const char* message) { s.report_error(message); }
 
 namespace {
 template <class T>
@@ -469,33 +447,22 @@ bool reallocate(T** array, std::ptrdiff_t used, std::ptrdiff_t size, bool on_hea
 }
 }  // namespace
 
-/* The stacks start in yyparse's own arrays; once on the heap they stay there, for the next parse in
-   the same process too. With too little memory the size stays: the parser then stops. */
+/* The stacks start in yyparse's own arrays; once on the heap they stay there, and the session gives
+   them back. With too little memory the size stays: the parser then stops. */
 template <class State, class Value, class Location>
-void grow_stacks(const char* message, State** states, Value** values, Location** locations, std::ptrdiff_t* size,
-                 const State* first_states) {
-    static State* heap_states = nullptr;
-    static Value* heap_values = nullptr;
-    static Location* heap_locations = nullptr;
+void grow_stacks(session& s, const char* message, State** states, Value** values, Location** locations,
+                 std::ptrdiff_t* size, const State* first_states) {
     bool on_heap = *states != first_states;
-    if (!on_heap) {
-        std::free(heap_states);
-        std::free(heap_values);
-        std::free(heap_locations);
-        heap_states = nullptr;
-        heap_values = nullptr;
-        heap_locations = nullptr;
-    }
     std::ptrdiff_t used = *size;
     std::ptrdiff_t grown = used < YYMAXDEPTH / 2 ? 2 * used : YYMAXDEPTH;
     bool ok = used < YYMAXDEPTH && reallocate(states, used, grown, on_heap);
-    if (ok) heap_states = *states;
+    if (ok) s.parse.heap_states = *states;
     ok = ok && reallocate(values, used, grown, on_heap);
-    if (ok) heap_values = *values;
+    if (ok) s.parse.heap_values = *values;
     ok = ok && reallocate(locations, used, grown, on_heap);
-    if (ok) heap_locations = *locations;
+    if (ok) s.parse.heap_locations = *locations;
     if (!ok) {
-        yyerror(message);
+        s.report_error(message);
         return;
     }
     *size = grown;
@@ -505,9 +472,7 @@ namespace {
 /* Whether the parser, with the states bottom..top on its stack, would shift token after the
    reductions it calls for. The reductions are simulated on the real stack's top and a list of the
    states they push, as the parser's tables say; nothing of the real stack changes. */
-std::vector<yy_state_fast_t> pushed;
-
-bool would_shift(const yy_state_t* bottom, const yy_state_t* top, yysymbol_kind_t token) {
+bool would_shift(std::vector<int>& pushed, const yy_state_t* bottom, const yy_state_t* top, yysymbol_kind_t token) {
     pushed.clear();
     const yy_state_t* real = top;
     for (;;) {
@@ -535,34 +500,48 @@ bool would_shift(const yy_state_t* bottom, const yy_state_t* top, yysymbol_kind_
     }
 }
 
-/* The tokens that were acceptable where the last lookahead was rejected. */
-yysymbol_kind_t acceptable[YYNTOKENS];
-int acceptable_count = -1;  /* -1: the last lookahead was acceptable */
+int next_token(session& s, YYSTYPE* value, span* where) {
+    int t = scan_token(value, s.scan.scanner);
+    *where = s.last_match();
+    s.build.token_read();
+    return t;
+}
 }  // namespace
 
-int checked_token(const void* bottom, const void* top) {
-    previous_token_where = yylloc;
-    int token = next_token();
+/* Tokens reach the parser through the statement level, which notes where each statement begins.
+   For positioned messages each lookahead is first tried on a copy of the stack's top, as the parser
+   would take it: the tokens that the state accepts are known only then, before the reductions that
+   an unacceptable token still causes (and that the default mode's messages depend on). */
+int read_token(session& s, YYSTYPE* value, span* where, const void* bottom, const void* top) {
     const yy_state_t* b = static_cast<const yy_state_t*>(bottom);
     const yy_state_t* t = static_cast<const yy_state_t*>(top);
-    acceptable_count = -1;
+    if (!s.opt.positioned) {
+        s.build.note_scan(t - b);
+        return next_token(s, value, where);
+    }
+    session::parser_state& p = s.parse;
+    p.previous_token = *where;
+    int token = next_token(s, value, where);
+    p.acceptable_count = -1;
     yysymbol_kind_t kind = token <= 0 ? YYSYMBOL_YYEOF : YYTRANSLATE(token);
-    if (kind == YYSYMBOL_YYerror || would_shift(b, t, kind)) return token;
-    acceptable_count = 0;
+    if (kind == YYSYMBOL_YYerror || would_shift(p.pushed, b, t, kind)) return token;
+    p.acceptable.clear();
     for (int k = YYSYMBOL_YYEOF; k < YYNTOKENS; ++k) {
         if (k == YYSYMBOL_YYerror || k == YYSYMBOL_YYUNDEF) continue;
         yysymbol_kind_t other = static_cast<yysymbol_kind_t>(k);
-        if (would_shift(b, t, other)) acceptable[acceptable_count++] = other;
+        if (would_shift(p.pushed, b, t, other)) p.acceptable.push_back(other);
     }
+    p.acceptable_count = static_cast<int>(p.acceptable.size());
     return token;
 }
 
 /* The unexpected token and the tokens that would have been shifted instead, by their grammar names. */
-static int yyreport_syntax_error(const yypcontext_t* context) {
+static int yyreport_syntax_error(const yypcontext_t* context, session& s) {
     yysymbol_kind_t expected[YYNTOKENS];
     int n = 0;
-    if (acceptable_count >= 0) {
-        for (int i = 0; i < acceptable_count; ++i) expected[n++] = acceptable[i];
+    if (s.parse.acceptable_count >= 0) {
+        for (int i = 0; i < s.parse.acceptable_count; ++i)
+            expected[n++] = static_cast<yysymbol_kind_t>(s.parse.acceptable[static_cast<std::size_t>(i)]);
     } else {
         n = yypcontext_expected_tokens(context, expected, YYNTOKENS);
         if (n < 0) n = 0;
@@ -574,6 +553,6 @@ static int yyreport_syntax_error(const yypcontext_t* context) {
         period = period || expected[i] == YYSYMBOL_PERIOD;
     }
     yysymbol_kind_t token = yypcontext_token(context);
-    report_syntax_error(*yypcontext_location(context), yysymbol_name(token), names, n, period);
+    s.report_syntax_error(*yypcontext_location(context), yysymbol_name(token), names, n, period);
     return 0;
 }

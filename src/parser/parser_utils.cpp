@@ -1,16 +1,11 @@
 // Translation helpers: numbers, the symbol table, value atoms, equalities, declarations.
-#include "parser/parser_utils.h"
-
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "parser/modasp.h"
-#include "parser/parser_types.h"
-#include "support/diagnostics.h"
-#include "support/output.h"
-
-symbol_table symTab;
+#include "parser/builder.h"
+#include "parser/symbols.h"
+#include "session/session.h"
 
 std::size_t format_int(int v, char* out) {
     char digits[12];
@@ -27,9 +22,9 @@ std::size_t format_int(int v, char* out) {
     return size;
 }
 
-text_t itoa(int v) {
+text_t classic_builder::itoa(int v) {
     char digits[12];
-    return text_copy(digits, format_int(v, digits));
+    return text_copy(digits, format_int(v, digits), records());
 }
 
 // Symbol table.
@@ -88,20 +83,16 @@ symbol_table::found symbol_table::lookup(std::string_view name, int arity) const
     return found::nothing;
 }
 
-void enter_symbol(const char* name, bool is_function, int arity) {
+void session::enter_symbol(const char* name, bool is_function, int arity) {
     if (arity > symbol_table::max_arity) {
         report_error("too many arguments");
         return;
     }
-    symbol s = new_symbol();
     // The bytes alone, with their terminator: a table of millions of names holds nothing else.
     std::size_t size = std::strlen(name) + 1;
     char* copy = static_cast<char*>(permanent_arena.allocate(size, 1));
     std::memcpy(copy, name, size);
-    s.name = copy;
-    s.is_function = is_function;
-    s.arity = arity;
-    symTab.insert(s);
+    symbols.insert(symbol{copy, is_function, arity});
 }
 
 int argument_count(const atom* a) {
@@ -111,26 +102,28 @@ int argument_count(const atom* a) {
 }
 
 namespace {
-symbol_table::found look_up_atom(const atom* a) {
+symbol_table::found look_up_atom(const symbol_table& symbols, const atom* a) {
     int n = argument_count(a);
-    return n > symbol_table::max_arity ? symbol_table::found::nothing : symTab.lookup(a->name, n);
+    return n > symbol_table::max_arity ? symbol_table::found::nothing : symbols.lookup(a->name, n);
 }
 }  // namespace
 
-bool inFunctionSymTab(const term* t) { return look_up_atom(t->child.atom) == symbol_table::found::function; }
+bool classic_builder::in_function_table(const term* t) const {
+    return look_up_atom(s_.symbols, t->child.atom) == symbol_table::found::function;
+}
 
 // Value atoms and equalities.
 
-text_t value_atom(text_t name, text_t args, text_t value) {
-    if (as2trans) {
-        if (!args) return text_join({LIT("h(eql("), name, LIT(","), value, LIT("))")});
-        return text_join({LIT("h(eql("), name, LIT("("), args, LIT("),"), value, LIT("))")});
+text_t classic_builder::value_atom(text_t name, text_t args, text_t value) {
+    if (s_.opt.as2trans) {
+        if (!args) return join({LIT("h(eql("), name, LIT(","), value, LIT("))")});
+        return join({LIT("h(eql("), name, LIT("("), args, LIT("),"), value, LIT("))")});
     }
-    if (!args) return text_join({name, LIT("("), value, LIT(")")});
-    return text_join({name, LIT("("), args, LIT(","), value, LIT(")")});
+    if (!args) return join({name, LIT("("), value, LIT(")")});
+    return join({name, LIT("("), args, LIT(","), value, LIT(")")});
 }
 
-text_t name_text(const char* name) { return text_leaf(name, std::strlen(name)); }
+text_t name_text(const char* name, arena& a) { return text_leaf(name, std::strlen(name), a); }
 
 namespace {
 // The term that a single-term expression holds when it is an atom, or null.
@@ -139,85 +132,87 @@ const term* lone_atom_term(const arithmetic_expression* e) {
     return e->left.term;
 }
 
-text_t equation_text(const arithmetic_expression* left, const arithmetic_expression* right) {
-    return text_join({left->text, LIT(" = "), right->text});
-}
-
-text_t value_atom_of(const atom* a, const arithmetic_expression* right) {
-    return value_atom(name_text(a->name), a->term_list ? a->term_list->text : nullptr, right->text);
+text_t equation_text(const arithmetic_expression* left, const arithmetic_expression* right, arena& a) {
+    return text_join({left->text, LIT(" = "), right->text}, a);
 }
 }  // namespace
 
-text_t translate_equality(const arithmetic_expression* left, const arithmetic_expression* right, equality_form* form) {
-    // Only the left side is examined; with -s equalities stay equations.
-    const term* t = toSMT ? nullptr : lone_atom_term(left);
-    bool value = t && inFunctionSymTab(t);
-    if (form) *form = value ? equality_form::value_atom : equality_form::equation;
-    return value ? value_atom_of(t->child.atom, right) : equation_text(left, right);
+text_t classic_builder::value_atom_of(const atom* a, const arithmetic_expression* right) {
+    return value_atom(word(a->name), a->term_list ? a->term_list->text : nullptr, right->text);
 }
 
-void lone_atom_text(equality* eq, const atom* a) {
+text_t classic_builder::translate_equality(const arithmetic_expression* left, const arithmetic_expression* right,
+                                           equality_form* form) {
+    // Only the left side is examined; with -s equalities stay equations.
+    const term* t = s_.opt.smt ? nullptr : lone_atom_term(left);
+    bool value = t && in_function_table(t);
+    if (form) *form = value ? equality_form::value_atom : equality_form::equation;
+    return value ? value_atom_of(t->child.atom, right) : equation_text(left, right, records());
+}
+
+void classic_builder::lone_atom_text(equality* eq, const atom* a) {
     // A sort's own predicate is a plain atom, as in the sort's facts: it keeps its text unless a
     // function of the same name and arity was declared. Otherwise the text is that of the equality
     // translation of atom = true, with the one lookup made here.
-    symbol_table::found declared = look_up_atom(a);
+    symbol_table::found declared = look_up_atom(s_.symbols, a);
     eq->sort_atom = declared == symbol_table::found::sort;
-    bool value = !toSMT && declared == symbol_table::found::function;
+    bool value = !s_.opt.smt && declared == symbol_table::found::function;
     eq->form = value ? equality_form::value_atom : equality_form::equation;
     if (eq->sort_atom)
         eq->text = a->text;
     else
-        eq->text = value ? value_atom_of(a, eq->right) : equation_text(eq->left, eq->right);
+        eq->text = value ? value_atom_of(a, eq->right) : equation_text(eq->left, eq->right, records());
 }
 
-text_t sort_text(text_t name, text_t subsort) {
-    if (!subsort) return hideTypes == 1 ? text_join({LIT("#hide "), name, LIT("/1.")}) : LIT("");
-    text_t rule = text_join({LIT("\n"), name, LIT("(SUPERSORT_VAR) <- "), subsort, LIT("(SUPERSORT_VAR).")});
-    return hideTypes == 1 ? text_join({LIT("#hide "), name, LIT("/1."), LIT("\n#hide "), subsort, LIT("/1."), rule})
-                          : rule;
+text_t classic_builder::sort_text(text_t name, text_t subsort) {
+    if (!subsort) return s_.opt.hide_types ? join({LIT("#hide "), name, LIT("/1.")}) : LIT("");
+    text_t rule = join({LIT("\n"), name, LIT("(SUPERSORT_VAR) <- "), subsort, LIT("(SUPERSORT_VAR).")});
+    return s_.opt.hide_types ? join({LIT("#hide "), name, LIT("/1."), LIT("\n#hide "), subsort, LIT("/1."), rule})
+                             : rule;
 }
 
-text_t constant_group_text(const constant_value_list* values, const sort* value_sort) {
-    static std::vector<text_t> lines;  // scratch, reused
+text_t classic_builder::constant_group_text(const constant_value_list* values, const sort* value_sort) {
+    std::vector<text_t>& lines = lines_;
     lines.clear();
     for (const constant_value_list* l = values; l; l = l->next) {
         lines.push_back(translate_constant_declaration(l->constant_value, value_sort));
         if (l->next) lines.push_back(LIT("\n"));
     }
-    return text_join(lines);
+    return join(lines);
 }
 
-text_t domain_lines_text(const variable_value_list* values, const sort* s) {
-    text_t sort_name = name_text(s->name);
-    static std::vector<text_t> lines;  // scratch, reused
+text_t classic_builder::domain_lines_text(const variable_value_list* values, const sort* s) {
+    text_t sort_name = word(s->name);
+    std::vector<text_t>& lines = lines_;
     lines.clear();
     for (const variable_value_list* l = values; l; l = l->next) {
         lines.insert(lines.end(), {LIT("#domain "), sort_name, LIT("("), l->variable_value->text, LIT(").")});
         if (l->next) lines.push_back(LIT("\n"));
     }
-    return text_join(lines);
+    return join(lines);
 }
 
-text_t translate_constant_declaration(const constant_value* c, const sort* value_sort) {
-    // Scratch lists, reused from call to call: models declare constants by the hundred thousand.
-    static std::vector<text_t> sorts, vars, parts;
+text_t classic_builder::translate_constant_declaration(const constant_value* c, const sort* value_sort) {
+    std::vector<text_t>& sorts = sorts_;
+    std::vector<text_t>& vars = vars_;
+    std::vector<text_t>& parts = parts_;
     sorts.clear();
     vars.clear();
     parts.clear();
-    for (const sort_list* l = c->argument_sort_list; l; l = l->next) sorts.push_back(name_text(l->sort->name));
+    for (const sort_list* l = c->argument_sort_list; l; l = l->next) sorts.push_back(word(l->sort->name));
     std::size_t n = sorts.size();
 
-    for (std::size_t i = 0; i < n; ++i) vars.push_back(text_join({LIT("UTIL_VAR_"), itoa(static_cast<int>(i + 1))}));
+    for (std::size_t i = 0; i < n; ++i) vars.push_back(join({LIT("UTIL_VAR_"), itoa(static_cast<int>(i + 1))}));
     for (std::size_t i = 0; i < n; ++i) {
         if (i) parts.push_back(LIT(","));
         parts.push_back(vars[i]);
     }
     text_t value = LIT("UTIL_VAR_");
-    text_t atom_text = value_atom(name_text(c->name), n ? text_join(parts) : nullptr, value);
-    text_t vsort = name_text(value_sort->name);
+    text_t atom_text = value_atom(word(c->name), n ? join(parts) : nullptr, value);
+    text_t vsort = word(value_sort->name);
 
     parts.clear();
-    parts.push_back(partial == 1 ? LIT(":- not {") : LIT(":- not 1{"));
+    parts.push_back(s_.opt.partial ? LIT(":- not {") : LIT(":- not 1{"));
     parts.insert(parts.end(), {atom_text, LIT(" : "), vsort, LIT("(UTIL_VAR_)}1")});
     if (n == 0) {
         parts.push_back(LIT("."));
@@ -226,7 +221,7 @@ text_t translate_constant_declaration(const constant_value* c, const sort* value
             parts.insert(parts.end(), {LIT(", "), sorts[i], LIT("("), vars[i], LIT(")")});
         parts.push_back(LIT("."));
     }
-    if (strongTypes == 1) {
+    if (s_.opt.strong_types) {
         parts.insert(parts.end(), {LIT("\n<- "), atom_text});
         if (n == 0) {
             parts.insert(parts.end(), {LIT(" & not "), vsort, LIT("(UTIL_VAR_).")});
@@ -237,100 +232,5 @@ text_t translate_constant_declaration(const constant_value* c, const sort* value
             parts.insert(parts.end(), {LIT("not "), vsort, LIT("(UTIL_VAR_)).")});
         }
     }
-    return text_join(parts);
-}
-
-void trace_line(std::initializer_list<text_t> parts) {
-    for (text_t t : parts) out_text(t);
-    out_write("\n", 1);
-}
-
-void trace_sort() {
-    if (debug != 2) return;
-    out_str("sort found:");
-    out_str(yytext);
-    out_str(" \n");
-}
-
-namespace {
-// What a checked model is told about the bytes of the token just read that start no token.
-std::string invalid_text() {
-    static const char hex[] = "0123456789abcdef";
-    auto byte = [](char c) { return static_cast<unsigned char>(c); };
-    std::string text;
-    if (yyleng > 1 || (byte(yytext[0]) > 0x20 && byte(yytext[0]) < 0x7f)) {
-        text = "invalid character '";
-        text.append(yytext, static_cast<std::size_t>(yyleng));
-        text += '\'';
-    } else {
-        text = "invalid byte 0x";
-        text += hex[byte(yytext[0]) >> 4];
-        text += hex[byte(yytext[0]) & 15];
-    }
-    return text;
-}
-}  // namespace
-
-void report_error(const char* message) {
-    if (check_only) {
-        bool invalid = std::strcmp(message, "Invalid token ") == 0;
-        // The scanner reports from inside a match, before the token (if any) is handed over.
-        position at = source_position(last_match());
-        report_at("error", at.line, at.column, invalid ? invalid_text() : std::string(message));
-        raise_status(std::strcmp(message, "memory exhausted") == 0 ? 2 : 1);
-        return;
-    }
-    out_int(yylineno);
-    out_str(": ");
-    out_str(message);
-    out_str(" at ");
-    out_str(yytext ? yytext : "");
-    out_write("\n", 1);
-    raise_status(std::strcmp(message, "memory exhausted") == 0 ? 2 : 1);
-}
-
-namespace {
-// A token as messages name it: the named tokens as they are, punctuation and keywords quoted.
-std::string token_name(const char* name) {
-    if (std::strcmp(name, "ASP_TEXT") == 0) return "comment or directive";
-    if (std::strcmp(name, "end of file") == 0) return "end of input";
-    if (name[0] >= 'A' && name[0] <= 'Z') return name;
-    return std::string("\"") + name + "\"";
-}
-}  // namespace
-
-void report_syntax_error(span where, const char* unexpected, const char* const* expected, int n, bool period) {
-    syntax_error_seen = true;
-    if (!check_only) {
-        report_error("syntax error");
-        return;
-    }
-    std::string text = "syntax error, unexpected ";
-    text += token_name(unexpected);
-    // A long list helps no one: it is given only when short. A period, the likeliest want, comes first.
-    if (n > 0 && n <= 10) {
-        text += ", expecting ";
-        bool first = true;
-        if (period) {
-            text += "\".\"";
-            first = false;
-        }
-        for (int i = 0; i < n; ++i) {
-            if (period && std::strcmp(expected[i], ".") == 0) continue;
-            if (!first) text += " or ";
-            text += token_name(expected[i]);
-            first = false;
-        }
-    }
-    position at = source_position(where);
-    report_at("error", at.line, at.column, text);
-    // The token before ended a line where a period would have done: the likeliest slip of all.
-    const span& before = previous_token_where;
-    if (period && before.end > before.begin) {
-        position last = source_position(span{before.end - 1, before.end});
-        if (last.line < at.line)
-            report_at("note", last.line, last.column + 1,
-                      "missing period at the end of line " + std::to_string(last.line) + "?");
-    }
-    raise_status(1);
+    return join(parts);
 }

@@ -1,7 +1,7 @@
 // The records that the grammar actions build, one type per grammar symbol, and the symbol-table
-// entry. Every record's last field is its text. Kinds are named; the enumerators hold the codes that
-// the language's description gives. A second printer reads these records from the statement hook
-// (translator.h), before they are recycled.
+// entry. Every record's last field is its text. Kinds are named; the enumerators hold the language's
+// traditional codes. The run's consumers read these records as each statement is finished
+// (session/session.h), before they are recycled.
 #pragma once
 
 #include <cstddef>
@@ -36,6 +36,7 @@ struct program {
 struct statement_sequence {
     struct statement* statement;  // the last statement
     std::size_t length;           // how many statements
+    kept_place place;             // where the first one's kept text stands
     rope span;                    // the kept texts of all of them, when kept
     text_t text;                  // &span, or null when the texts are not kept
 };
@@ -56,7 +57,7 @@ enum class statement_kind : int {
 };
 
 // child: the declaration's or rule's record, or the text token of an asp_text statement. Valid while
-// the statement hook runs; the records are recycled after it, and child is cleared then.
+// the run's consumers read the statement; the records are recycled after it, and child is cleared then.
 struct statement {
     statement_kind kind;
     union {
@@ -67,7 +68,8 @@ struct statement {
         const struct rule* rule;
         text_t asp_text;
     } child;
-    int line;  // the line of the statement's last token
+    int line;    // the line of the statement's first token
+    span where;  // from the statement's first byte to the end of its last token
     text_t text;
 };
 
@@ -134,6 +136,7 @@ struct number_range {
 struct object_value {
     int number;        // the integer form
     const char* name;  // the identifier form
+    span where;
     text_t text;
 };
 
@@ -203,6 +206,7 @@ struct variable_value_list {
 
 struct variable_value {
     const char* name;
+    span where;
     text_t text;
 };
 

@@ -1,164 +1,127 @@
-// The statement level of the translation: statements finished one at a time (their text kept, their
-// records shown to the hook, then recycled), the program printed at the end, and the run itself.
-#include "parser/translator.h"
-
+// The statement level of the classic builder: statements finished one at a time (their text kept,
+// their records shown to the run's consumers, then recycled), and the program printed at the end.
 #include <cstring>
 #include <vector>
 
-#include "parser/compaction.h"
-#include "parser/modasp.h"
-#include "parser/parser_types.h"
-#include "parser/parser_utils.h"
+#include "parser/builder.h"
 #include "scanner/scanner.h"
-#include "support/output.h"
+#include "session/session.h"
 
-int debug = 0;
-int partial = 0;
-int strongTypes = 1;
-int hideTypes = 1;
-int toSMT = 0;
-int as2trans = 0;
-
-int exit_status = 0;
-bool syntax_error_seen = false;
-
-void raise_status(int status) {
-    if (status > exit_status) exit_status = status;
+classic_builder::classic_builder(session& s) : s_(s), statement_level_(&s.budget) {
+    // The atom true as a single-term expression, and the constant -1.
+    auto* truth = new_record<atom>(s.permanent_arena);
+    truth->name = "true";
+    truth->text = LIT("true");
+    auto* truth_term = new_record<term>(s.permanent_arena);
+    truth_term->kind = term_kind::atom;
+    truth_term->child.atom = truth;
+    truth_term->text = truth->text;
+    truth_ = new_record<arithmetic_expression>(s.permanent_arena);
+    truth_->kind = expression_kind::single_term;
+    truth_->left.term = truth_term;
+    truth_->op = ' ';
+    truth_->text = truth_term->text;
+    auto* minus_one_range = new_record<number_range>(s.permanent_arena);
+    minus_one_range->low = -1;
+    minus_one_range->high = no_bound;
+    minus_one_range->text = LIT("-1");
+    minus_one_ = new_record<term>(s.permanent_arena);
+    minus_one_->kind = term_kind::number_or_variable;
+    minus_one_->child.number_range = minus_one_range;
+    minus_one_->text = minus_one_range->text;
 }
 
-extern int yychar;
+classic_builder::~classic_builder() { std::free(marks_); }
 
-int check_only = 0;
+arena& classic_builder::records() { return s_.statement_arena; }
 
-span previous_token_where = {0, 0};
+int classic_builder::token_line() const { return s_.scan.token_line; }
 
-namespace {
-// The registered hooks, called in the order of registration. A handful at most.
-std::vector<statement_hook> statement_hooks;
-std::vector<program_hook> program_hooks;
-
-// The line of a statement is the line of its first token: the first token read after the statement
-// before it was finished.
-bool at_statement_start = true;
-int statement_line = 1;
-
-// Whether the default program is wanted: when another printer prints its own (or nothing is
-// printed), the statements' texts need not be kept for it.
-bool keeping = true;
-
-// The record of the statement being finished and its kept text: the statement sequence takes what it
-// needs of them before the next statement is finished.
-arena statement_level;
-
-statement* finish(statement_kind kind, text_t text) {
-    statement_level.reset();
-    statement* s = new_record<statement>(statement_level);
-    s->kind = kind;
-    s->line = statement_line;
-    s->text = keeping ? keep_text(text, statement_level) : text;
-    return s;
+statement* classic_builder::finish(statement_kind kind, span where, text_t text) {
+    statement_level_.reset();
+    statement* st = new_record<statement>(statement_level_);
+    st->kind = kind;
+    st->line = statement_line_;
+    st->where = where;
+    st->text = s_.opt.print_program ? s_.texts.keep(text, statement_level_) : text;
+    return st;
 }
 
-statement* recycle(statement* s) {
-    for (statement_hook hook : statement_hooks) hook(*s);
-    s->child.rule = nullptr;
+statement* classic_builder::recycle(statement* st, bool ahead) {
+    for (consumer* c : s_.consumers) c->statement(*st);
+    st->child.rule = nullptr;
     // Not kept, the text lives in the arena that is about to be recycled.
-    if (!keeping) s->text = nullptr;
+    if (!s_.opt.print_program) st->text = nullptr;
     // The statement's records are read by no one any more: recycle them, unless the parser already
     // holds the next token, whose text lives in the same arena.
     compaction_reset();
-    if (yychar == YYEMPTY) {
-        statement_arena.reset();
-        at_statement_start = true;
+    if (!ahead) {
+        s_.statement_arena.reset();
+        at_statement_start_ = true;
     } else {
-        statement_line = token_line;
+        statement_line_ = token_line();
     }
-    return s;
-}
-}  // namespace
-
-int next_token() {
-    int t = yylex();
-    yylloc = last_match();
-    if (at_statement_start) {
-        statement_line = token_line;
-        at_statement_start = false;
-    }
-    return t;
+    return st;
 }
 
-statement* finish_statement(const sort_declaration* d) {
-    statement* s = finish(statement_kind::sort_declaration, d->text);
-    s->child.sort_declaration = d;
-    return recycle(s);
+statement* classic_builder::finish_statement(const sort_declaration* d, span where, bool ahead) {
+    statement* st = finish(statement_kind::sort_declaration, where, d->text);
+    st->child.sort_declaration = d;
+    return recycle(st, ahead);
 }
 
-statement* finish_statement(const object_declaration* d) {
-    statement* s = finish(statement_kind::object_declaration, d->text);
-    s->child.object_declaration = d;
-    return recycle(s);
+statement* classic_builder::finish_statement(const object_declaration* d, span where, bool ahead) {
+    statement* st = finish(statement_kind::object_declaration, where, d->text);
+    st->child.object_declaration = d;
+    return recycle(st, ahead);
 }
 
-statement* finish_statement(const constant_declaration* d) {
-    statement* s = finish(statement_kind::constant_declaration, d->text);
-    s->child.constant_declaration = d;
-    return recycle(s);
+statement* classic_builder::finish_statement(const constant_declaration* d, span where, bool ahead) {
+    statement* st = finish(statement_kind::constant_declaration, where, d->text);
+    st->child.constant_declaration = d;
+    return recycle(st, ahead);
 }
 
-statement* finish_statement(const variable_declaration* d) {
-    statement* s = finish(statement_kind::variable_declaration, d->text);
-    s->child.variable_declaration = d;
-    return recycle(s);
+statement* classic_builder::finish_statement(const variable_declaration* d, span where, bool ahead) {
+    statement* st = finish(statement_kind::variable_declaration, where, d->text);
+    st->child.variable_declaration = d;
+    return recycle(st, ahead);
 }
 
-statement* finish_statement(const rule* r) {
-    statement* s = finish(statement_kind::rule, r->text);
-    s->child.rule = r;
-    return recycle(s);
+statement* classic_builder::finish_statement(const rule* r, span where, bool ahead) {
+    statement* st = finish(statement_kind::rule, where, r->text);
+    st->child.rule = r;
+    return recycle(st, ahead);
 }
 
-statement* finish_statement(text_t asp_text) {
-    statement* s = finish(statement_kind::asp_text, asp_text);
-    s->child.asp_text = asp_text;
-    return recycle(s);
+statement* classic_builder::finish_statement(text_t asp_text, span where, bool ahead) {
+    statement* st = finish(statement_kind::asp_text, where, asp_text);
+    st->child.asp_text = asp_text;
+    return recycle(st, ahead);
 }
 
-program* make_program(statement_sequence* seq) {
-    static const char prelude[] = "boolean(true;false).\n#hide boolean/1.\n";
-    program* p = new_program();
+program* classic_builder::make_program(statement_sequence* seq) {
+    static constexpr char prelude[] = "boolean(true;false).\n#hide boolean/1.\n";
+    program* p = new_record<program>(s_.permanent_arena);
     p->statement_sequence = seq;
-    if (keeping) p->text = text_join({text_leaf(prelude, sizeof prelude - 1), seq->text, LIT("\n")}, permanent_arena);
-    // Every hook runs; the default program is printed unless one of them prints its own.
-    bool print = true;
-    for (program_hook hook : program_hooks) print = hook() && print;
-    if (print && keeping) out_text(p->text);
+    bool print = s_.opt.print_program;
+    if (print)
+        p->text = text_join({text_leaf(prelude, sizeof prelude - 1, s_.permanent_arena), seq->text, LIT("\n")},
+                            s_.permanent_arena);
+    for (consumer* c : s_.consumers) c->end_of_input();
+    if (print) s_.out.text(p->text);
     return p;
 }
 
-void set_statement_hook(statement_hook hook) { statement_hooks.push_back(hook); }
-void set_program_hook(program_hook hook) { program_hooks.push_back(hook); }
-
-void keep_default_program(bool keep) { keeping = keep; }
-
-bool records_private() { return keeping && statement_hooks.empty() && !check_only; }
-
-void clear_hooks() {
-    statement_hooks.clear();
-    program_hooks.clear();
+void classic_builder::trace_line(std::initializer_list<text_t> parts) {
+    for (text_t t : parts) s_.out.text(t);
+    s_.out.write("\n", 1);
 }
 
-void translate() { yyparse(); }
-
-void translator_reset() {
-    scanner_reset();
-    compaction_reset();
-    statement_arena.reset();
-    permanent_arena.reset();
-    forget_kept_texts();
-    symTab = symbol_table();
-    exit_status = 0;
-    syntax_error_seen = false;
-    at_statement_start = true;
-    statement_line = 1;
-    previous_token_where = span{0, 0};
+void classic_builder::trace_sort() {
+    if (s_.opt.debug != 2) return;
+    const char* lexeme = scanner_text(s_);
+    s_.out.write("sort found:");
+    if (lexeme) s_.out.write(lexeme, std::strlen(lexeme));
+    s_.out.write(" \n");
 }

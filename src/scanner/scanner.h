@@ -1,9 +1,12 @@
-// The scanner's entry points besides the one the parser calls.
+// The scanner's entry points: one reentrant scanner per run, its state in the session.
 #pragma once
 
-#include <cstddef>
+class session;
 
-// Scans bytes held in memory instead of the input stream.
-void scan_memory(const char* bytes, std::size_t size);
-// Back to the state before the first token: for running more than one translation in a process.
-void scanner_reset();
+// Starts the run's scanner on its input (the session's scan.in: a descriptor, or bytes in memory).
+void scanner_open(session& s);
+// Gives back what the scanner holds.
+void scanner_close(session& s);
+// The text of the last match (null before the first), and its length.
+const char* scanner_text(const session& s);
+int scanner_length(const session& s);

@@ -16,15 +16,17 @@
 #include <vector>
 
 #include "solve/solve.h"
-#include "support/output.h"
 
 extern char** environ;
 
 namespace {
+// The one mutable state outside a run's objects: what the SIGINT handler must reach, which it can
+// reach no other way. Lock-free atomics, so that the handler may read and write them.
 // The solver being run, for the SIGINT handler; 0 when there is none.
 std::atomic<pid_t> running_solver{0};
 static_assert(std::atomic<pid_t>::is_always_lock_free, "the SIGINT handler reads it");
-volatile std::sig_atomic_t interrupt_pending = 0;
+std::atomic<bool> interrupt_pending{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the SIGINT handler writes it");
 
 // Passes the interrupt on. From a terminal the solver gets it too; a second one does it no harm.
 extern "C" void forward_interrupt(int) {
@@ -33,7 +35,7 @@ extern "C" void forward_interrupt(int) {
     if (pid > 0)
         ::kill(pid, SIGINT);
     else
-        interrupt_pending = 1;
+        interrupt_pending.store(true);
     errno = saved;
 }
 
@@ -54,7 +56,6 @@ bool takes_next(const std::string& opt) {
     return true;
 }
 
-void say(const std::string& line) { err_write("modasp: " + line + "\n"); }
 
 void close_fd(int& fd) {
     if (fd >= 0) ::close(fd);
@@ -128,7 +129,9 @@ std::vector<std::string> solver_arguments(const solve_request& r) {
     return args;
 }
 
-int solve(const solve_request& r, const std::function<void(std::string_view)>& out) {
+int solve(const solve_request& r, const std::function<void(std::string_view)>& out,
+          const std::function<void(std::string_view)>& err) {
+    auto say = [&](const std::string& line) { err("modasp: " + line + "\n"); };
     const char* env = std::getenv("MODASP_CLINGO");
     std::string solver = env && *env ? env : "clingo";
     std::vector<std::string> args = solver_arguments(r);
@@ -162,7 +165,7 @@ int solve(const solve_request& r, const std::function<void(std::string_view)>& o
     if (catch_interrupt) {
         on_interrupt.sa_handler = forward_interrupt;
         sigemptyset(&on_interrupt.sa_mask);
-        interrupt_pending = 0;
+        interrupt_pending.store(false);
         ::sigaction(SIGINT, &on_interrupt, nullptr);
     }
 
@@ -188,7 +191,7 @@ int solve(const solve_request& r, const std::function<void(std::string_view)>& o
     int wait_status = 0;
     if (spawn_error == 0) {
         running_solver.store(pid);
-        if (interrupt_pending) ::kill(pid, SIGINT);
+        if (interrupt_pending.load()) ::kill(pid, SIGINT);
         ::fcntl(in[1], F_SETFL, ::fcntl(in[1], F_GETFL) | O_NONBLOCK);
         ::fcntl(from[0], F_SETFL, ::fcntl(from[0], F_GETFL) | O_NONBLOCK);
         exchange(in[1], from[0], r.program, output);

@@ -68,9 +68,10 @@ struct solve_request {
     std::vector<solve_constant> constants;
 };
 
-// Runs the solver on the program and writes its answers through `out`; returns the exit status.
-// One run at a time: the SIGINT handler knows a single solver.
-int solve(const solve_request& r, const std::function<void(std::string_view)>& out);
+// Runs the solver on the program and writes its answers through `out`, its own failures through
+// `err`; returns the exit status. One run at a time: the SIGINT handler knows a single solver.
+int solve(const solve_request& r, const std::function<void(std::string_view)>& out,
+          const std::function<void(std::string_view)>& err);
 
 // The parts of solve, for the tests.
 

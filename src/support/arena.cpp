@@ -3,18 +3,17 @@
 
 #include <cstdlib>
 
-#include "support/fatal.h"
-
-arena statement_arena;
-arena permanent_arena;
-
 namespace {
 constexpr std::size_t first_chunk_size = 64 * 1024;
 constexpr std::size_t largest_chunk_size = 64 * 1024 * 1024;
 
-arena_chunk* new_chunk(std::size_t size) {
+arena_chunk* new_chunk(std::size_t size, memory_budget* budget) {
+    if (budget) budget->charge(size);
     auto* c = static_cast<arena_chunk*>(std::malloc(offsetof(arena_chunk, data) + size));
-    if (!c) fatal_out_of_memory();
+    if (!c) {
+        if (budget) budget->refund(size);
+        throw std::bad_alloc();
+    }
     c->next = nullptr;
     c->size = size;
     c->base = 0;
@@ -29,7 +28,7 @@ void* arena::allocate_slow(std::size_t size, std::size_t align) {
     if (!next || next->size < need) {
         std::size_t grow = current ? current->size * 2 : first_chunk_size;
         if (grow > largest_chunk_size) grow = largest_chunk_size;
-        arena_chunk* c = new_chunk(need > grow ? need : grow);
+        arena_chunk* c = new_chunk(need > grow ? need : grow, budget);
         if (current) {
             c->next = current->next;
             current->next = c;
@@ -49,6 +48,7 @@ void* arena::allocate_slow(std::size_t size, std::size_t align) {
 arena::~arena() {
     while (first) {
         arena_chunk* next = first->next;
+        if (budget) budget->refund(first->size);
         std::free(first);
         first = next;
     }

@@ -3,6 +3,23 @@
 #pragma once
 
 #include <cstddef>
+#include <new>
+
+// A limit on the memory a run may take for its records and texts: past it, an allocation throws
+// std::bad_alloc, as the system's own allocator does when memory runs out. Zero: no limit.
+class memory_budget {
+  public:
+    explicit memory_budget(std::size_t limit = 0) : limit_(limit) {}
+    void charge(std::size_t bytes) {
+        if (limit_ && (bytes > limit_ || used_ > limit_ - bytes)) throw std::bad_alloc();
+        used_ += bytes;
+    }
+    void refund(std::size_t bytes) { used_ -= bytes < used_ ? bytes : used_; }
+
+  private:
+    std::size_t limit_;
+    std::size_t used_ = 0;
+};
 
 struct arena_chunk {
     arena_chunk* next;
@@ -17,7 +34,10 @@ struct arena {
     char* cursor = nullptr;
     char* limit = nullptr;
 
+    memory_budget* budget = nullptr;
+
     arena() = default;
+    explicit arena(memory_budget* b) : budget(b) {}
     arena(const arena&) = delete;
     arena& operator=(const arena&) = delete;
     ~arena();
@@ -36,11 +56,6 @@ struct arena {
   private:
     void* allocate_slow(std::size_t size, std::size_t align);
 };
-
-// Records and texts of the statement being parsed; reset once a statement's text is kept.
-extern arena statement_arena;
-// What lives to the end: the statement level, symbol names, kept statement texts.
-extern arena permanent_arena;
 
 inline void* arena::allocate(std::size_t size, std::size_t align) {
     // Aligning may step past the end of the chunk: compare addresses as numbers before subtracting.

@@ -13,23 +13,10 @@ constexpr std::string_view names[warning_class_count] = {
     "equation", "redeclared", "variable", "aggregate-global", "raw-variable", "disjunctive",
 };
 
-bool enabled[warning_class_count] = {};
-std::size_t counts[warning_class_count] = {};
-std::size_t total = 0;
-std::string file_name = "-";
-
-// The kept input, and the offsets where its lines start, found as far as excerpts have needed.
-std::string source;
-std::vector<std::size_t> line_starts = {0};
-std::size_t lines_scanned_to = 0;
-
-bool quiet = false;
-
-void error_write(const std::string& s) {
-    if (!quiet) err_write(s);
-}
-
 std::size_t index(warning_class c) { return static_cast<std::size_t>(c); }
+
+// An excerpt is for the eye: a very long one is cut.
+constexpr std::size_t longest_excerpt = 200;
 }  // namespace
 
 std::string_view warning_name(warning_class c) { return names[index(c)]; }
@@ -44,81 +31,57 @@ bool warning_by_name(std::string_view name, warning_class& c) {
     return false;
 }
 
-void enable_warning(warning_class c, bool on) { enabled[index(c)] = on; }
+bool warning_set::any() const { return std::find(on.begin(), on.end(), true) != on.end(); }
 
-void enable_all_warnings(bool on) {
-    for (bool& e : enabled) e = on;
+bool warning_set::apply(std::string_view what) {
+    if (what == "all" || what == "none") {
+        enable_all(what == "all");
+        return true;
+    }
+    bool yes = true;
+    if (what.substr(0, 3) == "no-") {
+        yes = false;
+        what.remove_prefix(3);
+    }
+    warning_class c;
+    if (!warning_by_name(what, c)) return false;
+    enable(c, yes);
+    return true;
 }
 
-bool warning_enabled(warning_class c) { return enabled[index(c)]; }
-
-void set_input_name(std::string_view name) { file_name = name; }
-std::string_view input_name() { return file_name; }
-
-void warn(warning_class c, position where, std::string_view text, std::string_view excerpt) {
-    if (!enabled[index(c)]) return;
-    ++total;
-    if (++counts[index(c)] > static_cast<std::size_t>(warning_limit)) return;
-    std::string line = file_name;
-    line += ':' + std::to_string(where.line);
-    if (where.column > 0) {
-        line += ':' + std::to_string(where.column);
-        if (where.end_column > where.column) line += '-' + std::to_string(where.end_column);
-    }
-    line += ": warning: ";
-    line += text;
-    line += '\n';
-    if (!excerpt.empty()) {
-        line += "  ";
-        line += excerpt;
-        line += '\n';
-    }
-    error_write(line);
-}
-
-bool keep_source = false;
-
-void set_diagnostics_quiet(bool q) { quiet = q; }
-
-void source_read(const char* bytes, std::size_t size) { source.append(bytes, size); }
-
-namespace {
 // The index of the line that holds offset: found by walking on from the line asked for last (input
 // order costs nothing more than one pass), or by a binary search for an earlier one.
-std::size_t line_cursor = 0;
-
-std::size_t line_index(std::size_t offset) {
-    while (lines_scanned_to <= offset && lines_scanned_to < source.size()) {
-        const void* nl = std::memchr(source.data() + lines_scanned_to, '\n', source.size() - lines_scanned_to);
+std::size_t source_text::line_index(std::size_t offset) {
+    while (scanned_to_ <= offset && scanned_to_ < bytes_.size()) {
+        const void* nl = std::memchr(bytes_.data() + scanned_to_, '\n', bytes_.size() - scanned_to_);
         if (!nl) {
-            lines_scanned_to = source.size();
+            scanned_to_ = bytes_.size();
             break;
         }
-        lines_scanned_to = static_cast<std::size_t>(static_cast<const char*>(nl) - source.data()) + 1;
-        line_starts.push_back(lines_scanned_to);
+        scanned_to_ = static_cast<std::size_t>(static_cast<const char*>(nl) - bytes_.data()) + 1;
+        line_starts_.push_back(scanned_to_);
     }
-    if (line_starts[line_cursor] <= offset) {
-        while (line_cursor + 1 < line_starts.size() && line_starts[line_cursor + 1] <= offset) ++line_cursor;
+    if (line_starts_[cursor_] <= offset) {
+        while (cursor_ + 1 < line_starts_.size() && line_starts_[cursor_ + 1] <= offset) ++cursor_;
     } else {
-        line_cursor = static_cast<std::size_t>(std::upper_bound(line_starts.begin(), line_starts.end(), offset) -
-                                               line_starts.begin()) -
-                      1;
+        cursor_ = static_cast<std::size_t>(std::upper_bound(line_starts_.begin(), line_starts_.end(), offset) -
+                                           line_starts_.begin()) -
+                  1;
     }
-    return line_cursor;
+    return cursor_;
 }
 
 // The end of line l: before its line feed, and before a carriage return there. line_index has
 // found the start of the line after it, when there is one.
-std::size_t line_end(std::size_t l) {
-    std::size_t end = l + 1 < line_starts.size() ? line_starts[l + 1] - 1 : source.size();
-    if (end > line_starts[l] && source[end - 1] == '\r') --end;
+std::size_t source_text::line_end(std::size_t l) const {
+    std::size_t end = l + 1 < line_starts_.size() ? line_starts_[l + 1] - 1 : bytes_.size();
+    if (end > line_starts_[l] && bytes_[end - 1] == '\r') --end;
     return end;
 }
-}  // namespace
 
-position source_position(span where) {
+position source_text::locate(span where) {
     std::size_t l = line_index(where.begin);
-    std::size_t start = line_starts[l];
+    std::size_t start = line_starts_[l];
     int column = static_cast<int>(where.begin - start) + 1;
     std::size_t last = where.end > where.begin ? where.end - 1 : where.begin;
     std::size_t stop = line_end(l);
@@ -127,57 +90,167 @@ position source_position(span where) {
     return position{static_cast<int>(l) + 1, column, end_column};
 }
 
-std::string_view source_excerpt(span where) {
-    if (where.begin >= source.size()) return {};
+std::string_view source_text::excerpt(span where) {
+    if (where.begin >= bytes_.size()) return {};
     std::size_t stop = line_end(line_index(where.begin));
     std::size_t end = std::min(where.end, stop);
-    return end > where.begin ? std::string_view(source).substr(where.begin, end - where.begin) : std::string_view();
+    return end > where.begin ? std::string_view(bytes_).substr(where.begin, end - where.begin) : std::string_view();
 }
 
-void forget_source() {
-    source.clear();
-    line_starts.assign(1, 0);
-    lines_scanned_to = 0;
-    line_cursor = 0;
-}
-
-void warn(warning_class c, span where, std::string_view text) {
-    if (!enabled[index(c)]) return;
-    // An excerpt is for the eye: a very long one is cut.
-    constexpr std::size_t longest = 200;
-    std::string_view excerpt = source_excerpt(where);
-    std::string cut;
-    if (excerpt.size() > longest) {
-        cut = std::string(excerpt.substr(0, longest)) + "...";
-        excerpt = cut;
+namespace {
+std::string excerpt_from(std::string_view source, std::size_t start, int column, int end_column) {
+    std::size_t stop = source.find('\n', start);
+    if (stop == std::string_view::npos) stop = source.size();
+    if (stop > start && source[stop - 1] == '\r') --stop;
+    std::size_t from = start + static_cast<std::size_t>(column - 1);
+    if (from >= stop) return {};
+    std::size_t to = start + static_cast<std::size_t>(std::max(end_column, column));
+    to = std::min(to, stop);
+    std::string_view e = source.substr(from, to - from);
+    bool cut = e.size() > longest_excerpt;
+    if (cut) e = e.substr(0, longest_excerpt);
+    // Control bytes would act on the terminal: they are shown by their code.
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string out;
+    for (char c : e) {
+        auto b = static_cast<unsigned char>(c);
+        if ((b < 0x20 && b != '\t') || b == 0x7f) {
+            out += "\\x";
+            out += hex[b >> 4];
+            out += hex[b & 15];
+        } else {
+            out += c;
+        }
     }
-    warn(c, source_position(where), text, excerpt);
+    if (cut) out += "...";
+    return out;
+}
+}  // namespace
+
+std::string excerpt_at(std::string_view source, int line, int column, int end_column) {
+    if (line < 1 || column < 1) return {};
+    // The start of the line: a scan from the top, since a caller outside a run has no line index.
+    std::size_t start = 0;
+    for (int l = 1; l < line; ++l) {
+        std::size_t nl = source.find('\n', start);
+        if (nl == std::string_view::npos) return {};
+        start = nl + 1;
+    }
+    return excerpt_from(source, start, column, end_column);
 }
 
-void report_at(std::string_view severity, int line, int column, std::string_view text) {
-    std::string out = file_name;
-    out += ':' + std::to_string(line);
-    if (column > 0) out += ':' + std::to_string(column);
-    out += ": ";
-    out += severity;
-    out += ": ";
-    out += text;
-    out += '\n';
-    error_write(out);
+std::string source_text::excerpt_at(int line, int column, int end_column) const {
+    if (line < 1 || column < 1) return {};
+    auto l = static_cast<std::size_t>(line - 1);
+    if (l >= line_starts_.size()) return ::excerpt_at(bytes_, line, column, end_column);
+    return excerpt_from(bytes_, line_starts_[l], column, end_column);
 }
 
-void finish_warnings() {
+namespace {
+const char* severity_name(severity s) {
+    switch (s) {
+    case severity::error: return "error";
+    case severity::warning: return "warning";
+    case severity::note: return "note";
+    }
+    return "error";
+}
+
+// The line of a message, and its excerpt from the source when that is at hand.
+std::string header(const message& m, std::string_view file) {
+    std::string line(file);
+    line += ':' + std::to_string(m.where.line);
+    if (m.where.column > 0) {
+        line += ':' + std::to_string(m.where.column);
+        if (m.where.end_column > m.where.column) line += '-' + std::to_string(m.where.end_column);
+    }
+    line += ": ";
+    line += severity_name(m.level);
+    line += ": ";
+    line += m.text;
+    line += '\n';
+    return line;
+}
+}  // namespace
+
+std::string format_message(const message& m, std::string_view file, std::string_view source) {
+    return format_with_excerpt(m, file, excerpt_at(source, m.where.line, m.where.column, m.where.end_column));
+}
+
+std::string format_with_excerpt(const message& m, std::string_view file, std::string_view excerpt) {
+    std::string out = header(m, file);
+    if (!excerpt.empty()) {
+        out += "  ";
+        out += excerpt;
+        out += '\n';
+    }
+    return out;
+}
+
+void diagnostics::add(message m) {
+    if (keep_source && m.excerpt.empty())
+        m.excerpt = source.excerpt_at(m.where.line, m.where.column, m.where.end_column);
+    if (m.level == severity::warning)
+        ++warnings_given_;
+    else if (m.level == severity::error)
+        ++errors_given_;
+    if (sink_) sink_->take(m);
+    if (collect_) messages_.push_back(std::move(m));
+}
+
+void diagnostics::warn(warning_class c, span where, std::string text) {
+    if (!warnings.enabled(c)) return;
+    warn(c, source.locate(where), std::move(text));
+}
+
+void diagnostics::warn(warning_class c, position where, std::string text) {
+    if (!warnings.enabled(c)) return;
+    message m;
+    m.level = severity::warning;
+    m.has_class = true;
+    m.cls = c;
+    m.where = where;
+    m.text = std::move(text);
+    add(std::move(m));
+}
+
+void diagnostics::report(severity level, position where, std::string text, std::string classic) {
+    message m;
+    m.level = level;
+    m.where = where;
+    m.text = std::move(text);
+    m.classic = std::move(classic);
+    add(std::move(m));
+}
+
+void message_printer::take(const message& m) {
+    if (!m.classic.empty()) {
+        if (out_ && !quiet_) {
+            out_->write(m.classic);
+            out_->write("\n", 1);
+        }
+        return;
+    }
+    if (m.has_class && ++counts_[index(m.cls)] > static_cast<std::size_t>(warning_limit)) return;
+    if (!err_ || quiet_) return;
+    if (out_) out_->flush();
+    // A failure of the run itself is about no place in the input.
+    if (m.where.line == 0) {
+        err_->write("modasp: " + m.text + "\n");
+        err_->flush();
+        return;
+    }
+    err_->write(format_with_excerpt(m, file_name_, m.excerpt));
+    err_->flush();
+}
+
+void message_printer::finish() {
     for (std::size_t i = 0; i < warning_class_count; ++i) {
-        if (counts[i] <= static_cast<std::size_t>(warning_limit)) continue;
-        std::string line = file_name + ": warning: " + std::to_string(counts[i] - warning_limit) + " more of class " +
-                           std::string(names[i]) + " not shown\n";
-        error_write(line);
+        if (counts_[i] <= static_cast<std::size_t>(warning_limit)) continue;
+        if (!err_ || quiet_) continue;
+        if (out_) out_->flush();
+        err_->write(file_name_ + ": warning: " + std::to_string(counts_[i] - warning_limit) + " more of class " +
+                    std::string(names[i]) + " not shown\n");
+        err_->flush();
     }
-}
-
-std::size_t warnings_given() { return total; }
-
-void reset_warnings() {
-    for (std::size_t& n : counts) n = 0;
-    total = 0;
 }

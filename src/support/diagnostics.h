@@ -1,10 +1,15 @@
-// Warnings about the input, in the form editors read: "FILE:LINE:COL-END: warning: TEXT", then the
-// offending text indented by two blanks, on standard error. Each class can be turned on or off, and
-// says at most warning_limit things; then one line tells how many more it had.
+// Messages about the input as values: a severity, a class for warnings, a place and a text. A run
+// collects them in its diagnostics and hands each to a renderer, which writes it: in the default
+// mode an error as the classic line "LINE: MESSAGE at LEXEME" in the output, everywhere else in the
+// form editors read, "FILE:LINE:COL-END: severity: TEXT" and the offending text indented by two
+// blanks, with at most warning_limit warnings of each class shown.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <string>
 #include <string_view>
+#include <vector>
 
 enum class warning_class : unsigned char {
     sort,              // a sort used in a declaration that no sort declaration introduces
@@ -28,19 +33,16 @@ constexpr int warning_limit = 20;
 std::string_view warning_name(warning_class c);
 bool warning_by_name(std::string_view name, warning_class& c);
 
-void enable_warning(warning_class c, bool on);
-void enable_all_warnings(bool on);
-bool warning_enabled(warning_class c);
+// Which classes are on.
+struct warning_set {
+    std::array<bool, warning_class_count> on{};
 
-// The name that messages give the input ("-" for standard input).
-void set_input_name(std::string_view name);
-std::string_view input_name();
-
-// Where a warning points: 1-based line and byte columns, end inclusive; column 0 when unknown.
-struct position {
-    int line;
-    int column;
-    int end_column;
+    bool enabled(warning_class c) const { return on[static_cast<std::size_t>(c)]; }
+    void enable(warning_class c, bool yes) { on[static_cast<std::size_t>(c)] = yes; }
+    void enable_all(bool yes) { on.fill(yes); }
+    bool any() const;
+    // Applies one --warn= value: a class, no-CLASS, all or none. False when it names no class.
+    bool apply(std::string_view what);
 };
 
 // Where a construct stands in the input: the byte offsets of its first byte and of the byte after
@@ -56,30 +58,133 @@ struct span {
     constexpr span(int, int, int, int) {}
 };
 
-void warn(warning_class c, position where, std::string_view text, std::string_view excerpt = {});
-// A warning about the text at where, cut to its first line: the excerpt is that text as written,
-// taken from the kept input (keep_source). Cheapest when called in input order.
-void warn(warning_class c, span where, std::string_view text);
+// Where a message points: 1-based line and byte columns, the end inclusive; column 0 when only the
+// line is known. A span's end is cut to its first line.
+struct position {
+    int line = 0;
+    int column = 0;
+    int end_column = 0;
+};
 
-// The input as read, for positions and excerpts: kept when keep_source is set before reading starts.
-extern bool keep_source;
-void source_read(const char* bytes, std::size_t size);
-// The line and columns of a span of the kept input, cut to its first line (end_column is the last
-// byte's; an empty span at the end of input stands one column past the last byte).
-position source_position(span where);
-// The text of a span as written, cut to its first line (without a line end).
-std::string_view source_excerpt(span where);
-// Gives back the kept input (for another run in the same process).
-void forget_source();
+// The input as read, for positions and excerpts.
+class source_text {
+  public:
+    void append(const char* bytes, std::size_t size) { bytes_.append(bytes, size); }
+    const std::string& bytes() const { return bytes_; }
+    // The line and columns of a span, cut to its first line (end_column is the last byte's; an empty
+    // span at the end of input stands one column past the last byte). Cheapest in input order.
+    position locate(span where);
+    // The text of a span as written, cut to its first line (without a line end).
+    std::string_view excerpt(span where);
+    // excerpt_at over these bytes, through the line index where it reaches.
+    std::string excerpt_at(int line, int column, int end_column) const;
 
-// Messages are counted but not written while quiet (for the fuzz target).
-void set_diagnostics_quiet(bool quiet);
+  private:
+    std::size_t line_index(std::size_t offset);
+    std::size_t line_end(std::size_t l) const;
 
-// A message of the given severity ("error", "note") in the warnings' format, with the column only:
-// "FILE:LINE:COL: SEVERITY: TEXT". It is not a warning: no class, no limit.
-void report_at(std::string_view severity, int line, int column, std::string_view text);
-// The lines that say how many warnings each class held back; call once at the end of the run.
-void finish_warnings();
-// How many warnings were given (shown or held back), all classes together.
-std::size_t warnings_given();
-void reset_warnings();
+    std::string bytes_;
+    // The offsets where lines start, found as far as positions have needed.
+    std::vector<std::size_t> line_starts_{0};
+    std::size_t scanned_to_ = 0;
+    std::size_t cursor_ = 0;
+};
+
+// The text of line `line` (1-based) of a source, from byte column `column` to `end_column`
+// (inclusive), cut at the line's end and to an excerpt's length; empty when it holds nothing.
+std::string excerpt_at(std::string_view source, int line, int column, int end_column);
+
+enum class severity : unsigned char { error, warning, note };
+
+// A suggested edit: the text from (line, column) to (end_line, end_column), inclusive, replaced.
+struct fix {
+    int line = 0;
+    int column = 0;
+    int end_line = 0;
+    int end_column = 0;
+    std::string replacement;
+};
+
+struct message {
+    severity level = severity::error;
+    bool has_class = false;
+    warning_class cls = warning_class::sort;
+    position where;
+    std::string text;
+    std::vector<fix> fixes;
+    // In the default mode, an error's classic line ("LINE: MESSAGE at LEXEME", without its line
+    // feed); empty for the other messages.
+    std::string classic;
+    // The offending text as written, cut like an excerpt (empty when the input is not kept).
+    std::string excerpt;
+};
+
+// The positioned text of a message, with its excerpt taken from the source: what every front end
+// shows. Lines end with a line feed.
+std::string format_message(const message& m, std::string_view file, std::string_view source);
+// The same with the excerpt given.
+std::string format_with_excerpt(const message& m, std::string_view file, std::string_view excerpt);
+
+// Where messages go as they are made.
+class message_sink {
+  public:
+    virtual ~message_sink() = default;
+    virtual void take(const message& m) = 0;
+};
+
+// The messages of one run: collected, counted, and passed to a sink as they come.
+class diagnostics {
+  public:
+    warning_set warnings;
+    std::string file_name = "-";
+    source_text source;
+    // Whether the input is kept in `source` as it is read (positioned messages need it).
+    bool keep_source = false;
+
+    void set_sink(message_sink* sink) { sink_ = sink; }
+
+    // A warning about the text at where, if its class is on.
+    void warn(warning_class c, span where, std::string text);
+    // A warning at a line (column 0) or a worked-out position.
+    void warn(warning_class c, position where, std::string text);
+    // An error or a note, not a warning: no class, no limit.
+    void report(severity level, position where, std::string text, std::string classic = {});
+    void add(message m);
+
+    // How many warnings were given, all classes together.
+    std::size_t warnings_given() const { return warnings_given_; }
+    std::size_t errors_given() const { return errors_given_; }
+    const std::vector<message>& all() const { return messages_; }
+    // Keep every message (for a caller that reads them afterwards); off by default, since a
+    // command-line run writes them as they come.
+    void collect(bool yes) { collect_ = yes; }
+
+  private:
+    message_sink* sink_ = nullptr;
+    std::vector<message> messages_;
+    bool collect_ = false;
+    std::size_t warnings_given_ = 0;
+    std::size_t errors_given_ = 0;
+};
+
+// The renderer of the command line: classic errors to the output, positioned messages to the
+// error stream (flushing the output first, so that the two read in order when they are one), at
+// most warning_limit warnings of each class; finish() adds the lines that say how many were held
+// back. Either stream may be missing (a library caller formats messages itself).
+class output;
+class message_printer : public message_sink {
+  public:
+    message_printer(output* out, output* err, std::string file_name)
+        : out_(out), err_(err), file_name_(std::move(file_name)) {}
+    void take(const message& m) override;
+    void finish();
+    // Messages are counted but not written while quiet (for the fuzz target).
+    void set_quiet(bool q) { quiet_ = q; }
+
+  private:
+    output* out_;
+    output* err_;
+    std::string file_name_;
+    std::array<std::size_t, warning_class_count> counts_{};
+    bool quiet_ = false;
+};

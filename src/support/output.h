@@ -1,23 +1,61 @@
-// Standard output through one buffer, in the order things are said; fatal failures on standard error.
+// Output through one buffer, in the order things are said, into a sink: a file descriptor (standard
+// output, standard error) or a string. Every run owns its own; nothing is shared between runs.
 #pragma once
 
 #include <cstddef>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "support/text.h"
 
-void out_write(const char* bytes, std::size_t size);
-void out_str(const char* s);
-void out_int(long long v);
-void out_text(text_t t);
-// Sends what is buffered; a write that fails ends the process with status 2.
-void out_flush();
+// A failure that ends the run: the input cannot be read, the output cannot be written. The text is
+// the line the command line prints after "modasp: ".
+struct run_failure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
-// Writes on standard error, after what standard output holds so far (the two streams, when they
-// are one, then read in order). A failed write is not retried: there is nowhere left to say so.
-void err_write(std::string_view s);
+// Where a buffered output sends its bytes, other than a file descriptor.
+class byte_sink {
+  public:
+    virtual ~byte_sink() = default;
+    virtual void write(const char* bytes, std::size_t size) = 0;
+};
 
-// While a capture is set, everything written goes to the string instead of standard output (for a
-// program that is handed to a solver rather than printed). Null ends the capture.
-void out_capture(std::string* sink);
+class output {
+  public:
+    // Writes to the file descriptor. On a terminal every call is flushed, so that debug lines and
+    // messages show as they are made; elsewhere in large writes. A failed write throws run_failure
+    // (once: the output is dead after it).
+    explicit output(int fd);
+    // Appends to the string.
+    explicit output(std::string* sink);
+    // Sends the bytes to the sink in large writes.
+    explicit output(byte_sink* sink);
+    output(const output&) = delete;
+    output& operator=(const output&) = delete;
+    ~output();
+
+    void write(const char* bytes, std::size_t size);
+    void write(std::string_view s) { write(s.data(), s.size()); }
+    void integer(long long v);
+    void text(text_t t);
+    // Sends what is buffered.
+    void flush();
+    // A string sink's bytes so far (without a flush: a string is never buffered).
+    std::size_t size() const { return sink_ ? sink_->size() : written_ + used_; }
+
+  private:
+    void append(const char* p, std::size_t n);
+    void after_call();
+    void write_all(const char* p, std::size_t n);
+
+    int fd_ = -1;
+    std::string* sink_ = nullptr;
+    byte_sink* target_ = nullptr;
+    char* buffer_ = nullptr;
+    std::size_t used_ = 0;
+    std::size_t written_ = 0;
+    int terminal_ = -1;
+    bool failed_ = false;
+};

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <new>
 
-#include "support/fatal.h"
 
 text_t text_leaf(const char* bytes, std::size_t size, arena& a) {
     return new (a.allocate(sizeof(rope), alignof(rope))) rope{bytes, size};
@@ -47,61 +46,55 @@ std::string text_string(text_t t) {
     return s;
 }
 
-// Kept texts: one buffer that grows by doubling. Large blocks are moved by remapping pages, not by
-// copying, so growing it costs neither time nor a second copy in memory.
-
-char* kept_bytes = nullptr;
-std::size_t tail_size = 0;
-
-std::size_t kept_size = 0;
-
-namespace {
-std::size_t kept_capacity = 0;
+text_store::~text_store() {
+    std::free(bytes_);
+    if (budget_) budget_->refund(capacity_);
+}
 
 // Room for more bytes after the kept texts and the open tail.
-void reserve_kept(std::size_t more) {
-    if (more <= kept_capacity - tail_size) return;
-    std::size_t capacity = kept_capacity ? kept_capacity : std::size_t{1} << 20;
-    while (capacity - tail_size < more) capacity *= 2;
-    char* grown = static_cast<char*>(std::realloc(kept_bytes, capacity));
-    if (!grown) fatal_out_of_memory();
-    kept_bytes = grown;
-    kept_capacity = capacity;
+void text_store::reserve(std::size_t more) {
+    if (more <= capacity_ - tail_size_) return;
+    std::size_t capacity = capacity_ ? capacity_ : std::size_t{1} << 20;
+    while (capacity - tail_size_ < more) capacity *= 2;
+    if (budget_) budget_->charge(capacity - capacity_);
+    char* grown = static_cast<char*>(std::realloc(bytes_, capacity));
+    if (!grown) {
+        if (budget_) budget_->refund(capacity - capacity_);
+        throw std::bad_alloc();
+    }
+    bytes_ = grown;
+    capacity_ = capacity;
 }
-}  // namespace
 
-namespace {
-text_t kept_rope(std::size_t offset, std::size_t size, arena& a) {
-    return new (a.allocate(sizeof(rope), alignof(rope)))
-        rope{reinterpret_cast<const void*>(offset), rope::kept_bit | size};
+text_t text_store::kept_rope(std::size_t offset, std::size_t size, arena& a) const {
+    auto* place = new (a.allocate(sizeof(kept_place), alignof(kept_place))) kept_place{&bytes_, offset};
+    return new (a.allocate(sizeof(rope), alignof(rope))) rope{place, rope::kept_bit | size};
 }
-}  // namespace
 
-text_t keep_text(text_t t, arena& a) {
-    if (tail_size > kept_size) {
+text_t text_store::keep(text_t t, arena& a) {
+    if (tail_size_ > kept_size_) {
         // Parts of the text may stand in the open tail: it is laid out there, from its start, and
         // kept in place.
-        static flat_plan plan;
-        plan_flat(t, kept_size, SIZE_MAX, plan);
-        std::size_t start = kept_size;
-        std::size_t size = lay_out(plan, start);
-        kept_size = tail_size = start + size;
-        reserve_kept(1);
-        kept_bytes[kept_size++] = '\n';
-        tail_size = kept_size;
+        plan_flat(t, kept_size_, SIZE_MAX, plan_);
+        std::size_t start = kept_size_;
+        std::size_t size = lay_out(plan_, start);
+        kept_size_ = tail_size_ = start + size;
+        reserve(1);
+        bytes_[kept_size_++] = '\n';
+        tail_size_ = kept_size_;
         return kept_rope(start, size, a);
     }
-    std::size_t start = kept_size;
+    std::size_t start = kept_size_;
     // Local copies of the store's ends, so that the loop keeps them in registers.
-    char* base = kept_bytes;
-    std::size_t size = kept_size;
-    std::size_t capacity = kept_capacity;
+    char* base = bytes_;
+    std::size_t size = kept_size_;
+    std::size_t capacity = capacity_;
     text_write(t, [&](const char* p, std::size_t n) {
         if (n >= capacity - size) {
-            kept_size = tail_size = size;
-            reserve_kept(n + 1);
-            base = kept_bytes;
-            capacity = kept_capacity;
+            kept_size_ = tail_size_ = size;
+            reserve(n + 1);
+            base = bytes_;
+            capacity = capacity_;
         }
         char* to = base + size;
         // Most pieces are a few bytes long: copy those without a call.
@@ -115,37 +108,26 @@ text_t keep_text(text_t t, arena& a) {
         }
         size += n;
     });
-    kept_size = tail_size = size;
-    reserve_kept(1);
-    kept_bytes[kept_size++] = '\n';
-    tail_size = kept_size;
+    kept_size_ = tail_size_ = size;
+    reserve(1);
+    bytes_[kept_size_++] = '\n';
+    tail_size_ = kept_size_;
     return kept_rope(start, size - start, a);
 }
 
-rope kept_span(text_t first, text_t last) {
-    std::size_t end = last->offset() + last->count();
-    return rope{first->ptr, rope::kept_bit | (end - first->offset())};
-}
-
-void forget_kept_texts() {
-    std::free(kept_bytes);
-    kept_bytes = nullptr;
-    kept_size = tail_size = kept_capacity = 0;
-}
-
-bool plan_flat(text_t t, std::size_t mark, std::size_t limit, flat_plan& plan) {
+bool text_store::plan_flat(text_t t, std::size_t mark, std::size_t limit, flat_plan& plan) const {
     plan.before.clear();
     plan.after.clear();
     plan.kept = plan.before_size = plan.after_size = 0;
     plan.direct = true;
     plan.text = t;
     // Only the open tail may be written over.
-    if (mark < kept_size || mark > tail_size) return false;
+    if (mark < kept_size_ || mark > tail_size_) return false;
     // First pass: the sizes, the leaf at the mark, and whether any other leaf stands in the tail
     // past the mark, where laying the text out would write over it before it is read.
     bool seen = false;
-    const char* from = kept_bytes + mark;
-    const char* to = kept_bytes + tail_size;
+    const char* from = bytes_ + mark;
+    const char* to = bytes_ + tail_size_;
     bool within = text_write_while(t, [&](const char* p, std::size_t n) {
         if (!seen && p == from && n <= static_cast<std::size_t>(to - from)) {
             seen = true;
@@ -170,11 +152,11 @@ bool plan_flat(text_t t, std::size_t mark, std::size_t limit, flat_plan& plan) {
     return true;
 }
 
-std::size_t lay_out(const flat_plan& plan, std::size_t mark) {
+std::size_t text_store::lay_out(const flat_plan& plan, std::size_t mark) {
     std::size_t size = plan.before_size + plan.kept + plan.after_size;
-    tail_size = mark + plan.kept;
-    reserve_kept(plan.before_size + plan.after_size);
-    char* at = kept_bytes + mark;
+    tail_size_ = mark + plan.kept;
+    reserve(plan.before_size + plan.after_size);
+    char* at = bytes_ + mark;
     if (plan.before_size && plan.kept) std::memmove(at + plan.before_size, at, plan.kept);
     if (plan.direct) {
         // No leaf but the kept one stands in the tail past the mark: write the others in place.
@@ -193,8 +175,6 @@ std::size_t lay_out(const flat_plan& plan, std::size_t mark) {
         if (plan.before_size) std::memcpy(at, plan.before.data(), plan.before_size);
         if (plan.after_size) std::memcpy(at + plan.before_size + plan.kept, plan.after.data(), plan.after_size);
     }
-    tail_size = mark + size;
+    tail_size_ = mark + size;
     return size;
 }
-
-text_t tail_leaf(std::size_t mark, std::size_t size, arena& a) { return kept_rope(mark, size, a); }

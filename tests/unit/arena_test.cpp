@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 #include "support/arena.h"
 
@@ -49,4 +50,20 @@ TEST(Arena, RewindGivesBackWhatCameAfterAPositionAcrossChunks) {
     EXPECT_EQ(a.allocate(64, 8), there);
     a.reset();
     EXPECT_EQ(a.position(), 0u);
+}
+
+TEST(Arena, BudgetRefusesPastItsLimitAndTakesBackWhatIsFreed) {
+    memory_budget budget(200000);
+    {
+        arena a(&budget);
+        std::memset(a.allocate(1000, 8), 'a', 1000);
+        EXPECT_THROW(a.allocate(300000, 8), std::bad_alloc);
+        // The arena is whole after the refusal.
+        char* after = static_cast<char*>(a.allocate(1000, 8));
+        std::memset(after, 'b', 1000);
+        arena b(&budget);
+        EXPECT_THROW(b.allocate(150000, 8), std::bad_alloc);  // the first arena's chunk counts
+    }
+    arena c(&budget);
+    std::memset(c.allocate(150000, 8), 'c', 150000);
 }

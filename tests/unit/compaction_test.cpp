@@ -8,33 +8,34 @@
 #include <string>
 #include <vector>
 
-#include "parser/compaction.h"
-#include "parser/translator.h"
-#include "scanner/scanner.h"
+#include "session/session.h"
+#include "support/diagnostics.h"
 #include "support/output.h"
 
 namespace {
 struct flags {
-    int partial, strong, hide, smt, as2, debug;
+    bool partial, strong, hide, smt, as2;
+    int debug;
 };
 
+// One fresh session per translation: the program, the classic error lines among it, and the status.
 std::string translated(const std::string& input, const flags& f, std::size_t threshold) {
-    partial = f.partial;
-    strongTypes = f.strong;
-    hideTypes = f.hide;
-    toSMT = f.smt;
-    as2trans = f.as2;
-    debug = f.debug;
-    set_compaction_threshold(threshold);
-    std::string out;
-    out_capture(&out);
-    scan_memory(input.data(), input.size());
-    translate();
-    out_flush();
-    out_capture(nullptr);
-    translator_reset();
-    set_compaction_threshold(1 << 20);
-    return out + "status " + std::to_string(exit_status);
+    translation_options opt;
+    opt.partial = f.partial;
+    opt.strong_types = f.strong;
+    opt.hide_types = f.hide;
+    opt.smt = f.smt;
+    opt.as2trans = f.as2;
+    opt.debug = f.debug;
+    std::string program;
+    output out(&program);
+    message_printer messages(&out, nullptr, "-");
+    session s(opt, out);
+    s.diag.set_sink(&messages);
+    s.build.set_compaction_threshold(threshold);
+    s.run(input_source{-1, input.data(), input.size()});
+    out.flush();
+    return program + "status " + std::to_string(s.exit_status);
 }
 
 std::string file(const std::string& path) {
@@ -65,8 +66,9 @@ const char* const inputs[] = {
 };
 
 const flags flag_sets[] = {
-    {0, 1, 1, 0, 0, 0}, {1, 1, 1, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {0, 1, 1, 0, 1, 0},
-    {0, 1, 1, 1, 0, 0}, {0, 1, 1, 1, 1, 0}, {0, 1, 1, 0, 0, 2}, {1, 1, 1, 0, 1, 1},
+    {false, true, true, false, false, 0}, {true, true, true, false, false, 0}, {false, false, false, false, false, 0},
+    {false, true, true, false, true, 0},  {false, true, true, true, false, 0}, {false, true, true, true, true, 0},
+    {false, true, true, false, false, 2}, {true, true, true, false, true, 1},
 };
 }  // namespace
 
@@ -85,6 +87,4 @@ TEST(Compaction, PrintsTheSameAsNoCompaction) {
                     << input;
         }
     }
-    // The options as the other tests expect them.
-    translated("", flag_sets[0], std::size_t{1} << 20);
 }

@@ -3,9 +3,11 @@
 
 #include <climits>
 #include <string>
+#include <vector>
 
-#include "parser/parser_types.h"
-#include "parser/parser_utils.h"
+#include "parser/builder.h"
+#include "parser/symbols.h"
+#include "session/session.h"
 
 namespace {
 std::string decimal(int v) {
@@ -21,18 +23,15 @@ TEST(Itoa, WritesPlainDecimal) {
     EXPECT_EQ(decimal(10), "10");
     EXPECT_EQ(decimal(INT_MAX), "2147483647");
     EXPECT_EQ(decimal(INT_MIN), "-2147483648");
-    EXPECT_EQ(text_string(itoa(-777)), "-777");
+    std::string program;
+    output out(&program);
+    session s(translation_options{}, out);
+    EXPECT_EQ(text_string(s.build.itoa(-777)), "-777");
 }
 
 TEST(SymbolTable, AnswersByExactNameAndArity) {
     symbol_table table;
-    auto enter = [&](const char* name, bool function, int arity) {
-        symbol s = new_symbol();
-        s.name = name;
-        s.is_function = function;
-        s.arity = arity;
-        table.insert(s);
-    };
+    auto enter = [&](const char* name, bool function, int arity) { table.insert(symbol{name, function, arity}); };
     using found = symbol_table::found;
     EXPECT_EQ(table.lookup("f", 0), found::nothing);
     enter("f", true, 0);
@@ -52,4 +51,15 @@ TEST(SymbolTable, AnswersByExactNameAndArity) {
     EXPECT_EQ(table.lookup("lamp", 1), found::sort);
     EXPECT_EQ(table.lookup("lamp", 0), found::nothing);
     EXPECT_EQ(table.lookup("s", 1), found::function);  // a constant of the sort's name and arity wins
+
+    // Growing keeps every entry.
+    std::vector<std::string> names;
+    for (int i = 0; i < 5000; ++i) names.push_back("n" + std::to_string(i));
+    for (int i = 0; i < 5000; ++i) enter(names[i].c_str(), i % 2 == 0, i % 3);
+    EXPECT_EQ(table.size(), 5005u);
+    for (int i = 0; i < 5000; ++i) {
+        ASSERT_EQ(table.lookup(names[i], i % 3), i % 2 == 0 ? found::function : found::sort) << names[i];
+        ASSERT_EQ(table.lookup(names[i], i % 3 + 1), found::nothing) << names[i];
+    }
+    EXPECT_EQ(table.lookup("f", 1), found::function);
 }

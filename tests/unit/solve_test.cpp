@@ -281,7 +281,13 @@ struct run {
 run run_solver(const solve_request& r) {
     run result;
     testing::internal::CaptureStderr();
-    result.status = solve(r, [&](std::string_view s) { result.out += s; });
+    // modasp's own lines go to standard error, where the solver's own messages go too.
+    result.status = solve(
+        r, [&](std::string_view s) { result.out += s; },
+        [](std::string_view s) {
+            std::fwrite(s.data(), 1, s.size(), stderr);
+            std::fflush(stderr);
+        });
     result.err = testing::internal::GetCapturedStderr();
     return result;
 }

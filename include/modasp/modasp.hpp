@@ -1,0 +1,124 @@
+// modasp as a library: translate a model written in the modelling language into an answer-set
+// program, check it, and read what it declares, from C++.
+//
+// Every call is independent of the ones before it and may run in any thread: the library keeps no
+// state between calls, and two calls at once share nothing. The command line is one caller of it;
+// what a call returns is what the command line prints.
+//
+//     modasp::options opt;
+//     opt.mode = modasp::mode::check;
+//     modasp::result r = modasp::translate(source, "model.ma", opt);
+//     for (const modasp::diagnostic& d : r.diagnostics) std::cerr << modasp::format(d, source);
+//
+// Link with the CMake target modasp::modasp (find_package(modasp)) or with pkg-config's modasp.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace modasp {
+
+// What a call makes of the model.
+enum class mode {
+    classic,  // the default program (the command line without a mode option)
+    clingo,   // a program that clingo 5 reads as it stands (--clingo)
+    check,    // no program: the diagnostics only (--check)
+};
+
+struct options {
+    modasp::mode mode = modasp::mode::classic;
+    bool partial = false;      // -p: partial functions, a constant has at most one value
+    bool weak_typing = false;  // -t: no typing constraint for declared constants
+    bool show_types = false;   // -y: sort predicates are not hidden
+    bool smt = false;          // -s: equalities stay equations (classic mode only)
+    bool eql_atoms = false;    // -a: value atoms written h(eql(f(X),v))
+    // The --warn arguments, in order: a class, no-CLASS, all or none. They apply after the mode's
+    // default: every class on in the clingo and check modes, none in the classic mode.
+    std::vector<std::string> warn;
+    int debug = 0;  // 1 for -d (one line per token), 2 for -dd (also one per reduced rule)
+    // Bytes the translation may take for its records and texts; 0 for no limit. Past it the call
+    // ends as the command line does when memory runs out: status 2 and an error diagnostic.
+    std::size_t memory_limit = 0;
+};
+
+enum class severity { error, warning, note };
+
+// A suggested edit: the text from (line, column) to (end_line, end_column) replaced.
+struct fix {
+    int line = 0;
+    int column = 0;
+    int end_line = 0;
+    int end_column = 0;
+    std::string replacement;
+};
+
+// A message about the model. Lines and columns are 1-based, columns count bytes, and the end is
+// inclusive, as the messages print it; 0 where unknown (a failure of the run itself has line 0).
+struct diagnostic {
+    std::string file;
+    int line = 0;
+    int column = 0;
+    int end_line = 0;
+    int end_column = 0;
+    modasp::severity severity = modasp::severity::error;
+    std::string warning_class;  // the --warn name of a warning's class; empty for errors and notes
+    std::string text;
+    std::vector<fix> fixes;
+};
+
+// Where something stands in the source.
+struct location {
+    int line = 0;
+    int column = 0;
+    int end_line = 0;
+    int end_column = 0;
+};
+
+enum class symbol_kind { sort, object, constant, variable };
+
+// A name the model declares: the model's index.
+struct symbol {
+    symbol_kind kind = symbol_kind::sort;
+    std::string name;
+    int arity = 0;                            // a constant's number of arguments
+    std::vector<std::string> argument_sorts;  // a constant's argument sorts
+    std::string value_sort;                   // a constant's value sort, an object's or a variable's sort
+    location declaration;                     // the first declaration
+    std::vector<location> uses;               // every use in the rules, in input order
+};
+
+struct result {
+    std::string output;                   // what the command line prints on standard output
+    std::vector<diagnostic> diagnostics;  // in the order they were given
+    std::vector<symbol> symbols;          // in the order of their first declaration
+    int status = 0;                       // the command line's exit status
+};
+
+// Translates one model. source is its text, file_name the name messages give it.
+result translate(std::string_view source, std::string_view file_name, const options& opt);
+
+// The positioned text of a diagnostic, "FILE:LINE:COL-END: severity: TEXT" and the offending text
+// from the source on the next line, indented by two blanks, exactly as the command line prints it;
+// every line ends with a line feed.
+std::string format(const diagnostic& d, std::string_view source);
+
+// The streaming form, which the command line calls: the model read from a file descriptor, the
+// program written to a sink as it is made, each diagnostic handed over as it is given. Memory stays
+// proportional to what the mode must hold, not to the input.
+class output_sink {
+  public:
+    virtual ~output_sink() = default;
+    virtual void write(std::string_view bytes) = 0;
+};
+class diagnostic_handler {
+  public:
+    virtual ~diagnostic_handler() = default;
+    virtual void take(const diagnostic& d) = 0;
+};
+// Returns the exit status. fd is read to its end and not closed.
+int translate(int fd, std::string_view file_name, const options& opt, output_sink& out,
+              diagnostic_handler& diagnostics);
+
+}  // namespace modasp

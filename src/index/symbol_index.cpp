@@ -1,0 +1,197 @@
+#include "index/symbol_index.h"
+
+#include <algorithm>
+
+#include "parser/builder.h"
+
+namespace {
+std::string key_of(symbol_index::kind k, const std::string& name, int arity) {
+    std::string key(1, static_cast<char>('0' + static_cast<int>(k)));
+    key += name;
+    key += '/';
+    key += std::to_string(arity);
+    return key;
+}
+
+bool empty(span s) { return s.begin == s.end; }
+}  // namespace
+
+symbol_index::entry& symbol_index::declare(kind what, const std::string& name, int arity, span where) {
+    auto [it, fresh] = by_key_.try_emplace(key_of(what, name, arity), entries_.size());
+    if (fresh) {
+        entry e;
+        e.what = what;
+        e.name = name;
+        e.arity = arity;
+        e.declaration = s_.diag.source.locate(where);
+        entries_.push_back(std::move(e));
+    }
+    return entries_[it->second];
+}
+
+void symbol_index::statement(const ::statement& st) {
+    switch (st.kind) {
+    case statement_kind::sort_declaration:
+        for (const sort_list* l = st.child.sort_declaration->sort_list; l; l = l->next) {
+            declare(kind::sort, l->sort->name, 0, l->sort->where);
+            // "a >> b": b is named after a, within the same span's line.
+            if (l->sort->subsort_name) uses_.push_back({l->sort->subsort_name, 0, l->sort->where, true});
+        }
+        break;
+    case statement_kind::object_declaration:
+        for (const object_list* l = st.child.object_declaration->object_list; l; l = l->next) {
+            const sort* s = l->object->sort;
+            declare(kind::sort, s->name, 0, s->where);
+            uses_.push_back({s->name, 0, s->where, true});
+            for (const object_value_list* v = l->object->object_value_list; v; v = v->next) {
+                if (!v->object_value || !v->object_value->name) continue;
+                entry& e = declare(kind::object, v->object_value->name, 0, v->object_value->where);
+                if (e.value_sort.empty()) e.value_sort = s->name;
+            }
+        }
+        break;
+    case statement_kind::constant_declaration:
+        for (const constant_list* g = st.child.constant_declaration->constant_list; g; g = g->next) {
+            const sort* value_sort = g->constant->sort;
+            uses_.push_back({value_sort->name, 0, value_sort->where, true});
+            for (const constant_value_list* l = g->constant->constant_value_list; l; l = l->next) {
+                const constant_value* c = l->constant_value;
+                std::vector<std::string> sorts;
+                for (const sort_list* a = c->argument_sort_list; a; a = a->next) {
+                    sorts.emplace_back(a->sort->name);
+                    uses_.push_back({a->sort->name, 0, a->sort->where, true});
+                }
+                entry& e = declare(kind::constant, c->name, static_cast<int>(sorts.size()), c->where);
+                if (e.value_sort.empty()) {
+                    e.argument_sorts = std::move(sorts);
+                    e.value_sort = value_sort->name;
+                }
+            }
+        }
+        break;
+    case statement_kind::variable_declaration:
+        for (const variable_list* g = st.child.variable_declaration->variable_list; g; g = g->next) {
+            const sort* s = g->variable->sort;
+            uses_.push_back({s->name, 0, s->where, true});
+            for (const variable_value_list* l = g->variable->variable_value_list; l; l = l->next) {
+                entry& e = declare(kind::variable, l->variable_value->name, 0, l->variable_value->where);
+                if (e.value_sort.empty()) e.value_sort = s->name;
+            }
+        }
+        break;
+    case statement_kind::rule: walk_rule(st.child.rule); break;
+    case statement_kind::asp_text: break;
+    }
+}
+
+// The atoms and variables of a rule, in input order, walked with an explicit stack.
+void symbol_index::walk_rule(const ::rule* r) {
+    if (!r || !r->formula_rule || !r->formula_rule->formula) return;
+    enum class tag : unsigned char { formula, atomic, expression };
+    struct item {
+        tag t;
+        const void* p;
+    };
+    std::vector<item> stack{{tag::formula, r->formula_rule->formula}};
+    // Pushed in reverse, so that the left part is taken first.
+    auto push_expression = [&](const arithmetic_expression* e) {
+        if (e) stack.push_back({tag::expression, e});
+    };
+    while (!stack.empty()) {
+        item it = stack.back();
+        stack.pop_back();
+        switch (it.t) {
+        case tag::formula: {
+            const auto* f = static_cast<const formula*>(it.p);
+            if (f->form == formula_form::atomic) {
+                if (f->atomic_formula) stack.push_back({tag::atomic, f->atomic_formula});
+                break;
+            }
+            if (f->right) stack.push_back({tag::formula, f->right});
+            if (f->left) stack.push_back({tag::formula, f->left});
+            break;
+        }
+        case tag::atomic: {
+            const auto* a = static_cast<const atomic_formula*>(it.p);
+            switch (a->kind) {
+            case atomic_formula_kind::equality: {
+                const equality* e = a->child.equality;
+                if (!e) break;
+                if (!e->lone_atom) push_expression(e->right);
+                push_expression(e->left);
+                break;
+            }
+            case atomic_formula_kind::comparison: {
+                const inequality* c = a->child.inequality;
+                if (!c) break;
+                push_expression(c->right);
+                push_expression(c->left);
+                break;
+            }
+            case atomic_formula_kind::aggregate: {
+                const aggregate* g = a->child.aggregate;
+                if (!g) break;
+                std::vector<const atomic_formula*> parts;
+                for (const auto* l = g->and_list; l; l = l->next) parts.push_back(l->atomic_formula);
+                for (const auto* l = g->colon_list; l; l = l->next) parts.push_back(l->atomic_formula);
+                for (auto p = parts.rbegin(); p != parts.rend(); ++p)
+                    if (*p) stack.push_back({tag::atomic, *p});
+                break;
+            }
+            }
+            break;
+        }
+        case tag::expression: {
+            const auto* e = static_cast<const arithmetic_expression*>(it.p);
+            if (e->kind == expression_kind::single_term) {
+                const term* t = e->left.term;
+                if (!t || empty(t->where)) break;
+                if (t->kind == term_kind::number_or_variable) {
+                    if (t->is_variable) uses_.push_back({t->child.variable, -1, t->where, false});
+                    break;
+                }
+                const atom* at = t->child.atom;
+                if (!at) break;
+                int arity = argument_count(at);
+                uses_.push_back({at->name, arity, at->where, false});
+                std::vector<const arithmetic_expression*> args;
+                for (const term_list* l = at->term_list; l; l = l->next) args.push_back(l->arithmetic_expression);
+                for (auto p = args.rbegin(); p != args.rend(); ++p) push_expression(*p);
+                break;
+            }
+            if (e->kind == expression_kind::unary_minus) {
+                push_expression(e->right);
+                break;
+            }
+            if (e->kind == expression_kind::operation) push_expression(e->right);
+            push_expression(e->left.expression);
+            break;
+        }
+        }
+    }
+}
+
+std::vector<symbol_index::entry> symbol_index::entries() {
+    auto find = [&](kind k, const std::string& name, int arity) -> entry* {
+        auto it = by_key_.find(key_of(k, name, arity));
+        return it == by_key_.end() ? nullptr : &entries_[it->second];
+    };
+    for (const use& u : uses_) {
+        entry* e = nullptr;
+        if (u.arity < 0)
+            e = find(kind::variable, u.name, 0);
+        else if (u.sort_only)
+            e = find(kind::sort, u.name, 0);
+        else if ((e = find(kind::constant, u.name, u.arity)) == nullptr) {
+            if (u.arity == 0) e = find(kind::object, u.name, 0);
+            if (!e && u.arity == 1) e = find(kind::sort, u.name, 0);
+        }
+        if (!e) continue;
+        position at = s_.diag.source.locate(u.where);
+        // A sort first named by an object declaration is declared there, not used.
+        if (at.line == e->declaration.line && at.column == e->declaration.column) continue;
+        e->uses.push_back(at);
+    }
+    uses_.clear();
+    return std::move(entries_);
+}

@@ -1,0 +1,48 @@
+// The model's index: every declared name with its declaration and its uses, collected from the
+// records of each statement and resolved once the input is complete (a sort or a variable may be
+// declared after its use).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "session/session.h"
+
+class symbol_index : public consumer {
+  public:
+    enum class kind : unsigned char { sort, object, constant, variable };
+
+    struct entry {
+        kind what;
+        std::string name;
+        int arity = 0;
+        std::vector<std::string> argument_sorts;
+        std::string value_sort;
+        position declaration;
+        std::vector<position> uses;
+    };
+
+    explicit symbol_index(session& s) : s_(s) {}
+    void statement(const ::statement& st) override;
+    // The entries in the order of their first declaration, with their uses in input order.
+    std::vector<entry> entries();
+
+  private:
+    struct use {
+        std::string name;
+        int arity;  // -1: a variable
+        span where;
+        bool sort_only;  // a sort named in a declaration
+    };
+
+    entry& declare(kind what, const std::string& name, int arity, span where);
+    void walk_rule(const ::rule* r);
+
+    session& s_;
+    std::vector<entry> entries_;
+    // (kind, name, arity) -> index in entries_
+    std::unordered_map<std::string, std::size_t> by_key_;
+    std::vector<use> uses_;
+};

@@ -1,0 +1,119 @@
+// A run: its parts set up in order, the parse, and the messages about the input.
+#include "session/session.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "parser/modasp.h"
+#include "scanner/scanner.h"
+
+session::session(const translation_options& options, output& o, std::size_t memory_limit)
+    : opt(options), budget(memory_limit), out(o) {}
+
+session::~session() {
+    scanner_close(*this);
+    std::free(parse.heap_states);
+    std::free(parse.heap_values);
+    std::free(parse.heap_locations);
+}
+
+void session::run(const input_source& in) {
+    // Its arenas, tables and texts are the first run's: a second would build on them.
+    if (scan.scanner) throw run_failure("a session runs once");
+    scan.in = in;
+    scanner_open(*this);
+    yyparse(*this);
+    parse.lookahead = nullptr;
+    parse.lookahead_value = nullptr;
+    for (consumer* c : consumers) c->finish();
+}
+
+span session::last_match() const {
+    auto length = static_cast<std::size_t>(scanner_length(*this));
+    return span{scan.offset - length, scan.offset};
+}
+
+namespace {
+// What a positioned message says of the bytes of the token just read that start no token.
+std::string invalid_text(const char* text, int length) {
+    static constexpr char hex[] = "0123456789abcdef";
+    auto byte = [](char c) { return static_cast<unsigned char>(c); };
+    std::string out;
+    if (length > 1 || (byte(text[0]) > 0x20 && byte(text[0]) < 0x7f)) {
+        out = "invalid character '";
+        out.append(text, static_cast<std::size_t>(length));
+        out += '\'';
+    } else {
+        out = "invalid byte 0x";
+        out += hex[byte(text[0]) >> 4];
+        out += hex[byte(text[0]) & 15];
+    }
+    return out;
+}
+
+// A token as messages name it: the named tokens as they are, punctuation and keywords quoted.
+std::string token_name(const char* name) {
+    if (std::strcmp(name, "ASP_TEXT") == 0) return "comment or directive";
+    if (std::strcmp(name, "end of file") == 0) return "end of input";
+    if (name[0] >= 'A' && name[0] <= 'Z') return name;
+    return std::string("\"") + name + "\"";
+}
+}  // namespace
+
+void session::report_error(const char* message) {
+    raise_status(std::strcmp(message, "memory exhausted") == 0 ? 2 : 1);
+    // The scanner reports from inside a match, before the token (if any) is handed over.
+    span where = last_match();
+    if (opt.positioned) {
+        bool invalid = std::strcmp(message, "Invalid token ") == 0;
+        const char* text = scanner_text(*this);
+        diag.report(severity::error, diag.source.locate(where),
+                    invalid && text ? invalid_text(text, scanner_length(*this)) : std::string(message));
+        return;
+    }
+    const char* lexeme = scanner_text(*this);
+    std::string classic = std::to_string(scan.line) + ": " + message + " at " + (lexeme ? lexeme : "");
+    position at{scan.line, 0, 0};
+    if (diag.keep_source) at = diag.source.locate(where);
+    std::string text(message);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    diag.report(severity::error, at, std::move(text), std::move(classic));
+}
+
+void session::report_syntax_error(span where, const char* unexpected, const char* const* expected, int n,
+                                  bool period) {
+    syntax_error_seen = true;
+    if (!opt.positioned) {
+        report_error("syntax error");
+        return;
+    }
+    std::string text = "syntax error, unexpected ";
+    text += token_name(unexpected);
+    // A long list helps no one: it is given only when short. A period, the likeliest want, comes first.
+    if (n > 0 && n <= 10) {
+        text += ", expecting ";
+        bool first = true;
+        if (period) {
+            text += "\".\"";
+            first = false;
+        }
+        for (int i = 0; i < n; ++i) {
+            if (period && std::strcmp(expected[i], ".") == 0) continue;
+            if (!first) text += " or ";
+            text += token_name(expected[i]);
+            first = false;
+        }
+    }
+    position at = diag.source.locate(where);
+    diag.report(severity::error, at, text);
+    // The token before ended a line where a period would have done: the likeliest slip of all.
+    const span& before = parse.previous_token;
+    if (period && before.end > before.begin) {
+        position last = diag.source.locate(span{before.end - 1, before.end});
+        if (last.line < at.line)
+            diag.report(severity::note, position{last.line, last.column + 1, last.column + 1},
+                        "missing period at the end of line " + std::to_string(last.line) + "?");
+    }
+    raise_status(1);
+}

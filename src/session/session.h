@@ -1,0 +1,130 @@
+// One run of the translator: everything it needs, owned by one object. Nothing of a run lives
+// anywhere else, so two runs can go on at once, in two threads, and one after another in a process
+// with nothing to reset between them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "parser/builder.h"
+#include "parser/records.h"
+#include "parser/symbols.h"
+#include "support/arena.h"
+#include "support/diagnostics.h"
+#include "support/output.h"
+#include "support/text.h"
+
+// What the command line chooses for the translation itself.
+struct translation_options {
+    int debug = 0;              // 0 silent, 1 scanner lines, 2 also one trace line per reduced rule
+    bool partial = false;       // partial functions: at most one value
+    bool strong_types = true;   // constants get their typing constraint
+    bool hide_types = true;     // sort predicates are hidden
+    bool smt = false;           // equalities stay equations
+    bool as2trans = false;      // value atoms written h(eql(f(A),v))
+    // Messages in the positioned form, with the tokens a syntax error expected, and no classic
+    // lines; the input is kept for their excerpts.
+    bool positioned = false;
+    // The default program is kept and printed at the end.
+    bool print_program = true;
+};
+
+// A reader of the parse: it sees every statement's records while they are valid, then the end.
+class consumer {
+  public:
+    virtual ~consumer() = default;
+    // Called once per statement, when its text is complete and before its records are recycled.
+    virtual void statement(const ::statement& s) = 0;
+    // Called when the whole input has been parsed (not after a syntax error), before the default
+    // program is printed.
+    virtual void end_of_input() {}
+    // Called after the run, whatever became of it.
+    virtual void finish() {}
+};
+
+// Where the input comes from: a file descriptor read in blocks, or bytes in memory.
+struct input_source {
+    int fd = -1;
+    const char* bytes = nullptr;
+    std::size_t size = 0;
+};
+
+class session {
+  public:
+    session(const translation_options& options, output& out, std::size_t memory_limit = 0);
+    session(const session&) = delete;
+    session& operator=(const session&) = delete;
+    ~session();
+
+    // Reads the input and translates it; the messages go to diag, the program to out. A session
+    // runs once.
+    void run(const input_source& in);
+
+    void raise_status(int status) {
+        if (status > exit_status) exit_status = status;
+    }
+    // A message about the input: the classic line "LINE: MESSAGE at LEXEME" in the default mode, or
+    // a positioned error at the token just read.
+    void report_error(const char* message);
+    // A syntax error at the token where: the classic line, or the unexpected token and the n
+    // expected ones (by their grammar names; period: "." among them), with a note when a period at
+    // the end of the line before would have helped.
+    void report_syntax_error(span where, const char* unexpected, const char* const* expected, int n, bool period);
+    // Enters a name with a copy of its text that lives to the end of the run. An arity past
+    // symbol_table::max_arity is reported as an error and not entered.
+    void enter_symbol(const char* name, bool is_function, int arity);
+
+    translation_options opt;
+    memory_budget budget;
+    output& out;
+    diagnostics diag;
+    std::vector<consumer*> consumers;
+    int exit_status = 0;
+    bool syntax_error_seen = false;
+
+    // Records and texts of the statement being parsed; reset once a statement's text is kept.
+    arena statement_arena{&budget};
+    // What lives to the end: the statement level, symbol names, kept statement texts.
+    arena permanent_arena{&budget};
+    text_store texts{&budget};
+    symbol_table symbols;
+    classic_builder build{*this};
+
+    // The scanner's own state (scanner.l).
+    struct scanner_state {
+        void* scanner = nullptr;  // the reentrant scanner
+        input_source in;
+        std::size_t memory_read = 0;  // of bytes in memory, how many were handed to the scanner
+        int line = 1;            // line feeds read, plus one
+        int token_line = 1;      // the line on which the last token starts
+        std::size_t offset = 0;  // the end of the last match among the bytes read
+        // Two facts learnt while scanning let later matches skip a search that can no longer
+        // succeed: no directive can end on this line; no raw block can close at a line start.
+        bool no_period_on_line = false;
+        int no_period_line = 0;
+        bool no_closing_marker = false;
+    } scan;
+    // The span of the last match, and its text.
+    span last_match() const;
+    std::string_view last_text() const;
+
+    // The parser's own state (parser.y).
+    struct parser_state {
+        // The stacks once on the heap (they start in the parser's own arrays).
+        void* heap_states = nullptr;
+        void* heap_values = nullptr;
+        void* heap_locations = nullptr;
+        // The parser's lookahead, for compaction, which puts back the text of a token read ahead.
+        int* lookahead = nullptr;
+        void* lookahead_value = nullptr;
+        // For positioned messages: the tokens acceptable where the last lookahead was rejected
+        // (-1: it was acceptable), the states a simulated reduction pushes, and the span of the
+        // token before the one read last.
+        std::vector<int> acceptable;
+        int acceptable_count = -1;
+        std::vector<int> pushed;
+        span previous_token{0, 0};
+    } parse;
+};

@@ -1,0 +1,81 @@
+// The checker as a consumer of a session: everything it learns of a model is its own, so one run
+// leaves nothing behind for the next, and two runs at once do not see each other's declarations.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "check/check.h"
+#include "session/session.h"
+
+namespace {
+// A model in which every table of the checker holds something that would change the judgement of
+// the other model: a sort, objects, constants.
+const char declaring[] =
+    ":- sorts node.\n"
+    ":- objects 1..3 :: node.\n"
+    ":- constants f :: boolean; g(node) :: boolean.\n"
+    "g(4) <- f.\n";
+// The same constants again, over a sort that only the first model declares.
+const char redeclaring[] =
+    ":- constants f :: boolean; g(node) :: boolean.\n"
+    "g(4) <- h.\n";
+
+const std::vector<std::string> declaring_says = {
+    "4:3-3 4 is not in node (argument 1 of g/1)",
+};
+// Were the first model's tables still there: f/0 and g/1 declared again, 4 outside node, and no
+// word about the sort.
+const std::vector<std::string> redeclaring_says = {
+    "1:30-33 sort node is not declared",
+    "2:9-9 h/0 is not declared and occurs in no head",
+};
+
+// The warnings of one checked run, as "LINE:COL-END TEXT".
+std::vector<std::string> check(const char* input, std::size_t size) {
+    translation_options opt;
+    opt.positioned = true;
+    opt.print_program = false;
+    std::string program;
+    output out(&program);
+    session s(opt, out);
+    s.diag.warnings.enable_all(true);
+    s.diag.keep_source = true;
+    s.diag.collect(true);
+    checker c(s);
+    s.consumers.push_back(&c);
+    s.run(input_source{-1, input, size});
+    std::vector<std::string> said;
+    for (const message& m : s.diag.all())
+        said.push_back(std::to_string(m.where.line) + ':' + std::to_string(m.where.column) + '-' +
+                       std::to_string(m.where.end_column) + ' ' + m.text);
+    return said;
+}
+
+template <std::size_t N>
+std::vector<std::string> check(const char (&input)[N]) {
+    return check(input, N - 1);
+}
+}  // namespace
+
+TEST(Checker, NextRunStartsEmpty) {
+    EXPECT_EQ(check(declaring), declaring_says);
+    EXPECT_EQ(check(redeclaring), redeclaring_says);
+    EXPECT_EQ(check(declaring), declaring_says);
+}
+
+TEST(Checker, RunsAtOnceKeepTheirOwnTables) {
+    std::vector<std::string> first, second;
+    bool first_same = true, second_same = true;
+    std::thread a([&] {
+        for (int i = 0; i < 200 && first_same; ++i) first_same = check(declaring) == declaring_says;
+    });
+    std::thread b([&] {
+        for (int i = 0; i < 200 && second_same; ++i) second_same = check(redeclaring) == redeclaring_says;
+    });
+    a.join();
+    b.join();
+    EXPECT_TRUE(first_same);
+    EXPECT_TRUE(second_same);
+}

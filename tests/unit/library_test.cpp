@@ -1,0 +1,302 @@
+// The public API in-process: what a call returns is what the command line prints, calls share
+// nothing (twice the same, eight threads at once the same as one after another), positions of
+// mistakes, and a call after a failed one.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "modasp/modasp.hpp"
+
+extern char** environ;
+
+namespace {
+const char* const examples[] = {
+    "blocks_plan.ma",     "blocks_world.ma", "colouring_choice.ma",
+    "graph_colouring.ma", "scheduling.ma",   "scheduling_plan.ma",
+};
+
+std::string example_path(const char* name) { return std::string(MODASP_EXAMPLES) + "/" + name; }
+
+std::string file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A mode of the command line: its arguments and the options that say the same.
+struct mode_case {
+    std::vector<std::string> args;
+    modasp::options opt;
+};
+
+modasp::options make(modasp::mode m, void (*more)(modasp::options&) = nullptr) {
+    modasp::options o;
+    o.mode = m;
+    if (more) more(o);
+    return o;
+}
+
+const std::vector<mode_case>& modes() {
+    using modasp::mode;
+    static const std::vector<mode_case> all = {
+        {{}, make(mode::classic)},
+        {{"-p", "-a"}, make(mode::classic, [](modasp::options& o) { o.partial = o.eql_atoms = true; })},
+        {{"-s", "-y", "-t"},
+         make(mode::classic, [](modasp::options& o) { o.smt = o.show_types = o.weak_typing = true; })},
+        {{"-d"}, make(mode::classic, [](modasp::options& o) { o.debug = 1; })},
+        {{"--clingo"}, make(mode::clingo)},
+        {{"--clingo", "-p", "-a", "-y", "-t"},
+         make(mode::clingo, [](modasp::options& o) { o.partial = o.eql_atoms = o.show_types = o.weak_typing = true; })},
+        {{"--clingo", "--warn=none", "--warn=aggregate-global"},
+         make(mode::clingo,
+              [](modasp::options& o) {
+                  o.warn = {"none", "aggregate-global"};
+              })},
+        {{"--check"}, make(mode::check)},
+        {{"--check", "--warn=no-undefined"}, make(mode::check, [](modasp::options& o) { o.warn = {"no-undefined"}; })},
+    };
+    return all;
+}
+
+std::string shown(const std::vector<std::string>& args) {
+    std::string s = "modasp";
+    for (const std::string& a : args) s += " " + a;
+    return s;
+}
+
+struct command_result {
+    std::string out, err;
+    int status = -1;
+};
+
+std::string read_all(std::FILE* f) {
+    std::rewind(f);
+    std::string s;
+    char block[65536];
+    for (std::size_t n; (n = std::fread(block, 1, sizeof block, f)) > 0;) s.append(block, n);
+    std::fclose(f);
+    return s;
+}
+
+// The command line run on the arguments, its standard output and error caught in temporary files.
+command_result command_line(std::vector<std::string> args) {
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    EXPECT_TRUE(out && err);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fileno(out), 1);
+    posix_spawn_file_actions_adddup2(&actions, fileno(err), 2);
+    args.insert(args.begin(), MODASP_BINARY);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid;
+    command_result r;
+    int spawned = posix_spawn(&pid, MODASP_BINARY, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    EXPECT_EQ(spawned, 0) << MODASP_BINARY;
+    int status = 0;
+    if (spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) r.status = WEXITSTATUS(status);
+    r.out = read_all(out);
+    r.err = read_all(err);
+    return r;
+}
+
+// Everything a call returns, written out, so that two results compare as strings.
+std::string described(const modasp::result& r) {
+    std::ostringstream s;
+    s << "status " << r.status << "\n" << r.output << "\n";
+    for (const modasp::diagnostic& d : r.diagnostics) {
+        s << d.file << ":" << d.line << ":" << d.column << "-" << d.end_line << ":" << d.end_column << " "
+          << static_cast<int>(d.severity) << " [" << d.warning_class << "] " << d.text << "\n";
+        for (const modasp::fix& f : d.fixes)
+            s << "  fix " << f.line << ":" << f.column << "-" << f.end_line << ":" << f.end_column << " "
+              << f.replacement << "\n";
+    }
+    for (const modasp::symbol& sym : r.symbols) {
+        s << static_cast<int>(sym.kind) << " " << sym.name << "/" << sym.arity << " " << sym.value_sort << " at "
+          << sym.declaration.line << ":" << sym.declaration.column << ", " << sym.uses.size() << " uses\n";
+    }
+    return s.str();
+}
+
+std::string formatted(const modasp::result& r, const std::string& source) {
+    std::string s;
+    for (const modasp::diagnostic& d : r.diagnostics) s += modasp::format(d, source);
+    return s;
+}
+
+// What the command line prints for a file that needs no more options than these modes give.
+void expect_as_command_line(const std::string& path, const modasp::result& r, const mode_case& m,
+                            const std::string& source) {
+    std::vector<std::string> args = m.args;
+    args.push_back(path);
+    command_result c = command_line(args);
+    EXPECT_EQ(r.output, c.out);
+    EXPECT_EQ(r.status, c.status);
+    if (m.opt.mode == modasp::mode::classic) {
+        EXPECT_EQ(c.err, "");
+    } else {
+        EXPECT_EQ(formatted(r, source), c.err);
+    }
+}
+}  // namespace
+
+TEST(Library, ExamplesInEveryModeAsTheCommandLinePrintsThem) {
+    for (const char* name : examples) {
+        std::string path = example_path(name);
+        std::string source = file(path);
+        ASSERT_FALSE(source.empty()) << path;
+        for (const mode_case& m : modes()) {
+            SCOPED_TRACE(shown(m.args) + " " + name);
+            modasp::result r = modasp::translate(source, path, m.opt);
+            expect_as_command_line(path, r, m, source);
+            EXPECT_EQ(r.output.empty(), m.opt.mode == modasp::mode::check);
+            EXPECT_FALSE(r.symbols.empty());
+            // The same model translated again: the same result.
+            EXPECT_EQ(described(modasp::translate(source, path, m.opt)), described(r));
+        }
+    }
+}
+
+TEST(Library, ThreadsAtOnceGetWhatOneAfterAnotherGets) {
+    struct job {
+        std::string source;
+        modasp::options opt;
+        std::string sequential;
+        std::vector<std::string> got;
+    };
+    const std::size_t mode_rows[] = {0, 4, 7};  // classic, clingo, check
+    std::vector<job> jobs;
+    for (std::size_t i = 0; i < 8; ++i) {
+        job j;
+        j.source = file(example_path(examples[i % 6]));
+        j.opt = modes()[mode_rows[i % 3]].opt;
+        j.sequential = described(modasp::translate(j.source, examples[i % 6], j.opt));
+        jobs.push_back(std::move(j));
+    }
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        threads.emplace_back([&j = jobs[i], name = examples[i % 6]] {
+            for (int round = 0; round < 5; ++round)
+                j.got.push_back(described(modasp::translate(j.source, name, j.opt)));
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    for (const job& j : jobs)
+        for (const std::string& g : j.got) EXPECT_EQ(g, j.sequential);
+}
+
+TEST(Library, MistakesArePlacedAtTheirLineAndColumn) {
+    const std::string head =
+        ":- sorts node; colour.\n"
+        ":- objects 1..3 :: node; red, green :: colour.\n"
+        ":- constants paint(node) :: colour; edge(node, node) :: boolean.\n";
+    struct row {
+        const char* what;
+        std::string source;
+        modasp::mode mode;
+        int line, column, end_column;
+        modasp::severity severity;
+        const char* warning_class;
+        const char* text;
+    } rows[] = {
+        {"invalid character", head + "paint(1) = red <- edge(1, 2) $ edge(2, 1).\n", modasp::mode::check, 4, 30, 30,
+         modasp::severity::error, "", "invalid character '$'"},
+        {"invalid byte", head + "paint(1) = red.\n\x01\n", modasp::mode::clingo, 5, 1, 1, modasp::severity::error, "",
+         "invalid byte 0x01"},
+        // In the default mode the message is the classic one, placed all the same.
+        {"invalid character, default mode", head + "paint(1) = red <- edge(1, 2) $ edge(2, 1).\n",
+         modasp::mode::classic, 4, 30, 30, modasp::severity::error, "", "Invalid token"},
+        {"misspelt constant", head + "paint(1) = red <- egde(1, 2).\n", modasp::mode::check, 4, 19, 28,
+         modasp::severity::warning, "undefined", "egde/2 is not declared and occurs in no head"},
+        {"misspelt sort", head + ":- objects blue :: colur.\n", modasp::mode::check, 4, 20, 24,
+         modasp::severity::warning, "sort", "sort colur is not declared"},
+        {"object of another sort", head + "paint(1) = 3.\n", modasp::mode::check, 4, 12, 12, modasp::severity::warning,
+         "value", "3 is not in colour, the value sort of paint/1"},
+        {"missing period", ":- sorts s\n:- objects a :: s.\n", modasp::mode::check, 2, 1, 2, modasp::severity::error,
+         "", "syntax error, unexpected \":-\", expecting \".\" or \">>\" or \";\""},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        modasp::options opt;
+        opt.mode = r.mode;
+        modasp::result got = modasp::translate(r.source, "m.ma", opt);
+        EXPECT_EQ(got.status, 1);
+        ASSERT_FALSE(got.diagnostics.empty());
+        const modasp::diagnostic& d = got.diagnostics[0];
+        EXPECT_EQ(d.file, "m.ma");
+        EXPECT_EQ(d.line, r.line);
+        EXPECT_EQ(d.column, r.column);
+        EXPECT_EQ(d.end_line, r.line);
+        EXPECT_EQ(d.end_column, r.end_column);
+        EXPECT_EQ(d.severity, r.severity);
+        EXPECT_EQ(d.warning_class, r.warning_class);
+        EXPECT_EQ(d.text, r.text);
+    }
+    // A period at the end of the line before would have done: a note says so, after the error.
+    modasp::options check;
+    check.mode = modasp::mode::check;
+    const std::string source = ":- sorts s\n:- objects a :: s.\n";
+    modasp::result got = modasp::translate(source, "m.ma", check);
+    ASSERT_EQ(got.diagnostics.size(), 2u);
+    EXPECT_EQ(modasp::format(got.diagnostics[1], source), "m.ma:1:11: note: missing period at the end of line 1?\n");
+}
+
+TEST(Library, CallAfterASyntaxErrorTranslatesAfresh) {
+    // Input that stops in the middle of a deeply nested statement, and one with a stray token.
+    const std::string broken[] = {
+        ":- constants p :: boolean.\np <- p & (p | (p & (not (p | ",
+        ":- sorts s.\n:- objects a, b :: s.\n:- constants f :: s.\nf = a <- f = b f = a.\n",
+    };
+    const std::string path = example_path("scheduling_plan.ma");
+    const std::string source = file(path);
+    for (std::size_t row : {0, 4, 7}) {
+        const mode_case& m = modes()[row];
+        SCOPED_TRACE(shown(m.args));
+        for (const std::string& bad : broken) {
+            modasp::result failed = modasp::translate(bad, "broken.ma", m.opt);
+            EXPECT_EQ(failed.status, 1);
+            ASSERT_FALSE(failed.diagnostics.empty());
+            EXPECT_EQ(failed.diagnostics[0].severity, modasp::severity::error);
+            expect_as_command_line(path, modasp::translate(source, path, m.opt), m, source);
+        }
+    }
+}
+
+TEST(Library, MemoryLimitTooSmallFailsTheCallAlone) {
+    const std::string path = example_path("blocks_world.ma");
+    const std::string source = file(path);
+    // Too small for the first block of memory, and too small for the model once it is under way.
+    for (std::size_t limit : {std::size_t{1}, std::size_t{1000}, std::size_t{150000}}) {
+        for (std::size_t row : {0, 4, 7}) {
+            const mode_case& m = modes()[row];
+            SCOPED_TRACE(shown(m.args) + ", limit " + std::to_string(limit));
+            modasp::options opt = m.opt;
+            opt.memory_limit = limit;
+            modasp::result failed = modasp::translate(source, path, opt);
+            EXPECT_EQ(failed.status, 2);
+            ASSERT_FALSE(failed.diagnostics.empty());
+            const modasp::diagnostic& last = failed.diagnostics.back();
+            EXPECT_EQ(last.severity, modasp::severity::error);
+            EXPECT_EQ(last.line, 0);
+            EXPECT_EQ(modasp::format(last, source), "modasp: out of memory\n");
+            expect_as_command_line(path, modasp::translate(source, path, m.opt), m, source);
+        }
+    }
+    // A limit the model fits in changes nothing.
+    modasp::options roomy = modes()[0].opt;
+    roomy.memory_limit = std::size_t{64} << 20;
+    EXPECT_EQ(described(modasp::translate(source, path, roomy)),
+              described(modasp::translate(source, path, modes()[0].opt)));
+}
