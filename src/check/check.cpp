@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "parser/records.h"
+#include "parser/target_text.h"
 #include "support/diagnostics.h"
 #include "support/text.h"
 
@@ -282,34 +283,26 @@ struct checker::impl {
 
     // Text in the target dialect: a domain line declares its variables (of a sort we do not follow);
     // a raw block may define any name it mentions. Comments and the other directives define nothing.
-    void target_text(text_t t) {
+    // A directive line's #domain statements declare their variables (of a sort the checker does not
+    // follow); the names of a raw block may be defined there.
+    void target_text(text_kind kind, text_t t) {
+        using target_text::item_kind;
+        if (kind == text_kind::comment || kind == text_kind::block_comment) return;
         std::string s = text_string(t);
-        auto starts = [&](std::string_view p) { return s.compare(0, p.size(), p) == 0; };
-        bool domain = starts("#domain ") || starts("domain ");
-        if (!domain && (starts("%") || starts("#hide") || starts("#show ") || starts("#const ") || starts("hide") ||
-                        starts("show ") || starts("const ")))
+        if (kind == text_kind::directive) {
+            target_text::split_directive_line(s, [&](target_text::part_kind k, std::string_view d) {
+                if (k != target_text::part_kind::statement) return;
+                if (d.substr(0, 1) == "#") d.remove_prefix(1);
+                if (d.substr(0, 7) != "domain " && d.substr(0, 7) != "domain\t") return;
+                target_text::read_items(d.substr(6), [&](item_kind i, std::string_view w) {
+                    if (i == item_kind::variable) variable_sorts.try_emplace(name_id(w), unknown_sort);
+                });
+            });
             return;
-        auto name_char = [](char c) {
-            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-        };
-        for (std::size_t i = 0; i < s.size();) {
-            if (s[i] == '%' && !domain) {  // a comment inside a raw block, to the end of its line
-                while (i < s.size() && s[i] != '\n') ++i;
-                continue;
-            }
-            if (!name_char(s[i])) {
-                ++i;
-                continue;
-            }
-            std::size_t b = i;
-            while (i < s.size() && name_char(s[i])) ++i;
-            if (b > 0 && (name_char(s[b - 1]) || s[b - 1] == '#')) continue;
-            char c = s[b];
-            if (domain && c >= 'A' && c <= 'Z')
-                variable_sorts.try_emplace(name_id(std::string_view(s).substr(b, i - b)), unknown_sort);
-            else if (!domain && c >= 'a' && c <= 'z')
-                raw_names.insert(name_id(std::string_view(s).substr(b, i - b)));
         }
+        target_text::read_items(s, [&](item_kind i, std::string_view w) {
+            if (i == item_kind::name) raw_names.insert(name_id(w));
+        });
     }
 
     // Rules.
@@ -519,7 +512,7 @@ struct checker::impl {
         case statement_kind::constant_declaration: constants_declared(s.child.constant_declaration); break;
         case statement_kind::variable_declaration: variables_declared(s.child.variable_declaration); break;
         case statement_kind::rule: rule_seen(s.child.rule); break;
-        case statement_kind::asp_text: target_text(s.child.asp_text); break;
+        case statement_kind::asp_text: target_text(s.asp_kind, s.child.asp_text); break;
         }
     }
 

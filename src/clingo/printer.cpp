@@ -96,7 +96,17 @@ void translation::sort_declaration_text(const sort_declaration& d) {
 void translation::object_declaration_text(const object_declaration& d) {
     for (const object_list* l = d.object_list; l; l = l->next) {
         note_signature(l->object->sort->name, 1);
-        add_line(text_string(l->object->text));
+        std::string line = l->object->sort->name;
+        line += '(';
+        for (const object_value_list* v = l->object->object_value_list; v; v = v->next) {
+            if (v != l->object->object_value_list) line += ';';
+            if (v->number_range)
+                spell(line, v->number_range);
+            else
+                spell(line, v->object_value);
+        }
+        line += ").";
+        add_line(line);
     }
 }
 
@@ -157,12 +167,12 @@ constexpr std::size_t raw_block_opening = 10;
 void translation::text_statement(const statement& s) {
     std::string t = text_string(s.child.asp_text);
     std::string_view v = t;
-    if (starts_with(v, "%%*") && v.size() >= 5 && v.substr(v.size() - 2) == "*%") {
+    switch (s.asp_kind) {
+    case text_kind::block_comment:
         // clingo reads "%%*" as a line comment; its block comments open with "%*".
         add_line(std::string("%") + t.substr(2));
         return;
-    }
-    if (starts_with(v, "%") && v.find('\n') >= v.size() - 1) {
+    case text_kind::comment:
         if (!v.empty() && v.back() == '\n') v.remove_suffix(1);
         // A line comment that clingo would read as the start of a block comment.
         if (starts_with(v, "%*")) {
@@ -171,12 +181,11 @@ void translation::text_statement(const statement& s) {
         }
         add_line(v);
         return;
-    }
-    if (!v.empty() && v.back() == '.') {
-        read_directive_line(text_place{v.data(), s.where.begin, s.line}, v);
+    case text_kind::directive: read_directive_line(text_place{v.data(), s.where.begin, s.line}, v); return;
+    case text_kind::raw_block:
+        read_raw_block(text_place{v.data(), s.where.begin + raw_block_opening, s.line}, v);
         return;
     }
-    read_raw_block(text_place{v.data(), s.where.begin + raw_block_opening, s.line}, v);
 }
 
 void translation::read_statement(const statement& s) {

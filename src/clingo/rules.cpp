@@ -90,14 +90,14 @@ std::uint32_t translation::intern_leaf(leaf&& l) {
 }
 
 // An equation: a value atom, or the comparison of two terms.
-leaf translation::equation_leaf(const arithmetic_expression* left, const arithmetic_expression* right, text_t text,
+leaf translation::equation_leaf(const arithmetic_expression* left, const arithmetic_expression* right,
                                 bool value_atom, span where) {
     if (value_atom) {
-        std::string t = clingo_text(text);
+        std::string t = value_atom_text(left->left.term->child.atom, right);
         check_not_name(t, left, right, where);
         return atom_leaf(std::move(t), where);
     }
-    std::string l = clingo_text(left->text), r = clingo_text(right->text);
+    std::string l = spelled(left), r = spelled(right);
     check_not_name(l, left, nullptr, where);
     check_not_name(r, nullptr, right, where);
     return comparison_leaf(std::move(l), "=", std::move(r), where);
@@ -109,28 +109,26 @@ leaf translation::simple_leaf(const atomic_formula* f, bool& negated) {
     if (f->kind == atomic_formula_kind::equality) {
         const equality* e = f->child.equality;
         if (e->sort_atom) {
-            std::string t = clingo_text(e->text);
+            std::string t = spelled(e->left);
             check_not_name(t, e->left, nullptr, e->where);
             return atom_leaf(std::move(t), e->where);
         }
         if (e->form == equality_form::double_equal) {
-            std::string l = clingo_text(e->left->text), r = clingo_text(e->right->text);
+            std::string l = spelled(e->left), r = spelled(e->right);
             check_not_name(l, e->left, nullptr, e->where);
             check_not_name(r, nullptr, e->right, e->where);
             return comparison_leaf(std::move(l), "==", std::move(r), e->where);
         }
-        return equation_leaf(e->left, e->right, e->text, e->form == equality_form::value_atom, e->where);
+        return equation_leaf(e->left, e->right, e->form == equality_form::value_atom, e->where);
     }
     const inequality* c = f->child.inequality;
     if (c->op == comparison_op::not_equal) {
         // The negation of the translated equality.
         negated = true;
-        equality_form form;
-        text_t t = s_.build.translate_equality(c->left, c->right, &form);
-        return equation_leaf(c->left, c->right, t, form == equality_form::value_atom, c->where);
+        return equation_leaf(c->left, c->right, is_value_atom(c->left), c->where);
     }
     static constexpr const char* ops[] = {"<", "<=", ">", ">="};
-    std::string l = clingo_text(c->left->text), r = clingo_text(c->right->text);
+    std::string l = spelled(c->left), r = spelled(c->right);
     check_not_name(l, c->left, nullptr, c->where);
     check_not_name(r, nullptr, c->right, c->where);
     return comparison_leaf(std::move(l), ops[static_cast<int>(c->op)], std::move(r), c->where);
@@ -158,7 +156,7 @@ leaf translation::aggregate_leaf(const aggregate* a) {
     l.choice_ok = true;
     l.where = a->where;
     std::string t;
-    if (a->lower) t += text_string(a->lower->text);
+    if (a->lower) spell(t, a->lower);
     t += '{';
     for (const possibly_negated_atomic_formula_and_list* e = a->and_list; e; e = e->next) {
         bool is_atom;
@@ -172,7 +170,7 @@ leaf translation::aggregate_leaf(const aggregate* a) {
         t += element_text(c->atomic_formula, false, is_atom);
     }
     t += '}';
-    if (a->upper) t += text_string(a->upper->text);
+    if (a->upper) spell(t, a->upper);
     l.text = std::move(t);
     return l;
 }

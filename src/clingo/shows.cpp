@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "clingo/state.h"
+#include "parser/target_text.h"
 
 namespace clingo {
 
@@ -22,14 +23,10 @@ std::size_t translation::signature_of(std::string_view name, int arity) {
 
 namespace {
 bool name_start(char c) { return std::islower(static_cast<unsigned char>(c)); }
-bool name_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+using target_text::name_char;
 bool variable_start(char c) { return std::isupper(static_cast<unsigned char>(c)); }
 
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-    return s;
-}
+using target_text::trim;
 
 bool take(std::string_view& s, std::string_view word) {
     if (s.substr(0, word.size()) != word) return false;
@@ -210,39 +207,22 @@ void translation::set_visibility(std::string_view name, int arity, bool shown) {
 }
 
 void translation::read_directive_line(const text_place& at, std::string_view text) {
-    // Statements end at periods, but not at the two of a range; `%` starts a comment.
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c == '%') {
-            std::string_view before = trim(text.substr(start, i - start));
-            if (!before.empty()) error(at.of(before), e5);
-            add_line(text.substr(i));
-            return;
+    target_text::split_directive_line(text, [&](target_text::part_kind k, std::string_view part) {
+        switch (k) {
+        case target_text::part_kind::statement: read_directive(at, part); break;
+        case target_text::part_kind::comment: add_line(part); break;
+        case target_text::part_kind::empty:  // the period
+        case target_text::part_kind::unterminated: error(at.of(part), e5); break;
         }
-        if (c != '.') continue;
-        if (i + 1 < text.size() && text[i + 1] == '.') {
-            ++i;
-            continue;
-        }
-        std::string_view d = trim(text.substr(start, i - start));
-        if (d.empty()) {
-            error(at.of(text.substr(i, 1)), e5);  // the period
-        } else {
-            read_directive(at, d);
-        }
-        start = i + 1;
-    }
-    std::string_view rest = trim(text.substr(start));
-    if (!rest.empty()) error(at.of(rest), e5);
+    });
 }
 
 void translation::read_raw_block(const text_place& at, std::string_view text) {
     // A lexical look at clingo text: atoms are names followed by `(` (their arity is the number
     // of top-level commas plus one) or bare names outside parentheses; directives, strings and
     // comments are skipped.
+    using target_text::item_kind;
     std::vector<char> seen;  // by variable id
-    std::size_t i = 0, n = text.size();
     int depth = 0;
     struct open_atom {
         std::string name;
@@ -250,79 +230,50 @@ void translation::read_raw_block(const text_place& at, std::string_view text) {
         int arity;
     };
     std::vector<open_atom> atoms;
-    while (i < n) {
-        char c = text[i];
-        if (c == '%') {
-            if (i + 1 < n && text[i + 1] == '*') {
-                std::size_t end = text.find("*%", i + 2);
-                i = end == std::string_view::npos ? n : end + 2;
-            } else {
-                while (i < n && text[i] != '\n') ++i;
-            }
-            continue;
+    bool skipping = false;  // the names of a #show or #const statement are no atoms: to its period
+    target_text::read_items(text, [&](item_kind k, std::string_view item) {
+        std::size_t begin = static_cast<std::size_t>(item.data() - text.data());
+        std::size_t end = begin + item.size();
+        if (skipping) {
+            skipping = k != item_kind::period;
+            return;
         }
-        if (c == '"') {
-            for (++i; i < n && text[i] != '"'; ++i)
-                if (text[i] == '\\') ++i;
-            ++i;
-            continue;
+        switch (k) {
+        case item_kind::hash_word: {
+            std::string_view word = item.substr(1);
+            if (word == "hide" || word == "domain") error(at.of(item), "#hide or #domain inside a raw block");
+            skipping = word == "show" || word == "const";
+            break;
         }
-        if (c == '#') {
-            std::size_t j = i + 1;
-            while (j < n && name_char(text[j])) ++j;
-            std::string_view word = text.substr(i + 1, j - i - 1);
-            if (word == "hide" || word == "domain")
-                error(at.of(text.substr(i, j - i)), "#hide or #domain inside a raw block");
-            i = j;
-            // The names of a #show or #const statement are no atoms: skip to its period.
-            if (word == "show" || word == "const") {
-                while (i < n &&
-                       !(text[i] == '.' && (i + 1 >= n || text[i + 1] != '.') && (i == 0 || text[i - 1] != '.')))
-                    ++i;
-            }
-            continue;
-        }
-        if (c == '(') {
-            ++depth;
-            ++i;
-            continue;
-        }
-        if (c == ')') {
+        case item_kind::open: ++depth; break;
+        case item_kind::close:
             if (!atoms.empty() && atoms.back().depth == depth) {
                 note_signature(atoms.back().name, atoms.back().arity);
                 atoms.pop_back();
             }
             if (depth) --depth;
-            ++i;
-            continue;
+            break;
+        case item_kind::comma:
+            if (!atoms.empty() && atoms.back().depth == depth) ++atoms.back().arity;
+            break;
+        case item_kind::variable: {
+            std::uint32_t v = intern_variable(item);
+            if (v >= seen.size()) seen.resize(v + 1, 0);
+            // Its first occurrence: whether it is declared is known at the end.
+            if (!seen[v]) notes_.push_back(note{at.of(item), at.line, note_kind::raw_variable, v, {}});
+            seen[v] = 1;
+            break;
         }
-        if (c == ',' && !atoms.empty() && atoms.back().depth == depth) {
-            ++atoms.back().arity;
-            ++i;
-            continue;
-        }
-        if (name_char(c)) {
-            std::size_t j = i;
-            while (j < n && name_char(text[j])) ++j;
-            std::string_view word = text.substr(i, j - i);
-            if (variable_start(c)) {
-                std::uint32_t v = intern_variable(word);
-                if (v >= seen.size()) seen.resize(v + 1, 0);
-                // Its first occurrence: whether it is declared is known at the end.
-                if (!seen[v]) notes_.push_back(note{at.of(word), at.line, note_kind::raw_variable, v, {}});
-                seen[v] = 1;
-            } else if (name_start(c)) {
-                if (j < n && text[j] == '(') {
-                    if (depth == 0) atoms.push_back(open_atom{std::string(word), depth + 1, 1});
-                } else if (depth == 0 && word != "not" && !beside_operator(text, i, j)) {
-                    note_signature(word, 0);
-                }
+        case item_kind::name:
+            if (end < text.size() && text[end] == '(') {
+                if (depth == 0) atoms.push_back(open_atom{std::string(item), depth + 1, 1});
+            } else if (depth == 0 && item != "not" && !beside_operator(text, begin, end)) {
+                note_signature(item, 0);
             }
-            i = j;
-            continue;
+            break;
+        default: break;
         }
-        ++i;
-    }
+    });
     // The block's lines, without the line feeds that end its opening and closing lines.
     if (!text.empty() && text.front() == '\n') text.remove_prefix(1);
     if (!text.empty() && text.back() == '\n') text.remove_suffix(1);

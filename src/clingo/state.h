@@ -105,9 +105,16 @@ class translation {
     void read_raw_block(const text_place& at, std::string_view text);
     void print_show_block();
 
-    // Terms (terms.cpp): the clingo text of a default text: #abs(E) is |E|, #mod is \.
-    void append_clingo_text(std::string& out, text_t t);
-    std::string clingo_text(text_t t);
+    // Terms (terms.cpp), spelt in clingo syntax from their records: |E| for an absolute value, a
+    // backslash for mod, a unary minus as the product with -1.
+    void spell(std::string& out, const arithmetic_expression* e);
+    std::string spelled(const arithmetic_expression* e);
+    // The value atom of a declared constant's atom a with the value v (h(eql(...)) with -a).
+    std::string value_atom_text(const atom* a, const arithmetic_expression* v);
+    // Whether left = right becomes a value atom: left is an atom of a declared function.
+    bool is_value_atom(const arithmetic_expression* left) const;
+    static void spell(std::string& out, const number_range* r);
+    static void spell(std::string& out, const object_value* v);
     // Appends the variables that a clingo text holds, in order of first occurrence (repeats allowed).
     void scan_variables(std::string_view text, std::vector<std::uint32_t>& vars);
 
@@ -116,8 +123,8 @@ class translation {
     void check_not_name(const std::string& text, const arithmetic_expression* left,
                         const arithmetic_expression* right, span whole);
     std::uint32_t intern_leaf(leaf&& l);
-    leaf equation_leaf(const arithmetic_expression* left, const arithmetic_expression* right, text_t text,
-                       bool value_atom, span where);
+    leaf equation_leaf(const arithmetic_expression* left, const arithmetic_expression* right, bool value_atom,
+                      span where);
     leaf simple_leaf(const atomic_formula* f, bool& negated);
     std::string element_text(const atomic_formula* f, bool negated, bool& is_atom);
     leaf aggregate_leaf(const aggregate* a);
@@ -174,7 +181,13 @@ class translation {
     std::vector<std::string> conditional_shows_;
 
     // Per open parenthesis of the text being converted: 1 when it opened an absolute value.
-    std::vector<char> open_parens_;
+    // What spell still has to write, last first.
+    enum class spell_step : unsigned char { expression, term, literal };
+    struct spell_item {
+        spell_step what;
+        const void* p;
+    };
+    std::vector<spell_item> spell_stack_;
 
     // The rule being translated: its leaves (identical leaves share one id) and its tree.
     std::vector<leaf> leaves_;

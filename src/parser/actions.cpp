@@ -34,9 +34,9 @@ statement* classic_builder::on_statement(const rule* r, span where, bool ahead) 
     TRACE(LIT("statement found"));
     return finish_statement(r, where, ahead);
 }
-statement* classic_builder::on_statement(text_t asp_text, span where, bool ahead) {
+statement* classic_builder::on_statement(const text_token* t, span where, bool ahead) {
     TRACE(LIT("statement found"));
-    return finish_statement(asp_text, where, ahead);
+    return finish_statement(t, where, ahead);
 }
 
 // Declarations.

@@ -56,7 +56,7 @@ class classic_builder {
     statement* on_statement(const constant_declaration* d, span where, bool ahead);
     statement* on_statement(const variable_declaration* d, span where, bool ahead);
     statement* on_statement(const rule* r, span where, bool ahead);
-    statement* on_statement(text_t asp_text, span where, bool ahead);
+    statement* on_statement(const text_token* t, span where, bool ahead);
     sort_declaration* on_sort_declaration(sort_list* list);
     sort_list* on_sort_list(sort* s, sort_list* rest, text_t sep);
     sort* on_sort(text_t name, text_t subsort, span where);
@@ -125,7 +125,7 @@ class classic_builder {
     statement* finish_statement(const constant_declaration* d, span where, bool ahead);
     statement* finish_statement(const variable_declaration* d, span where, bool ahead);
     statement* finish_statement(const rule* r, span where, bool ahead);
-    statement* finish_statement(text_t asp_text, span where, bool ahead);
+    statement* finish_statement(const text_token* t, span where, bool ahead);
 
     // Declarations.
     sort_declaration* make_sort_declaration(sort_list* list);
@@ -192,15 +192,6 @@ class classic_builder {
     void trace_line(std::initializer_list<text_t> parts);
     void trace_sort();
 
-    // The token the scanner read: its text, a copy in the record arena.
-    text_t token_text(const char* bytes, std::size_t size) { return text_copy(bytes, size, records()); }
-    // Notes the first token of a statement.
-    void token_read() {
-        if (at_statement_start_) {
-            statement_line_ = token_line();
-            at_statement_start_ = false;
-        }
-    }
 
     // Compaction. Called with the parser's stack depth (the index of its top entry) before each
     // token is read.
@@ -223,7 +214,6 @@ class classic_builder {
 
   private:
     arena& records();
-    int token_line() const;
     text_t join(std::initializer_list<text_t> parts) { return text_join(parts, records()); }
     text_t join(const std::vector<text_t>& parts) { return text_join(parts, records()); }
     text_t word(const char* n) { return name_text(n, records()); }
@@ -259,10 +249,6 @@ class classic_builder {
     // The record of the statement being finished and its kept text: the statement sequence takes
     // what it needs of them before the next statement is finished.
     arena statement_level_;
-    // The line of a statement is the line of its first token: the first token read after the
-    // statement before it was finished.
-    bool at_statement_start_ = true;
-    int statement_line_ = 1;
 
     // The right side of every lone atom's equation (the atom true) and the -1 of every unary minus:
     // records never change once built, so one of each serves the whole run.

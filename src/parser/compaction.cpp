@@ -81,7 +81,13 @@ T* classic_builder::compact(T* r, bool once, Drop drop_children) {
     int ahead_token = *s_.parse.lookahead;
     auto* ahead_value = static_cast<YYSTYPE*>(s_.parse.lookahead_value);
     bool ahead_text = ahead_token == IDENTIFIER || ahead_token == VARIABLE || ahead_token == ASP_TEXT;
-    if (ahead_text) ahead_.assign(ahead_value->str->bytes(), ahead_value->str->count());
+    text_kind ahead_kind = text_kind::comment;
+    if (ahead_token == ASP_TEXT) {
+        ahead_.assign(ahead_value->text_->text->bytes(), ahead_value->text_->text->count());
+        ahead_kind = ahead_value->text_->kind;
+    } else if (ahead_text) {
+        ahead_.assign(ahead_value->str->bytes(), ahead_value->str->count());
+    }
     std::size_t size = s_.texts.lay_out(plan_, region.text);
     T copy = *r;
     drop_children(copy);
@@ -89,7 +95,10 @@ T* classic_builder::compact(T* r, bool once, Drop drop_children) {
     // The copy is the first thing of the region: the next compaction of a parent finds the text there.
     T* moved = new (a.allocate(sizeof(T), alignof(T))) T(copy);
     moved->text = s_.texts.tail_leaf(region.text, size, a);
-    if (ahead_text) ahead_value->str = text_copy(ahead_.data(), ahead_.size(), a);
+    if (ahead_token == ASP_TEXT)
+        ahead_value->text_ = s_.text_token_of(ahead_.data(), ahead_.size(), ahead_kind);
+    else if (ahead_text)
+        ahead_value->str = text_copy(ahead_.data(), ahead_.size(), a);
     return moved;
 }
 

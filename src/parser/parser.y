@@ -36,7 +36,13 @@ class session;
 #include "parser/modasp.h"
 #include "session/session.h"
 
+/* The builder: the classic one, or the tree builder where this file is compiled a second time as
+   the tree's parser (tree_parser.cpp). */
+#ifdef MODASP_TREE_PARSER
+#define B (s.tree)
+#else
 #define B (s.build)
+#endif
 
 /* Lists inside a statement are right-recursive, so every element keeps a stack entry until the end
    of its list: the stack grows as far as memory allows. It grows by reallocating each of its three
@@ -44,8 +50,8 @@ class session;
    twice while it grows. */
 #define YYMAXDEPTH (PTRDIFF_MAX / 64)
 template <class State, class Value, class Location>
-void grow_stacks(session& s, const char* message, State** states, Value** values, Location** locations,
-                 std::ptrdiff_t* size, const State* first_states);
+static void grow_stacks(session& s, const char* message, State** states, Value** values, Location** locations,
+                        std::ptrdiff_t* size, const State* first_states);
 #define yyoverflow(message, states, states_bytes, values, values_bytes, locations, locations_bytes, size) \
     grow_stacks(s, message, states, values, locations, size, yyssa)
 
@@ -53,8 +59,8 @@ void grow_stacks(session& s, const char* message, State** states, Value** values
    For a checked model each lookahead is first tried on a copy of the stack's top, as the parser
    would take it: the tokens that the state accepts are known only then, before the reductions that
    an unacceptable token still causes (and that the default mode's messages depend on). */
-int read_token(session& s, YYSTYPE* value, span* where, const void* bottom, const void* top);
-void yyerror(const span* where, session& s, const char* message);
+static int read_token(session& s, YYSTYPE* value, span* where, const void* bottom, const void* top);
+static void yyerror(const span* where, session& s, const char* message);
 #define yylex(value, where, s) read_token(s, value, where, yyss, yyssp)
 
 /* A symbol spans from the first byte of its first child to the end of its last; an empty one
@@ -63,13 +69,14 @@ void yyerror(const span* where, session& s, const char* message);
     do { \
         (current).begin = (n) ? YYRHSLOC(rhs, 1).begin : YYRHSLOC(rhs, 0).end; \
         (current).end = YYRHSLOC(rhs, n).end; \
-        s.build.note_reduction(yyssp - yyss, (n)); \
+        B.note_reduction(yyssp - yyss, (n)); \
     } while (0)
 }
 
 %union {
     int ival;
     text_t str;
+    struct text_token* text_;
     struct program* program_;
     struct statement_sequence* statement_sequence_;
     struct statement* statement_;
@@ -109,7 +116,8 @@ void yyerror(const span* where, session& s, const char* message);
 
 /* -- Tokens, with the codes the scanner returns -- */
 %token <ival> INTEGER 258
-%token <str> IDENTIFIER 259 VARIABLE 260 ASP_TEXT 261
+%token <str> IDENTIFIER 259 VARIABLE 260
+%token <text_> ASP_TEXT 261
 %token <ival> CONSTANTS 262 "constants" VARIABLES 263 "variables" OBJECTS 264 "objects" SORTS 265 "sorts"
 %token <ival> NOT 266 "not" SUPERSORT 267 ">>" LARROW 268 "<-" RARROW 269 "->" COLON_DASH 270 ":-"
 %token <ival> DBL_COLON 271 "::" AMP 272 "&" DASH 273 "-" COMMA 274 "," PERIOD 275 "." DBL_PERIOD 276 ".."
@@ -433,7 +441,7 @@ arithmetic_factor
 
 %%
 
-void yyerror(const span*, session& s, const char* message) { s.report_error(message); }
+static void yyerror(const span*, session& s, const char* message) { s.report_error(message); }
 
 namespace {
 template <class T>
@@ -450,8 +458,8 @@ bool reallocate(T** array, std::ptrdiff_t used, std::ptrdiff_t size, bool on_hea
 /* The stacks start in yyparse's own arrays; once on the heap they stay there, and the session gives
    them back. With too little memory the size stays: the parser then stops. */
 template <class State, class Value, class Location>
-void grow_stacks(session& s, const char* message, State** states, Value** values, Location** locations,
-                 std::ptrdiff_t* size, const State* first_states) {
+static void grow_stacks(session& s, const char* message, State** states, Value** values, Location** locations,
+                        std::ptrdiff_t* size, const State* first_states) {
     bool on_heap = *states != first_states;
     std::ptrdiff_t used = *size;
     std::ptrdiff_t grown = used < YYMAXDEPTH / 2 ? 2 * used : YYMAXDEPTH;
@@ -503,7 +511,7 @@ bool would_shift(std::vector<int>& pushed, const yy_state_t* bottom, const yy_st
 int next_token(session& s, YYSTYPE* value, span* where) {
     int t = scan_token(value, s.scan.scanner);
     *where = s.last_match();
-    s.build.token_read();
+    s.token_read();
     return t;
 }
 }  // namespace
@@ -512,11 +520,11 @@ int next_token(session& s, YYSTYPE* value, span* where) {
    For positioned messages each lookahead is first tried on a copy of the stack's top, as the parser
    would take it: the tokens that the state accepts are known only then, before the reductions that
    an unacceptable token still causes (and that the default mode's messages depend on). */
-int read_token(session& s, YYSTYPE* value, span* where, const void* bottom, const void* top) {
+static int read_token(session& s, YYSTYPE* value, span* where, const void* bottom, const void* top) {
     const yy_state_t* b = static_cast<const yy_state_t*>(bottom);
     const yy_state_t* t = static_cast<const yy_state_t*>(top);
     if (!s.opt.positioned) {
-        s.build.note_scan(t - b);
+        B.note_scan(t - b);
         return next_token(s, value, where);
     }
     session::parser_state& p = s.parse;

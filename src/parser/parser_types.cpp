@@ -121,6 +121,8 @@ number_range* classic_builder::make_range(int low, int high, text_t low_name, te
     r->high = high;
     r->low_name = low_name ? low_name->bytes() : nullptr;
     r->high_name = high_name ? high_name->bytes() : nullptr;
+    r->less = less;
+    r->has_less = has_less;
     text_t from = low_name ? low_name : itoa(low);
     text_t to = high_name ? high_name : itoa(high);
     r->text = has_less ? join({from, LIT(".."), to, LIT("-"), itoa(less)}) : join({from, LIT(".."), to});

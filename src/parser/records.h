@@ -56,6 +56,17 @@ enum class statement_kind : int {
     asp_text = 6,  // a directive line, a raw block or a comment, copied as it stands
 };
 
+// What the scanner found a text token to be: a line comment, a block comment ("%%*...*%"), a line
+// of directives (#hide, #show, #const, #domain, with or without the #), or the inside of a raw
+// block (between "#BEGIN_ASP" and "#END_ASP.").
+enum class text_kind : unsigned char { comment, block_comment, directive, raw_block };
+
+// The value of a text token.
+struct text_token {
+    text_t text;
+    text_kind kind;
+};
+
 // child: the declaration's or rule's record, or the text token of an asp_text statement. Valid while
 // the run's consumers read the statement; the records are recycled after it, and child is cleared then.
 struct statement {
@@ -68,6 +79,7 @@ struct statement {
         const struct rule* rule;
         text_t asp_text;
     } child;
+    text_kind asp_kind;  // of an asp_text statement
     int line;    // the line of the statement's first token
     span where;  // from the statement's first byte to the end of its last token
     text_t text;
@@ -125,11 +137,14 @@ struct object {
 // A bound written as a name, and a missing second bound, hold no_bound in the integer field.
 constexpr int no_bound = -777;
 
+// A number is a range with high no_bound and no high_name; "low..high-less" has has_less set.
 struct number_range {
     int low;
     int high;
     const char* low_name;
     const char* high_name;
+    int less;
+    bool has_less;
     text_t text;
 };
 

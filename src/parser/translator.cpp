@@ -35,13 +35,12 @@ classic_builder::~classic_builder() { std::free(marks_); }
 
 arena& classic_builder::records() { return s_.statement_arena; }
 
-int classic_builder::token_line() const { return s_.scan.token_line; }
 
 statement* classic_builder::finish(statement_kind kind, span where, text_t text) {
     statement_level_.reset();
     statement* st = new_record<statement>(statement_level_);
     st->kind = kind;
-    st->line = statement_line_;
+    st->line = s_.scan.statement_line;
     st->where = where;
     st->text = s_.opt.print_program ? s_.texts.keep(text, statement_level_) : text;
     return st;
@@ -55,12 +54,7 @@ statement* classic_builder::recycle(statement* st, bool ahead) {
     // The statement's records are read by no one any more: recycle them, unless the parser already
     // holds the next token, whose text lives in the same arena.
     compaction_reset();
-    if (!ahead) {
-        s_.statement_arena.reset();
-        at_statement_start_ = true;
-    } else {
-        statement_line_ = token_line();
-    }
+    s_.statement_finished(ahead);
     return st;
 }
 
@@ -94,9 +88,10 @@ statement* classic_builder::finish_statement(const rule* r, span where, bool ahe
     return recycle(st, ahead);
 }
 
-statement* classic_builder::finish_statement(text_t asp_text, span where, bool ahead) {
-    statement* st = finish(statement_kind::asp_text, where, asp_text);
-    st->child.asp_text = asp_text;
+statement* classic_builder::finish_statement(const text_token* t, span where, bool ahead) {
+    statement* st = finish(statement_kind::asp_text, where, t->text);
+    st->child.asp_text = t->text;
+    st->asp_kind = t->kind;
     return recycle(st, ahead);
 }
 

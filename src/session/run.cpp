@@ -10,6 +10,8 @@ run_result run_translation(const run_config& config, const input_source& in, out
     translation_options opt = config.opt;
     opt.positioned = config.mode != run_mode::classic;
     opt.print_program = config.mode == run_mode::classic;
+    // The readers need no texts; the trace lines of -dd do.
+    opt.tree = !opt.print_program && opt.debug != 2;
     run_result result;
     std::string failure;
     try {

@@ -8,6 +8,9 @@
 #include "parser/modasp.h"
 #include "scanner/scanner.h"
 
+// The parser, compiled a second time with the tree builder (tree_parser.cpp).
+int parse_tree(session& s);
+
 session::session(const translation_options& options, output& o, std::size_t memory_limit)
     : opt(options), budget(memory_limit), out(o) {}
 
@@ -23,10 +26,29 @@ void session::run(const input_source& in) {
     if (scan.scanner) throw run_failure("a session runs once");
     scan.in = in;
     scanner_open(*this);
-    yyparse(*this);
+    if (opt.tree)
+        parse_tree(*this);
+    else
+        yyparse(*this);
     parse.lookahead = nullptr;
     parse.lookahead_value = nullptr;
     for (consumer* c : consumers) c->finish();
+}
+
+text_token* session::text_token_of(const char* bytes, std::size_t size, text_kind kind) {
+    auto* t = new_record<text_token>(statement_arena);
+    t->text = token_text(bytes, size);
+    t->kind = kind;
+    return t;
+}
+
+void session::statement_finished(bool ahead) {
+    if (!ahead) {
+        statement_arena.reset();
+        scan.at_statement_start = true;
+    } else {
+        scan.statement_line = scan.token_line;
+    }
 }
 
 span session::last_match() const {

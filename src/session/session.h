@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "parser/builder.h"
+#include "parser/tree_builder.h"
 #include "parser/records.h"
 #include "parser/symbols.h"
 #include "support/arena.h"
@@ -29,6 +30,8 @@ struct translation_options {
     bool positioned = false;
     // The default program is kept and printed at the end.
     bool print_program = true;
+    // The records are built without texts, for the readers alone: no program, no trace lines.
+    bool tree = false;
 };
 
 // A reader of the parse: it sees every statement's records while they are valid, then the end.
@@ -91,6 +94,7 @@ class session {
     text_store texts{&budget};
     symbol_table symbols;
     classic_builder build{*this};
+    tree_builder tree{*this};
 
     // The scanner's own state (scanner.l).
     struct scanner_state {
@@ -105,7 +109,24 @@ class session {
         bool no_period_on_line = false;
         int no_period_line = 0;
         bool no_closing_marker = false;
+        // The line of a statement is the line of its first token: the first token read after the
+        // statement before it was finished.
+        bool at_statement_start = true;
+        int statement_line = 1;
     } scan;
+    // The token the scanner read: its text, a copy in the record arena.
+    text_t token_text(const char* bytes, std::size_t size) { return text_copy(bytes, size, statement_arena); }
+    text_token* text_token_of(const char* bytes, std::size_t size, text_kind kind);
+    // Notes the first token of a statement.
+    void token_read() {
+        if (scan.at_statement_start) {
+            scan.statement_line = scan.token_line;
+            scan.at_statement_start = false;
+        }
+    }
+    // A statement's readers have seen it: its records are recycled, unless the parser already
+    // holds the next token (ahead), whose text lives with them.
+    void statement_finished(bool ahead);
     // The span of the last match, and its text.
     span last_match() const;
     std::string_view last_text() const;
