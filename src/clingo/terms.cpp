@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "clingo/state.h"
-#include "parser/builder.h"
 #include "parser/symbols.h"
 #include "session/session.h"
 

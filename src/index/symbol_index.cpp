@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "parser/builder.h"
+#include "parser/symbols.h"
 
 namespace {
 std::string key_of(symbol_index::kind k, const std::string& name, int arity) {

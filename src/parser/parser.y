@@ -32,7 +32,7 @@ class session;
 #include <cstring>
 #include <vector>
 
-#include "parser/builder.h"
+#include "classic/builder.h"
 #include "parser/modasp.h"
 #include "session/session.h"
 

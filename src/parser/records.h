@@ -7,8 +7,17 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <new>
+
+#include "support/arena.h"
 #include "support/diagnostics.h"  // span: where a record stands in the input
 #include "support/text.h"
+
+// A fresh, zeroed record in the arena.
+template <class T>
+inline T* new_record(arena& a) {
+    return new (a.allocate(sizeof(T), alignof(T))) T();
+}
 
 struct sort;
 struct object_value;

@@ -24,7 +24,7 @@ struct symbol_table {
   private:
     // Open addressing over a power-of-two table, at most three quarters full: one slot per name and
     // arity. The name is the entry's own NUL-terminated copy.
-    // 16 bytes: the arity and the kind share a word.
+    // 16 bytes at most (12 with 32-bit pointers): the arity and the kind share a word.
     struct slot {
         const char* name;
         std::uint32_t hash;
@@ -33,10 +33,13 @@ struct symbol_table {
 
         found what() const { return static_cast<found>(kind); }
     };
-    static_assert(sizeof(slot) == 16);
+    static_assert(sizeof(slot) <= 16);
     std::vector<slot> slots;
     std::size_t used = 0;
 
     static std::uint32_t hash_of(std::string_view name, int arity);
     void grow();
 };
+
+// The number of arguments an atom is written with.
+int argument_count(const atom* a);

@@ -6,7 +6,6 @@
 
 #include <cstddef>
 
-#include "parser/builder.h"
 #include "parser/records.h"
 #include "support/arena.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "parser/builder.h"
+#include "classic/builder.h"
 #include "parser/tree_builder.h"
 #include "parser/records.h"
 #include "parser/symbols.h"

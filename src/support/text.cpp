@@ -7,6 +7,21 @@
 #include <new>
 
 
+std::size_t format_int(int v, char* out) {
+    char digits[12];
+    std::size_t n = 0;
+    // Through unsigned arithmetic, so that the most negative value has a magnitude too.
+    unsigned magnitude = v < 0 ? 0u - static_cast<unsigned>(v) : static_cast<unsigned>(v);
+    do {
+        digits[n++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude);
+    std::size_t size = 0;
+    if (v < 0) out[size++] = '-';
+    while (n) out[size++] = digits[--n];
+    return size;
+}
+
 text_t text_leaf(const char* bytes, std::size_t size, arena& a) {
     return new (a.allocate(sizeof(rope), alignof(rope))) rope{bytes, size};
 }

@@ -50,6 +50,9 @@ template <literal_chars S>
 inline constexpr rope literal_rope{S.s, sizeof(S.s) - 1};
 #define LIT(s) (&literal_rope<s>)
 
+// The decimal digits of v, with a '-' for negative values; returns how many bytes were written (at most 11).
+std::size_t format_int(int v, char* out);
+
 // A leaf over bytes that outlive it (no copy).
 text_t text_leaf(const char* bytes, std::size_t size, arena& a);
 // A leaf holding its own NUL-terminated copy of the bytes.

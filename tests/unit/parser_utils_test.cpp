@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "parser/builder.h"
+#include "classic/builder.h"
 #include "parser/symbols.h"
 #include "session/session.h"
 

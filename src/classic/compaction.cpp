@@ -10,7 +10,7 @@
 #include <new>
 #include <string>
 
-#include "parser/builder.h"
+#include "classic/builder.h"
 #include "parser/modasp.h"
 #include "session/session.h"
 

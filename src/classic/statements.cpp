@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "parser/builder.h"
+#include "classic/builder.h"
 #include "scanner/scanner.h"
 #include "session/session.h"
 

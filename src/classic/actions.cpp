@@ -1,6 +1,6 @@
 // The classic builder's grammar actions: each writes its rule's trace line (debug level 2), then
 // builds the rule's record and notes its span.
-#include "parser/builder.h"
+#include "classic/builder.h"
 #include "session/session.h"
 
 #define TRACE(...)                                        \

@@ -17,14 +17,6 @@
 
 class session;
 
-template <class T>
-inline T* new_record(arena& a) {
-    return new (a.allocate(sizeof(T), alignof(T))) T();
-}
-
-// The decimal digits of v, with a '-' for negative values; returns how many bytes were written (at most 11).
-std::size_t format_int(int v, char* out);
-int argument_count(const atom* a);
 // A name as a text (no copy).
 text_t name_text(const char* name, arena& a);
 

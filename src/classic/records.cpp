@@ -1,7 +1,7 @@
 // The records of every grammar rule, with their texts.
 #include <vector>
 
-#include "parser/builder.h"
+#include "classic/builder.h"
 #include "session/session.h"
 
 #define TRACE(...)                                      \
