@@ -85,8 +85,8 @@ struct symbol {
     int arity = 0;                            // a constant's number of arguments
     std::vector<std::string> argument_sorts;  // a constant's argument sorts
     std::string value_sort;                   // a constant's value sort, an object's or a variable's sort
-    location declaration;                     // the first declaration
-    std::vector<location> uses;               // every use in the rules, in input order
+    location declaration;                     // the name in its first declaration
+    std::vector<location> uses;               // the name at every use (declarations, rules), in input order
 };
 
 struct result {

@@ -1,6 +1,7 @@
 #include "index/symbol_index.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "parser/symbols.h"
 
@@ -153,7 +154,9 @@ void symbol_index::walk_rule(const ::rule* r) {
                 const atom* at = t->child.atom;
                 if (!at) break;
                 int arity = argument_count(at);
-                uses_.push_back({at->name, arity, at->where, false});
+                // The use is the name, where a rename or a hover points.
+                span name{at->where.begin, at->where.begin + std::strlen(at->name)};
+                uses_.push_back({at->name, arity, name, false});
                 std::vector<const arithmetic_expression*> args;
                 for (const term_list* l = at->term_list; l; l = l->next) args.push_back(l->arithmetic_expression);
                 for (auto p = args.rbegin(); p != args.rend(); ++p) push_expression(*p);

@@ -300,3 +300,39 @@ TEST(Library, MemoryLimitTooSmallFailsTheCallAlone) {
     EXPECT_EQ(described(modasp::translate(source, path, roomy)),
               described(modasp::translate(source, path, modes()[0].opt)));
 }
+
+// The model's index: every kind of name with its declaration and the name at each of its uses, in
+// declarations and rules, in input order; a sort first named by an object declaration is declared there.
+TEST(Library, IndexOfNamesWithTheirDeclarationsAndUses) {
+    const std::string source =
+        ":- sorts node; colour.\n"
+        ":- objects 1..3 :: node; red, blue :: colour; x :: extra.\n"
+        ":- constants paint(node) :: colour; edge(node, node) :: boolean.\n"
+        ":- variables X, Y :: node.\n"
+        "paint(X) = red <- edge(X, Y) & paint(Y) = blue & node(X).\n"
+        "<- paint(1) = red & x = x.\n";
+    modasp::options opt;
+    opt.mode = modasp::mode::check;
+    modasp::result r = modasp::translate(source, "m.ma", opt);
+    std::string index;
+    for (const modasp::symbol& s : r.symbols) {
+        index += std::to_string(static_cast<int>(s.kind)) + " " + s.name + "/" + std::to_string(s.arity) + " (";
+        for (const std::string& a : s.argument_sorts) index += a + " ";
+        index += ") " + s.value_sort + " @" + std::to_string(s.declaration.line) + ":" +
+                 std::to_string(s.declaration.column) + "-" + std::to_string(s.declaration.end_column) + ":";
+        for (const modasp::location& u : s.uses)
+            index += " " + std::to_string(u.line) + ":" + std::to_string(u.column) + "-" + std::to_string(u.end_column);
+        index += "\n";
+    }
+    EXPECT_EQ(index,
+              "0 node/0 ()  @1:10-13: 2:20-23 3:20-23 3:42-45 3:48-51 4:22-25 5:50-53\n"
+              "0 colour/0 ()  @1:16-21: 2:39-44 3:29-34\n"
+              "1 red/0 () colour @2:26-28: 5:12-14 6:15-17\n"
+              "1 blue/0 () colour @2:31-34: 5:43-46\n"
+              "0 extra/0 ()  @2:52-56:\n"
+              "1 x/0 () extra @2:47-47: 6:21-21 6:25-25\n"
+              "2 paint/1 (node ) colour @3:14-18: 5:1-5 5:32-36 6:4-8\n"
+              "2 edge/2 (node node ) boolean @3:37-40: 5:19-22\n"
+              "3 X/0 () node @4:14-14: 5:7-7 5:24-24 5:55-55\n"
+              "3 Y/0 () node @4:17-17: 5:27-27 5:38-38\n");
+}
