@@ -197,8 +197,8 @@ atomic_formula_colon_list* classic_builder::on_colon_list(atomic_formula* f, ato
     return make_colon_list(f, rest);
 }
 
-possibly_negated_atomic_formula_and_list* classic_builder::on_and_list(
-    bool negated, atomic_formula* f, possibly_negated_atomic_formula_and_list* rest) {
+possibly_negated_atomic_formula_and_list* classic_builder::on_and_list(bool negated, atomic_formula* f,
+                                                                       possibly_negated_atomic_formula_and_list* rest) {
     if (rest)
         TRACE(LIT("atomic formula and list found "));
     else
@@ -249,8 +249,8 @@ equality* classic_builder::on_equality(arithmetic_expression* left, arithmetic_e
     return e;
 }
 
-inequality* classic_builder::on_inequality(arithmetic_expression* left, comparison_op op,
-                                           arithmetic_expression* right, span where) {
+inequality* classic_builder::on_inequality(arithmetic_expression* left, comparison_op op, arithmetic_expression* right,
+                                           span where) {
     TRACE(LIT("equality found"));
     inequality* c = comparison(left, op, right);
     c->where = where;

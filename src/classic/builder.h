@@ -86,8 +86,7 @@ class classic_builder {
     term* on_term(number_range* r, span where);
     term* on_variable_term(text_t name, span where);
     equality* on_equality(arithmetic_expression* left, arithmetic_expression* right, bool double_equal, span where);
-    inequality* on_inequality(arithmetic_expression* left, comparison_op op, arithmetic_expression* right,
-                              span where);
+    inequality* on_inequality(arithmetic_expression* left, comparison_op op, arithmetic_expression* right, span where);
     formula_rule* on_formula_rule(formula* f, bool constraint);
     // op_at: the offset of the connective's token.
     formula* on_connective(formula* left, formula_form form, formula* right, std::size_t op_at);
@@ -183,7 +182,6 @@ class classic_builder {
     // Trace lines (debug level 2): the parts, then a line feed; a sort's shows the lexeme read last.
     void trace_line(std::initializer_list<text_t> parts);
     void trace_sort();
-
 
     // Compaction. Called with the parser's stack depth (the index of its top entry) before each
     // token is read.

@@ -4,8 +4,8 @@
 #include "classic/builder.h"
 #include "session/session.h"
 
-#define TRACE(...)                                      \
-    do {                                                \
+#define TRACE(...)                                        \
+    do {                                                  \
         if (s_.opt.debug == 2) trace_line({__VA_ARGS__}); \
     } while (0)
 
@@ -30,7 +30,8 @@ statement_sequence* classic_builder::make_statement_sequence(statement_sequence*
         }
     } else if (seq->text && next->text) {
         // The kept texts of the statements stand one after another, with a line feed after each.
-        seq->span = rope{&seq->place, rope::kept_bit | (next->text->offset() + next->text->count() - seq->place.offset)};
+        seq->span =
+            rope{&seq->place, rope::kept_bit | (next->text->offset() + next->text->count() - seq->place.offset)};
     }
     seq->statement = next;
     ++seq->length;
@@ -51,7 +52,9 @@ sort_declaration* classic_builder::make_sort_declaration(sort_list* list) {
     return d;
 }
 
-sort_list* classic_builder::make_sort_list(sort* s, sort_list* rest, text_t sep) { return list_cell(&sort_list::sort, s, rest, sep); }
+sort_list* classic_builder::make_sort_list(sort* s, sort_list* rest, text_t sep) {
+    return list_cell(&sort_list::sort, s, rest, sep);
+}
 
 sort* classic_builder::make_sort(text_t name, text_t subsort) {
     sort* s = new_record<sort>(records());
@@ -115,7 +118,8 @@ object_value_list* classic_builder::finish_object_values(object_value_list* last
     return rest;
 }
 
-number_range* classic_builder::make_range(int low, int high, text_t low_name, text_t high_name, int less, bool has_less) {
+number_range* classic_builder::make_range(int low, int high, text_t low_name, text_t high_name, int less,
+                                          bool has_less) {
     number_range* r = new_record<number_range>(records());
     r->low = low;
     r->high = high;
@@ -311,7 +315,7 @@ atomic_formula* classic_builder::boolean_abbreviation(atom* a) {
 }
 
 aggregate* classic_builder::make_aggregate(object_value* lower, possibly_negated_atomic_formula_and_list* and_list,
-                          atomic_formula_colon_list* colon_list, object_value* upper) {
+                                           atomic_formula_colon_list* colon_list, object_value* upper) {
     aggregate* a = new_record<aggregate>(records());
     a->lower = lower;
     a->upper = upper;
@@ -333,7 +337,7 @@ atomic_formula_colon_list* classic_builder::make_colon_list(atomic_formula* f, a
 }
 
 possibly_negated_atomic_formula_and_list* classic_builder::and_element(bool negated, atomic_formula* f,
-                                                      possibly_negated_atomic_formula_and_list* next) {
+                                                                       possibly_negated_atomic_formula_and_list* next) {
     possibly_negated_atomic_formula_and_list* l = new_record<possibly_negated_atomic_formula_and_list>(records());
     l->negated = negated;
     l->atomic_formula = f;

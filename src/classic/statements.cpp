@@ -35,7 +35,6 @@ classic_builder::~classic_builder() { std::free(marks_); }
 
 arena& classic_builder::records() { return s_.statement_arena; }
 
-
 statement* classic_builder::finish(statement_kind kind, span where, text_t text) {
     statement_level_.reset();
     statement* st = new_record<statement>(statement_level_);

@@ -49,8 +49,7 @@ position translation::place(span where, int line) {
     return s_.diag.source.locate(where);
 }
 
-void translation::add_item(std::string_view text, item_kind kind, std::uint32_t vars_offset,
-                           std::uint32_t vars_size) {
+void translation::add_item(std::string_view text, item_kind kind, std::uint32_t vars_offset, std::uint32_t vars_size) {
     items_.push_back(item{texts_.size(), text.size(), vars_offset, vars_size, kind});
     texts_ += text;
 }

@@ -90,8 +90,8 @@ std::uint32_t translation::intern_leaf(leaf&& l) {
 }
 
 // An equation: a value atom, or the comparison of two terms.
-leaf translation::equation_leaf(const arithmetic_expression* left, const arithmetic_expression* right,
-                                bool value_atom, span where) {
+leaf translation::equation_leaf(const arithmetic_expression* left, const arithmetic_expression* right, bool value_atom,
+                                span where) {
     if (value_atom) {
         std::string t = value_atom_text(left->left.term->child.atom, right);
         check_not_name(t, left, right, where);
@@ -326,7 +326,7 @@ void translation::translate_rule(const statement& s) {
 
     // Vars(R): every variable of the rule, whose domain atoms every rule made from it gets.
     std::vector<std::uint32_t> vars, inside;
-    std::vector<span> inside_at;  // the aggregate in which each of inside was met first
+    std::vector<span> inside_at;               // the aggregate in which each of inside was met first
     std::vector<char> seen(global.size(), 0);  // by local number: 1 seen, 2 in a counted aggregate, 4 outside
     auto distinct = [&](std::vector<std::uint32_t>* into, const std::vector<std::uint32_t>& from, char bit) {
         for (std::uint32_t v : from) {

@@ -120,11 +120,11 @@ class translation {
 
     // Formula rules (rules.cpp).
     void translate_rule(const statement& s);
-    void check_not_name(const std::string& text, const arithmetic_expression* left,
-                        const arithmetic_expression* right, span whole);
+    void check_not_name(const std::string& text, const arithmetic_expression* left, const arithmetic_expression* right,
+                        span whole);
     std::uint32_t intern_leaf(leaf&& l);
     leaf equation_leaf(const arithmetic_expression* left, const arithmetic_expression* right, bool value_atom,
-                      span where);
+                       span where);
     leaf simple_leaf(const atomic_formula* f, bool& negated);
     std::string element_text(const atomic_formula* f, bool negated, bool& is_atom);
     leaf aggregate_leaf(const aggregate* a);

@@ -29,9 +29,9 @@ void display_help(output& out) {
 // What the command line asks for.
 struct command {
     run_config run;
-    bool check_only = false;  // --check
-    bool clingo_mode = false; // --clingo: print a program that clingo 5 reads directly
-    bool solve_mode = false;  // --solve: translate in clingo mode, solve, print the answer sets
+    bool check_only = false;   // --check
+    bool clingo_mode = false;  // --clingo: print a program that clingo 5 reads directly
+    bool solve_mode = false;   // --solve: translate in clingo mode, solve, print the answer sets
     solve_options solving;
     int input_fd = 0;  // standard input unless a file is named
 };

@@ -89,8 +89,8 @@ struct statement {
         text_t asp_text;
     } child;
     text_kind asp_kind;  // of an asp_text statement
-    int line;    // the line of the statement's first token
-    span where;  // from the statement's first byte to the end of its last token
+    int line;            // the line of the statement's first token
+    span where;          // from the statement's first byte to the end of its last token
     text_t text;
 };
 

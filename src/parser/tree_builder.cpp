@@ -433,7 +433,9 @@ formula* tree_builder::on_formula_factor(atomic_formula* a) {
     return f;
 }
 
-formula* tree_builder::on_parenthesised_formula(formula* f) { return formula_of(formula_form::parentheses, f, nullptr); }
+formula* tree_builder::on_parenthesised_formula(formula* f) {
+    return formula_of(formula_form::parentheses, f, nullptr);
+}
 
 formula* tree_builder::on_negated_formula(formula* f) { return formula_of(formula_form::negation, f, nullptr); }
 
@@ -449,8 +451,7 @@ arithmetic_expression* tree_builder::expression(expression_kind kind, arithmetic
     return e;
 }
 
-arithmetic_expression* tree_builder::on_arithmetic(arithmetic_expression* left, char op,
-                                                   arithmetic_expression* right) {
+arithmetic_expression* tree_builder::on_arithmetic(arithmetic_expression* left, char op, arithmetic_expression* right) {
     return expression(expression_kind::operation, left, op, right);
 }
 

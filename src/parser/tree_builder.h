@@ -64,8 +64,7 @@ class tree_builder {
     term* on_term(number_range* r, span where);
     term* on_variable_term(text_t name, span where);
     equality* on_equality(arithmetic_expression* left, arithmetic_expression* right, bool double_equal, span where);
-    inequality* on_inequality(arithmetic_expression* left, comparison_op op, arithmetic_expression* right,
-                              span where);
+    inequality* on_inequality(arithmetic_expression* left, comparison_op op, arithmetic_expression* right, span where);
     formula_rule* on_formula_rule(formula* f, bool constraint);
     formula* on_connective(formula* left, formula_form form, formula* right, std::size_t op_at);
     formula* on_formula(formula* f) { return f; }

@@ -103,8 +103,7 @@ void session::report_error(const char* message) {
     diag.report(severity::error, at, std::move(text), std::move(classic));
 }
 
-void session::report_syntax_error(span where, const char* unexpected, const char* const* expected, int n,
-                                  bool period) {
+void session::report_syntax_error(span where, const char* unexpected, const char* const* expected, int n, bool period) {
     syntax_error_seen = true;
     if (!opt.positioned) {
         report_error("syntax error");

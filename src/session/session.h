@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "classic/builder.h"
-#include "parser/tree_builder.h"
 #include "parser/records.h"
 #include "parser/symbols.h"
+#include "parser/tree_builder.h"
 #include "support/arena.h"
 #include "support/diagnostics.h"
 #include "support/output.h"
@@ -19,12 +19,12 @@
 
 // What the command line chooses for the translation itself.
 struct translation_options {
-    int debug = 0;              // 0 silent, 1 scanner lines, 2 also one trace line per reduced rule
-    bool partial = false;       // partial functions: at most one value
-    bool strong_types = true;   // constants get their typing constraint
-    bool hide_types = true;     // sort predicates are hidden
-    bool smt = false;           // equalities stay equations
-    bool as2trans = false;      // value atoms written h(eql(f(A),v))
+    int debug = 0;             // 0 silent, 1 scanner lines, 2 also one trace line per reduced rule
+    bool partial = false;      // partial functions: at most one value
+    bool strong_types = true;  // constants get their typing constraint
+    bool hide_types = true;    // sort predicates are hidden
+    bool smt = false;          // equalities stay equations
+    bool as2trans = false;     // value atoms written h(eql(f(A),v))
     // Messages in the positioned form, with the tokens a syntax error expected, and no classic
     // lines; the input is kept for their excerpts.
     bool positioned = false;
@@ -101,9 +101,9 @@ class session {
         void* scanner = nullptr;  // the reentrant scanner
         input_source in;
         std::size_t memory_read = 0;  // of bytes in memory, how many were handed to the scanner
-        int line = 1;            // line feeds read, plus one
-        int token_line = 1;      // the line on which the last token starts
-        std::size_t offset = 0;  // the end of the last match among the bytes read
+        int line = 1;                 // line feeds read, plus one
+        int token_line = 1;           // the line on which the last token starts
+        std::size_t offset = 0;       // the end of the last match among the bytes read
         // Two facts learnt while scanning let later matches skip a search that can no longer
         // succeed: no directive can end on this line; no raw block can close at a line start.
         bool no_period_on_line = false;

@@ -56,7 +56,6 @@ bool takes_next(const std::string& opt) {
     return true;
 }
 
-
 void close_fd(int& fd) {
     if (fd >= 0) ::close(fd);
     fd = -1;

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <new>
 
-
 std::size_t format_int(int v, char* out) {
     char digits[12];
     std::size_t n = 0;
