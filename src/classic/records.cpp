@@ -104,14 +104,8 @@ object_value_list* classic_builder::add_object_value(object_value_list* before, 
 object_value_list* classic_builder::finish_object_values(object_value_list* last, number_range* r) {
     std::size_t length = last->length;
     text_t text = r ? join({last->text, LIT(";"), r->text}) : last->text;
-    // The cells were linked to the one before: turn the links round, the range's cell last.
-    object_value_list* rest = r ? make_object_range(r) : nullptr;
-    for (object_value_list* l = last; l;) {
-        object_value_list* before = l->next;
-        l->next = rest;
-        rest = l;
-        l = before;
-    }
+    // The range's cell comes last.
+    object_value_list* rest = turn_round(last, r ? make_object_range(r) : nullptr);
     // The first cell holds the whole list's text. Compacted, the list is its last cell alone.
     rest->text = text;
     for (std::size_t i = 0; i < length + (r ? 1 : 0); ++i) TRACE(LIT("object value list found"));

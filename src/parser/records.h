@@ -137,6 +137,18 @@ struct object_value_list {
     text_t text;
 };
 
+// An object value list is built from the left, each cell linked to the one before: this links the
+// cells from the first on instead, the last one followed by rest, and returns the first.
+inline object_value_list* turn_round(object_value_list* last, object_value_list* rest) {
+    for (object_value_list* l = last; l;) {
+        object_value_list* before = l->next;
+        l->next = rest;
+        rest = l;
+        l = before;
+    }
+    return rest;
+}
+
 struct object {
     struct object_value_list* object_value_list;
     struct sort* sort;

@@ -161,15 +161,8 @@ object_value_list* tree_builder::add_object_value(object_value_list* before, obj
 }
 
 object_value_list* tree_builder::finish_object_values(object_value_list* last, number_range* r) {
-    // The cells were linked to the one before: turn the links round, the range's cell last.
-    object_value_list* rest = r ? on_object_value_list(r) : nullptr;
-    for (object_value_list* l = last; l;) {
-        object_value_list* before = l->next;
-        l->next = rest;
-        rest = l;
-        l = before;
-    }
-    return rest;
+    // The range's cell comes last.
+    return turn_round(last, r ? on_object_value_list(r) : nullptr);
 }
 
 number_range* tree_builder::on_number_range(int low, int high, text_t low_name, text_t high_name, int less,
