@@ -82,7 +82,6 @@ std::uint32_t translation::intern_leaf(leaf&& l) {
     // aggregates braces, atoms neither.
     auto [id, fresh] = find_or_enter(leaf_ids_, l.text, static_cast<std::uint32_t>(leaves_.size()));
     if (fresh) {
-        scan_variables(l.text, l.vars);
         if (l.kind == leaf_kind::atom) note_atom_signature(l.text);
         leaves_.push_back(std::move(l));
     }
@@ -181,13 +180,19 @@ std::uint32_t translation::add_node(node_kind kind, std::uint32_t a, std::uint32
 }
 
 std::uint32_t translation::leaf_node(const atomic_formula* f) {
+    // The leaf's variables are those its terms were spelt with, in written order.
+    spelt_vars_.clear();
+    auto with_variables = [&](leaf&& l) {
+        l.vars.assign(spelt_vars_.begin(), spelt_vars_.end());
+        return intern_leaf(std::move(l));
+    };
     if (f->kind == atomic_formula_kind::aggregate) {
         ++rule_aggregates_;
         rule_aggregate_at_ = f->child.aggregate->where;
-        return add_node(node_kind::leaf, intern_leaf(aggregate_leaf(f->child.aggregate)));
+        return add_node(node_kind::leaf, with_variables(aggregate_leaf(f->child.aggregate)));
     }
     bool negated;
-    std::uint32_t n = add_node(node_kind::leaf, intern_leaf(simple_leaf(f, negated)));
+    std::uint32_t n = add_node(node_kind::leaf, with_variables(simple_leaf(f, negated)));
     return negated ? add_node(node_kind::neg, n) : n;
 }
 

@@ -115,8 +115,6 @@ class translation {
     bool is_value_atom(const arithmetic_expression* left) const;
     static void spell(std::string& out, const number_range* r);
     static void spell(std::string& out, const object_value* v);
-    // Appends the variables that a clingo text holds, in order of first occurrence (repeats allowed).
-    void scan_variables(std::string_view text, std::vector<std::uint32_t>& vars);
 
     // Formula rules (rules.cpp).
     void translate_rule(const statement& s);
@@ -188,6 +186,9 @@ class translation {
         const void* p;
     };
     std::vector<spell_item> spell_stack_;
+    // The variables of the terms spelt since the leaf being built began, in written order (repeats
+    // allowed): the leaf's variables.
+    std::vector<std::uint32_t> spelt_vars_;
 
     // The rule being translated: its leaves (identical leaves share one id) and its tree.
     std::vector<leaf> leaves_;

@@ -76,6 +76,7 @@ void translation::spell(std::string& out, const arithmetic_expression* root) {
                 literal("(");
             } else if (t->is_variable) {
                 out += t->child.variable;
+                spelt_vars_.push_back(intern_variable(t->child.variable));
             } else {
                 spell(out, t->child.number_range);
             }
@@ -172,12 +173,6 @@ void each_word(std::string_view text, Word&& word) {
 }
 }  // namespace
 
-void translation::scan_variables(std::string_view text, std::vector<std::uint32_t>& vars) {
-    each_word(text, [&](std::string_view w) {
-        if (w[0] >= 'A' && w[0] <= 'Z') vars.push_back(intern_variable(w));
-        return false;
-    });
-}
 
 bool names_not(std::string_view text) {
     bool found = false;
