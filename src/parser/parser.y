@@ -56,9 +56,10 @@ static void grow_stacks(session& s, const char* message, State** states, Value**
     grow_stacks(s, message, states, values, locations, size, yyssa)
 
 /* Tokens reach the parser through the statement level, which notes where each statement begins.
-   For a checked model each lookahead is first tried on a copy of the stack's top, as the parser
-   would take it: the tokens that the state accepts are known only then, before the reductions that
-   an unacceptable token still causes (and that the default mode's messages depend on). */
+   For positioned messages the stack is noted as it is when each lookahead is read, and the
+   reductions after it save the states they write over (YYLLOC_DEFAULT): a syntax error then names
+   the tokens acceptable there, before the reductions that an unacceptable token still causes (and
+   that the default mode's messages depend on). */
 static int read_token(session& s, YYSTYPE* value, span* where, const void* bottom, const void* top);
 static void yyerror(const span* where, session& s, const char* message);
 #define yylex(value, where, s) read_token(s, value, where, yyss, yyssp)
@@ -70,6 +71,7 @@ static void yyerror(const span* where, session& s, const char* message);
         (current).begin = (n) ? YYRHSLOC(rhs, 1).begin : YYRHSLOC(rhs, 0).end; \
         (current).end = YYRHSLOC(rhs, n).end; \
         B.note_reduction(yyssp - yyss, (n)); \
+        if (s.opt.positioned && (n) > 0) s.parse.note_overwrite(yyssp - yyss - (n) + 1, yyssp[1 - (n)]); \
     } while (0)
 }
 
@@ -516,10 +518,6 @@ int next_token(session& s, YYSTYPE* value, span* where) {
 }
 }  // namespace
 
-/* Tokens reach the parser through the statement level, which notes where each statement begins.
-   For positioned messages each lookahead is first tried on a copy of the stack's top, as the parser
-   would take it: the tokens that the state accepts are known only then, before the reductions that
-   an unacceptable token still causes (and that the default mode's messages depend on). */
 static int read_token(session& s, YYSTYPE* value, span* where, const void* bottom, const void* top) {
     const yy_state_t* b = static_cast<const yy_state_t*>(bottom);
     const yy_state_t* t = static_cast<const yy_state_t*>(top);
@@ -529,28 +527,39 @@ static int read_token(session& s, YYSTYPE* value, span* where, const void* botto
     }
     session::parser_state& p = s.parse;
     p.previous_token = *where;
-    int token = next_token(s, value, where);
-    p.acceptable_count = -1;
-    yysymbol_kind_t kind = token <= 0 ? YYSYMBOL_YYEOF : YYTRANSLATE(token);
-    if (kind == YYSYMBOL_YYerror || would_shift(p.pushed, b, t, kind)) return token;
-    p.acceptable.clear();
+    p.read_bottom = b;
+    p.read_top = t - b;
+    p.overwritten.clear();
+    return next_token(s, value, where);
+}
+
+namespace {
+/* The tokens that the parser would have shifted, after the reductions they call for, with the stack
+   as it was when the lookahead was read; false when the lookahead itself would have been: the error
+   is then not the lookahead's. */
+bool acceptable_at_read(session& s, yysymbol_kind_t lookahead, yysymbol_kind_t* expected, int& n) {
+    session::parser_state& p = s.parse;
+    if (p.read_top < 0) return false;
+    const yy_state_t* bottom = static_cast<const yy_state_t*>(p.read_bottom);
+    std::vector<yy_state_t> stack(bottom, bottom + p.read_top + 1);
+    for (const auto& [position, state] : p.overwritten) stack[static_cast<std::size_t>(position)] = static_cast<yy_state_t>(state);
+    const yy_state_t* top = stack.data() + p.read_top;
+    if (would_shift(p.pushed, stack.data(), top, lookahead)) return false;
+    n = 0;
     for (int k = YYSYMBOL_YYEOF; k < YYNTOKENS; ++k) {
         if (k == YYSYMBOL_YYerror || k == YYSYMBOL_YYUNDEF) continue;
         yysymbol_kind_t other = static_cast<yysymbol_kind_t>(k);
-        if (would_shift(p.pushed, b, t, other)) p.acceptable.push_back(other);
+        if (would_shift(p.pushed, stack.data(), top, other)) expected[n++] = other;
     }
-    p.acceptable_count = static_cast<int>(p.acceptable.size());
-    return token;
+    return true;
 }
+}  // namespace
 
 /* The unexpected token and the tokens that would have been shifted instead, by their grammar names. */
 static int yyreport_syntax_error(const yypcontext_t* context, session& s) {
     yysymbol_kind_t expected[YYNTOKENS];
     int n = 0;
-    if (s.parse.acceptable_count >= 0) {
-        for (int i = 0; i < s.parse.acceptable_count; ++i)
-            expected[n++] = static_cast<yysymbol_kind_t>(s.parse.acceptable[static_cast<std::size_t>(i)]);
-    } else {
+    if (!s.opt.positioned || !acceptable_at_read(s, yypcontext_token(context), expected, n)) {
         n = yypcontext_expected_tokens(context, expected, YYNTOKENS);
         if (n < 0) n = 0;
     }

@@ -140,12 +140,20 @@ class session {
         // The parser's lookahead, for compaction, which puts back the text of a token read ahead.
         int* lookahead = nullptr;
         void* lookahead_value = nullptr;
-        // For positioned messages: the tokens acceptable where the last lookahead was rejected
-        // (-1: it was acceptable), the states a simulated reduction pushes, and the span of the
-        // token before the one read last.
-        std::vector<int> acceptable;
-        int acceptable_count = -1;
+        // For positioned messages, which name the tokens acceptable where the last lookahead was
+        // read: the stack's bottom and top then, the states that the reductions since have written
+        // over (at positions that only decrease, each with its state as it was), the states a
+        // simulated reduction pushes, and the span of the token before the one read last.
+        const void* read_bottom = nullptr;
+        std::ptrdiff_t read_top = -1;
+        std::vector<std::pair<std::ptrdiff_t, int>> overwritten;
         std::vector<int> pushed;
         span previous_token{0, 0};
+
+        void note_overwrite(std::ptrdiff_t position, int state) {
+            if (position < 0 || position > read_top) return;
+            if (!overwritten.empty() && overwritten.back().first <= position) return;  // saved already
+            overwritten.emplace_back(position, state);
+        }
     } parse;
 };
