@@ -21,25 +21,37 @@ import xml.etree.ElementTree as ET
 TOP = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 
 SCAN_ONLY = r'''
+#include <fcntl.h>
 #include <cstdio>
 #include "parser/modasp.h"
-#include "support/arena.h"
-extern FILE* yyin;
+#include "scanner/scanner.h"
+#include "session/session.h"
 int main(int, char** argv) {
-    yyin = std::fopen(argv[1], "r");
+    output out(1);
+    session s(translation_options{}, out);
+    s.scan.in.fd = ::open(argv[1], O_RDONLY);
+    scanner_open(s);
+    YYSTYPE value;
     long tokens = 0;
     // The token texts live in the statement arena: give it back now and then, as the parser does.
-    while (yylex() > 0)
-        if ((++tokens & 1023) == 0) statement_arena.reset();
+    while (scan_token(&value, s.scan.scanner) > 0)
+        if ((++tokens & 1023) == 0) s.statement_arena.reset();
     std::printf("%ld tokens\n", tokens);
 }
 '''
 
 PARSE_ONLY = r'''
-#include <cstdio>
-extern FILE* yyin;
-int yyparse();
-int main(int, char** argv) { yyin = std::fopen(argv[1], "r"); return yyparse(); }
+#include <fcntl.h>
+#include "scanner/scanner.h"
+#include "session/session.h"
+int yyparse(session& s);
+int main(int, char** argv) {
+    output out(1);
+    session s(translation_options{}, out);
+    s.scan.in.fd = ::open(argv[1], O_RDONLY);
+    scanner_open(s);
+    return yyparse(s);
+}
 '''
 
 
@@ -54,10 +66,17 @@ def strip_actions(grammar_path, work):
     with open(grammar_path) as f:
         source = f.read()
     union = re.search(r"\n%union \{.*?\n\}", source, re.S)
-    # Locations as the real parser tracks them: the scanner's statement level sets them.
-    out = ['%locations\n%define api.location.type {span}\n',
-           '%code requires {\n#include "parser/records.h"\n#define YYLTYPE_IS_TRIVIAL 1\n}\n',
-           "%code {\nint yylex();\nvoid yyerror(const char*);\n#define YYMAXDEPTH (PTRDIFF_MAX / 64)\n"
+    # Locations as the real parser tracks them, and the same pure parser over the same reentrant
+    # scanner, whose state is a session's.
+    out = ['%locations\n%define api.location.type {span}\n%define api.pure full\n',
+           '%parse-param {session& s}\n%lex-param {session& s}\n',
+           '%code requires {\n#include "parser/records.h"\nclass session;\n#define YYLTYPE_IS_TRIVIAL 1\n}\n',
+           '%code {\n#include "session/session.h"\nint scan_token(YYSTYPE* value, void* scanner);\n'
+           "static long tokens = 0;\n"
+           "static int yylex(YYSTYPE* value, span* where, session& s) {\n"
+           "    int t = scan_token(value, s.scan.scanner);\n    *where = s.last_match();\n"
+           "    if ((++tokens & 1023) == 0) s.statement_arena.reset();\n    return t;\n}\n"
+           "static void yyerror(const span*, session&, const char*) {}\n#define YYMAXDEPTH (PTRDIFF_MAX / 64)\n"
            "#define YYLLOC_DEFAULT(current, rhs, n) do { (current).begin = (n) ? YYRHSLOC(rhs, 1).begin : "
            "YYRHSLOC(rhs, 0).end; (current).end = YYRHSLOC(rhs, n).end; } while (0)\n}\n",
            union.group(0) + "\n"]
@@ -75,7 +94,7 @@ def strip_actions(grammar_path, work):
             continue
         rhs = [s.text for s in r.find("rhs") if s.tag == "symbol"]
         out.append(f"{lhs} : {' '.join(rhs)} ;\n")
-    out.append("%%\nvoid yyerror(const char*) {}\n")
+    out.append("%%\n")
     return "".join(out)
 
 
@@ -85,7 +104,7 @@ def build_variants(build):
     work = os.path.join(build, "split")
     os.makedirs(work, exist_ok=True)
     flags = ["-O2", "-std=c++20", "-w", "-I", os.path.join(TOP, "src"), "-I", os.path.join(build, "generated")]
-    core = os.path.join(build, "libmodasp_core.a")
+    core = os.path.join(build, "libmodasp.a")
     stripped = strip_actions(os.path.join(TOP, "src", "parser", "parser.y"), work)
     with open(os.path.join(work, "grammar.y"), "w") as f:
         f.write(stripped)
