@@ -8,8 +8,9 @@
 It builds a release binary (unless --modasp is given), generates the inputs (cached in the build folder,
 regenerated when bench/generate.py changes), checks that each one translates with status 0, no message
 on standard error and no error line on standard output, then times modasp and `wc -w` on the same file
-(best of --runs runs each, more for very short runs; output to /dev/null; LC_ALL=C for both), and
-reports wall time, MB/s, peak RSS of the child, RSS/input, output size and the time ratio to `wc -w`.
+(best of --runs runs each, more for very short runs; output to /dev/null; LC_ALL=C for both; every run
+pinned to one core, --cpu), and reports wall time, MB/s, peak RSS of the child, RSS/input, output size
+and the time ratio to `wc -w`, then the same input with --clingo and with --check.
 The table goes to standard output and to bench/results.md; the plot to bench/results.png (gnuplot).
 MB means 10^6 bytes throughout.
 """
@@ -44,8 +45,12 @@ TARGET_FLOOR = 1.5          # rules-heavy model over the same grammar and scanne
 TARGET_RSS_SLACK = 16 * MB  # peak RSS at most output + input + this
 TARGET_RSS_CONSTANTS = 5.0  # the constants shape, whose output is about 4x its input: RSS/input
 TARGET_NEST_BYTES = 40      # nesting shapes: peak RSS per level
-TARGET_CLINGO_TIME = 2.0   # --clingo over the default mode, rules-heavy model
-TARGET_CLINGO_RSS = 3.0    # --clingo peak RSS over the input
+TARGET_CLINGO_TIME = 1.5    # --clingo (default warnings) over the default mode, rules-clingo
+TARGET_CLINGO_RSS = 3.0     # --clingo peak RSS over the input, rules-clingo
+TARGET_CHECK_TIME = 1.5     # --check over the default mode, rules-clingo
+TARGET_CHECK_RSS = 2.0      # --check peak RSS over the input, rules-clingo
+TARGET_STATEMENT_RSS = 4.0  # --clingo and --check peak RSS over the input, one huge statement
+STATEMENT_SHAPES = ("objects", "conjunction")
 
 
 def parse_list(text, conv):
@@ -160,21 +165,22 @@ def run_once(cmd, timeout):
     return wall, rc, False
 
 
-def best_of(cmd, runs, timeout):
-    """Best wall time over at least `runs` runs (up to 20 while they add up to less than a second)."""
+def best_of(cmd, runs, timeout, ok=(0,)):
+    """Best wall time over at least `runs` runs (up to 20 while they add up to less than a second);
+    an exit status outside `ok` is a failure."""
     times = []
     while True:
         wall, rc, timed_out = run_once(cmd, timeout)
         if timed_out:
             return None, "timeout after %g s" % timeout
-        if rc != 0:
+        if rc not in ok:
             return None, "status %d" % rc
         times.append(wall)
         if len(times) >= runs and (sum(times) >= 1.0 or len(times) >= 20):
             return min(times), None
 
 
-def peak_rss(cmd, timeout):
+def peak_rss(cmd, timeout, ok=(0,)):
     """Peak resident set of cmd in bytes, as GNU time reports it for its own child.
 
     The child is started by GNU time, not by this process, because the peak that the kernel reports
@@ -189,9 +195,17 @@ def peak_rss(cmd, timeout):
             proc.wait()
             return None, "timeout after %g s" % timeout
         text = out.read().strip().splitlines()
-    if rc != 0:
+    if rc not in ok:
         return None, "status %d" % rc
     return int(text[-1]) * 1024, None
+
+
+def time_and_rss(cmd, args, ok=(0,)):
+    """(best time, peak RSS, None), or (None, None, problem)."""
+    t, problem = best_of(cmd, args.runs, args.timeout, ok)
+    if not problem:
+        rss, problem = peak_rss(cmd, args.timeout, ok)
+    return (None, None, problem) if problem else (t, rss, None)
 
 
 def check_translation(modasp, path, timeout):
@@ -241,21 +255,20 @@ def measure(modasp, shape, size, path, args):
         while f.read(1 << 24):
             pass
     wc_time, wc_problem = best_of(["wc", "-w", path], args.runs, args.timeout)
-    t, problem = best_of([modasp, path], args.runs, args.timeout)
-    floor, floor_problem = best_of([args.floor, path], args.runs, args.timeout) if args.floor else (None, "none")
-    if not problem:
-        rss, problem = peak_rss([modasp, path], args.timeout)
+    t, rss, problem = time_and_rss([modasp, path], args)
+    floor, floor_problem = best_of([args.floor, path], args.runs, args.timeout) if args.floor else (None, "not built")
     if problem:
         row["problem"] = problem
         return row
-    row.update(time=t, rss=rss, wc=wc_time if not wc_problem else None, floor=None if floor_problem else floor)
-    # The same input in clingo mode (warnings off: their text is not what is measured).
-    clingo = [modasp, "--clingo", "--warn=none", path]
-    ct, cproblem = best_of(clingo, args.runs, args.timeout)
-    if not cproblem:
-        crss, cproblem = peak_rss(clingo, args.timeout)
-    row.update(clingo_time=None if cproblem else ct, clingo_rss=None if cproblem else crss,
-               clingo_problem=cproblem)
+    row.update(time=t, rss=rss, wc=wc_time if not wc_problem else None, floor=None if floor_problem else floor,
+               floor_problem=floor_problem)
+    # The same input in clingo mode, with its default warnings (to /dev/null) and with none.
+    row["clingo_time"], row["clingo_rss"], row["clingo_problem"] = time_and_rss([modasp, "--clingo", path], args)
+    if row["clingo_time"]:
+        row["quiet_time"], _ = best_of([modasp, "--clingo", "--warn=none", path], args.runs, args.timeout)
+    # Checked only: a model with warnings ends with status 1, which is no failure here.
+    row["check_time"], row["check_rss"], row["check_problem"] = time_and_rss([modasp, "--check", path], args,
+                                                                             ok=(0, 1))
     return row
 
 
@@ -281,7 +294,16 @@ def fmt(x, digits=2):
 
 COLUMNS = ["shape", "size", "input MB", "time s", "MB/s", "peak RSS MB", "RSS/input", "output MB",
            "wc -w s", "time/wc", "no-action parse s", "time/parse", "--clingo s", "--clingo/default",
-           "--clingo RSS/input"]
+           "--clingo RSS/input", "--clingo --warn=none s", "--check s", "--check/default", "--check RSS/input"]
+
+
+def mode_cells(r, mode):
+    """Time, time over the default mode and RSS/input of --clingo or --check on the row's input."""
+    t = r.get(mode + "_time")
+    if t:
+        return [fmt(t, 3), fmt(t / r["time"]), fmt(r[mode + "_rss"] / r["in_bytes"])]
+    problem = r.get(mode + "_problem")
+    return [("refused: " if problem == "status 1" else "FAILED: ") + str(problem), "", ""]
 
 
 def table_rows(rows):
@@ -289,16 +311,13 @@ def table_rows(rows):
     for r in rows:
         in_mb = r["in_bytes"] / MB
         if r["problem"]:
-            out.append([r["shape"], size_label(r), fmt(in_mb), "FAILED: " + r["problem"]] + [""] * 11)
+            out.append([r["shape"], size_label(r), fmt(in_mb), "FAILED: " + r["problem"]] + [""] * (len(COLUMNS) - 4))
             continue
-        ct = r.get("clingo_time")
-        clingo = [fmt(ct, 3), fmt(ct / r["time"]), fmt(r["clingo_rss"] / r["in_bytes"])] if ct else \
-            [("refused: " if r.get("clingo_problem") == "status 1" else "FAILED: ") + str(r.get("clingo_problem")),
-             "", ""]
         out.append([r["shape"], size_label(r), fmt(in_mb), fmt(r["time"], 3), fmt(in_mb / r["time"]),
                     fmt(r["rss"] / MB), fmt(r["rss"] / r["in_bytes"]), fmt(r["out_bytes"] / MB),
                     fmt(r["wc"], 3), fmt(r["time"] / r["wc"]) if r["wc"] else "-",
-                    fmt(r["floor"], 3), fmt(r["time"] / r["floor"]) if r["floor"] else "-"] + clingo)
+                    fmt(r["floor"], 3), fmt(r["time"] / r["floor"]) if r["floor"] else "-"] +
+                   mode_cells(r, "clingo") + [fmt(r.get("quiet_time"), 3)] + mode_cells(r, "check"))
     return out
 
 
@@ -327,14 +346,19 @@ def targets(rows, lin):
         checks.append(("linear time, %s (%s over %s)" % (shape, hi, lo), t_ratio, TARGET_LINEAR, "x"))
     for r in rows:
         if r["problem"]:
-            checks.append(("translates: %s %s" % (r["shape"], size_label(r)), None, None, r["problem"]))
-    rules = [r for r in rows if r["shape"] == "rules" and not r["problem"] and r["wc"]]
-    if rules:
-        big = max(rules, key=lambda r: r["size"])
-        checks.append(("rules %s at most 4x wc -w" % size_label(big), big["time"] / big["wc"], TARGET_WC, "x"))
-    if rules and big.get("floor"):
-        checks.append(("rules %s at most 1.5x the parse with no actions" % size_label(big),
-                       big["time"] / big["floor"], TARGET_FLOOR, "x"))
+            checks.append(("translates: %s %s" % (r["shape"], size_label(r)), None, None,
+                           "FAILED (%s)" % r["problem"]))
+    for shape in ("rules", "rules-clingo"):
+        big = largest(rows, shape)
+        if not big:
+            continue
+        if shape == "rules" and big["wc"]:
+            checks.append(("rules %s at most 4x wc -w" % size_label(big), big["time"] / big["wc"], TARGET_WC, "x"))
+        name = "%s %s at most 1.5x the parse with no actions" % (shape, size_label(big))
+        if big["floor"]:
+            checks.append((name, big["time"] / big["floor"], TARGET_FLOOR, "x"))
+        else:
+            checks.append((name, None, None, "not measured (the parse with no actions: %s)" % big["floor_problem"]))
     for r in rows:
         if r["problem"]:
             continue
@@ -357,14 +381,35 @@ def targets(rows, lin):
             checks.append(("--clingo linear time, %s (%s over %s)" % (shape, size_label(good[-1]),
                                                                      size_label(good[0])),
                            per[-1] / per[0], TARGET_LINEAR, "x"))
-    clingo_rules = [r for r in rows if r["shape"] == "rules-clingo" and not r["problem"] and r.get("clingo_time")]
-    if clingo_rules:
-        big = max(clingo_rules, key=lambda r: r["size"])
-        checks.append(("--clingo at most 2x the default, rules-clingo %s" % size_label(big),
-                       big["clingo_time"] / big["time"], TARGET_CLINGO_TIME, "x"))
-        checks.append(("--clingo peak RSS at most 3x input, rules-clingo %s" % size_label(big),
-                       big["clingo_rss"] / big["in_bytes"], TARGET_CLINGO_RSS, "x"))
+    big = largest(rows, "rules-clingo")
+    if big:
+        checks.append(mode_target(big, "clingo", "time", TARGET_CLINGO_TIME))
+        checks.append(mode_target(big, "clingo", "rss", TARGET_CLINGO_RSS))
+        checks.append(mode_target(big, "check", "time", TARGET_CHECK_TIME))
+        checks.append(mode_target(big, "check", "rss", TARGET_CHECK_RSS))
+    for shape in STATEMENT_SHAPES:
+        big = largest(rows, shape)
+        if big:
+            checks.append(mode_target(big, "clingo", "rss", TARGET_STATEMENT_RSS))
+            checks.append(mode_target(big, "check", "rss", TARGET_STATEMENT_RSS))
     return checks
+
+
+def largest(rows, shape):
+    good = [r for r in rows if r["shape"] == shape and not r["problem"]]
+    return max(good, key=lambda r: r["size"]) if good else None
+
+
+def mode_target(r, mode, what, limit):
+    """A target on --clingo or --check at row r: its time over the default mode's, or its RSS over the input."""
+    name = "--clingo (default warnings)" if mode == "clingo" else "--check"
+    name += (" at most %gx the default mode's time" if what == "time" else " peak RSS at most %gx input") % limit
+    name += ", %s %s" % (r["shape"], size_label(r))
+    t = r[mode + "_time"]
+    if t is None:
+        return name, None, None, ("refused (%s)" if r[mode + "_problem"] == "status 1" else "FAILED (%s)") % \
+            r[mode + "_problem"]
+    return name, t / r["time"] if what == "time" else r[mode + "_rss"] / r["in_bytes"], limit, "x"
 
 
 def markdown_table(header, rows):
@@ -386,8 +431,8 @@ def text_table(header, rows):
 def check_rows(checks):
     out = []
     for name, value, limit, unit in checks:
-        if value is None:
-            out.append([name, "-", "-", "FAILED (" + unit + ")"])
+        if value is None:  # not measured: the unit says why
+            out.append([name, "-", "-", unit])
         else:
             out.append([name, fmt(value) + unit, fmt(limit) + unit, "met" if value <= limit else "NOT met"])
     return out
@@ -490,6 +535,8 @@ def main(argv=None):
     ap.add_argument("--md", default=os.path.join(HERE, "results.md"), help="table file (default bench/results.md)")
     ap.add_argument("--timeout", type=float, default=900, help="seconds allowed per run (default 900)")
     ap.add_argument("--mem-limit-gb", type=float, default=16, help="address-space limit of the runs in GiB, 0 for none (default 16)")
+    ap.add_argument("--cpu", type=int, default=2, help="the one core that every measured run is pinned to, "
+                    "as taskset -c CPU does; -1: not pinned (default 2)")
     args = ap.parse_args(argv)
 
     if args.quick:
@@ -504,6 +551,8 @@ def main(argv=None):
     sizes = [int(float(x) * MB) for x in args.sizes.split(",") if x.strip()]
     depths = parse_list(args.depths, depth_value)
 
+    # The commit that is built: the checkout may move on while the run goes on.
+    commit = git_describe()
     if args.modasp:
         modasp = os.path.abspath(args.modasp)
     else:
@@ -513,12 +562,23 @@ def main(argv=None):
     args.floor = None
     if os.path.exists(os.path.join(args.build_dir, "libmodasp_core.a")):
         log("building the parse with no actions")
-        args.floor = os.path.join(split.build_variants(os.path.abspath(args.build_dir)), "parse_only")
+        try:
+            args.floor = os.path.join(split.build_variants(os.path.abspath(args.build_dir)), "parse_only")
+        except subprocess.CalledProcessError:
+            pass
+    if not args.floor:
+        log("bench/split.py built no parse with no actions from %s: it is not timed" % shown_path(args.build_dir))
     inputs = os.path.abspath(args.inputs or os.path.join(args.build_dir, "bench-inputs"))
     os.makedirs(inputs, exist_ok=True)
     if not os.access(GNU_TIME, os.X_OK):
         ap.error("%s is needed for the peak RSS (apt-get install time)" % GNU_TIME)
     set_memory_limit(args.mem_limit_gb)
+    if args.cpu >= 0:
+        if args.cpu not in os.sched_getaffinity(0):
+            ap.error("--cpu %d: not a core this process may run on" % args.cpu)
+        # After the builds: every run from here on inherits it, GNU time's child too.
+        os.sched_setaffinity(0, {args.cpu})
+        log("every run pinned to CPU %d" % args.cpu)
 
     rows = []
     for shape in shapes:
@@ -556,13 +616,15 @@ def main(argv=None):
     md = []
     md.append("# Benchmark results\n")
     md.append("Command: `%s`  " % command_line(argv))
-    md.append("Date: %s; commit %s  " % (datetime.date.today().isoformat(), git_describe()))
+    md.append("Date: %s; commit %s  " % (datetime.date.today().isoformat(), commit))
     md.append("Machine: %s, %s logical CPUs, %s memory, Linux %s  " % (info["cpu"], info["nproc"], info["mem"],
                                                                        info["kernel"]))
-    md.append("Times are wall-clock seconds, best of at least %d runs (more for runs under a second in total), "
-              "output to /dev/null, `LC_ALL=C`; peak RSS is modasp's maximum resident set as GNU time reports it, "
-              "from one more run; "
-              "MB = 10^6 bytes.\n" % args.runs)
+    md.append("%s; times are wall-clock seconds, best of at least %d runs (more for runs under a second in "
+              "total), output to /dev/null (standard error too), `LC_ALL=C`; peak RSS is modasp's maximum resident "
+              "set as GNU time reports it, from one more run; `--clingo` with its default warnings, `--check` with "
+              "status 0 or 1 (1: warnings); MB = 10^6 bytes.\n"
+              % ("One core: every measured run pinned to CPU %d (as `taskset -c %d`)" % (args.cpu, args.cpu)
+                 if args.cpu >= 0 else "Not pinned to a core", args.runs))
     md.append(markdown_table(COLUMNS, body) + "\n")
     md.append("Linearity (1.0 = perfectly linear; the RSS ratio at small sizes is dominated by the "
               "process's fixed footprint):\n")
