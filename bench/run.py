@@ -560,7 +560,7 @@ def main(argv=None):
         modasp = os.path.abspath(build(args.build_dir))
     # The floor: the same grammar and scanner with no actions, built beside the release build.
     args.floor = None
-    if os.path.exists(os.path.join(args.build_dir, "libmodasp_core.a")):
+    if os.path.exists(os.path.join(args.build_dir, "libmodasp.a")):
         log("building the parse with no actions")
         try:
             args.floor = os.path.join(split.build_variants(os.path.abspath(args.build_dir)), "parse_only")

@@ -38,12 +38,13 @@ struct translation_options {
 class consumer {
   public:
     virtual ~consumer() = default;
-    // Called once per statement, when its text is complete and before its records are recycled.
+    // Called once per statement, when it is complete and before its records are recycled.
     virtual void statement(const ::statement& s) = 0;
     // Called when the whole input has been parsed (not after a syntax error), before the default
     // program is printed.
     virtual void end_of_input() {}
-    // Called after the run, whatever became of it.
+    // Called after the parse, whatever became of it (not when the run itself fails, as when
+    // memory runs out).
     virtual void finish() {}
 };
 
