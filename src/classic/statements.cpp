@@ -46,14 +46,10 @@ statement* classic_builder::finish(statement_kind kind, span where, text_t text)
 }
 
 statement* classic_builder::recycle(statement* st, bool ahead) {
-    for (consumer* c : s_.consumers) c->statement(*st);
-    st->child.rule = nullptr;
-    // Not kept, the text lives in the arena that is about to be recycled.
+    s_.statement_done(*st, ahead);
+    // Not kept, the text lived in the arena just recycled.
     if (!s_.opt.print_program) st->text = nullptr;
-    // The statement's records are read by no one any more: recycle them, unless the parser already
-    // holds the next token, whose text lives in the same arena.
     compaction_reset();
-    s_.statement_finished(ahead);
     return st;
 }
 

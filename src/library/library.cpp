@@ -77,6 +77,8 @@ class forwarder : public message_sink {
         classic_.take(m);
         to_.take(public_of(m, file_));
     }
+    // A diagnostic carries no excerpt: format takes it from the source.
+    bool wants_excerpt(const message&) const override { return false; }
 
   private:
     message_printer classic_;

@@ -65,9 +65,7 @@ statement* tree_builder::finish(statement_kind kind, span where) {
 
 namespace {
 statement* recycle(session& s, statement* st, bool ahead) {
-    for (consumer* c : s.consumers) c->statement(*st);
-    st->child.rule = nullptr;
-    s.statement_finished(ahead);
+    s.statement_done(*st, ahead);
     return st;
 }
 }  // namespace

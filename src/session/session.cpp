@@ -42,7 +42,9 @@ text_token* session::text_token_of(const char* bytes, std::size_t size, text_kin
     return t;
 }
 
-void session::statement_finished(bool ahead) {
+void session::statement_done(::statement& st, bool ahead) {
+    for (consumer* c : consumers) c->statement(st);
+    st.child.rule = nullptr;
     if (!ahead) {
         statement_arena.reset();
         scan.at_statement_start = true;

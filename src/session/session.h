@@ -125,9 +125,9 @@ class session {
             scan.at_statement_start = false;
         }
     }
-    // A statement's readers have seen it: its records are recycled, unless the parser already
-    // holds the next token (ahead), whose text lives with them.
-    void statement_finished(bool ahead);
+    // A statement is complete: its readers see it, then its records are recycled, unless the
+    // parser already holds the next token (ahead), whose text lives with them.
+    void statement_done(::statement& st, bool ahead);
     // The span of the last match, and its text.
     span last_match() const;
     std::string_view last_text() const;

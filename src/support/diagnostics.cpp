@@ -188,7 +188,7 @@ std::string format_with_excerpt(const message& m, std::string_view file, std::st
 }
 
 void diagnostics::add(message m) {
-    if (keep_source && m.excerpt.empty())
+    if (keep_source && m.excerpt.empty() && (!sink_ || sink_->wants_excerpt(m)))
         m.excerpt = source.excerpt_at(m.where.line, m.where.column, m.where.end_column);
     if (m.level == severity::warning)
         ++warnings_given_;
@@ -242,6 +242,11 @@ void message_printer::take(const message& m) {
     }
     err_->write(format_with_excerpt(m, file_name_, m.excerpt));
     err_->flush();
+}
+
+bool message_printer::wants_excerpt(const message& m) const {
+    if (!m.classic.empty() || !err_ || quiet_ || m.where.line == 0) return false;
+    return !m.has_class || counts_[index(m.cls)] < static_cast<std::size_t>(warning_limit);
 }
 
 void message_printer::finish() {

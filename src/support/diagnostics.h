@@ -130,6 +130,8 @@ class message_sink {
   public:
     virtual ~message_sink() = default;
     virtual void take(const message& m) = 0;
+    // Whether take will show the message's excerpt: it is worked out only then.
+    virtual bool wants_excerpt(const message&) const { return true; }
 };
 
 // The messages of one run: collected, counted, and passed to a sink as they come.
@@ -177,6 +179,7 @@ class message_printer : public message_sink {
     message_printer(output* out, output* err, std::string file_name)
         : out_(out), err_(err), file_name_(std::move(file_name)) {}
     void take(const message& m) override;
+    bool wants_excerpt(const message& m) const override;
     void finish();
     // Messages are counted but not written while quiet (for the fuzz target).
     void set_quiet(bool q) { quiet_ = q; }
