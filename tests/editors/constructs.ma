@@ -18,3 +18,5 @@ q :- not r. #END_ASP. still raw
 #END_ASP.
 #BEGIN_ASP#END_ASP.
 x [ y ] ! ?.
+:- sorts room; % rooms
+  hall >> room.

@@ -40,6 +40,10 @@ syntax match modaspSort     "\<[a-z][A-Za-z0-9_]*" contained
 syntax match modaspSupersort "\<[a-z][A-Za-z0-9_]*\s*>>\s*[a-z][A-Za-z0-9_]*" contains=modaspSupersortOp,modaspSortName
 syntax match modaspSupersortOp ">>" contained
 syntax match modaspSortName "\<[a-z][A-Za-z0-9_]*" contained
+" Every name of a sort declaration is a sort, up to its period (which stays a period), whatever the
+" lines it spans.
+syntax region modaspSortList matchgroup=modaspDeclaration start=":-\s*sorts\>" end="\.\@=" keepend
+      \ contains=modaspSortName,modaspSupersortOp,modaspComment
 
 " Aggregates: the braces and the bounds written before and after them.
 syntax match modaspBound    "\<\([0-9]\+\|[a-z][A-Za-z0-9_]*\)\ze\s*{"
