@@ -34,6 +34,7 @@ HELP = (b"\n-p for partial functions (Cabalar / Balduccini semantics)\n"
         b"-d for debug mode\n"
         b"-s for translation into SMT rather than ASP (incomplete)\n"
         b"-h for help (this menu)\n\n")
+MORE_OPTIONS = b"modasp: more options: --clingo, --solve, --check, --warn, --json, --version; see man modasp\n"
 OUT_OF_MEMORY = b"modasp: out of memory\n"
 INT_MAX = 2147483647
 
@@ -801,7 +802,7 @@ for name, args, unknown in [
     @case(name)
     def unknown_option(ctx, args=args, unknown=unknown):
         ctx.write("input", b"p.\n")
-        expect(ctx.run(args), HELP, f"modasp: unrecognised option '{unknown}'\n".encode(), 2)
+        expect(ctx.run(args), HELP, f"modasp: unrecognised option '{unknown}'\n".encode() + MORE_OPTIONS, 2)
 
 
 # Under an address-space limit: a clean end with status 2, and never a partial program.

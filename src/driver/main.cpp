@@ -63,8 +63,14 @@ class command_line {
     bool unrecognised(const char* arg) {
         display_help(out_);
         error_line(std::string("modasp: unrecognised option '") + arg + "'");
+        more_options();
         status_ = 2;
         return false;
+    }
+    // The help text names only the options of the classic translator; standard error names the
+    // others, so that whoever asks for help learns that they exist.
+    void more_options() {
+        error_line("modasp: more options: --clingo, --solve, --check, --warn, --json, --version; see man modasp");
     }
 
     output& out_;
@@ -128,6 +134,7 @@ bool command_line::read(int argc, char** argv, command& c) {
             for (++i; i < argc; ++i) c.solving.solver_args.push_back(argv[i]);
         } else if (std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0) {
             display_help(out_);
+            more_options();
             return false;
         } else if (std::strcmp(arg, "--version") == 0) {
             out_.write("modasp " MODASP_VERSION "\n");
