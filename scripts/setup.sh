@@ -33,6 +33,7 @@ fuzzer_links || need+=(libclang-rt-dev)
 command -v groff >/dev/null || need+=(groff)
 command -v man >/dev/null || need+=(man-db)
 command -v vim >/dev/null || need+=(vim)
+[ -e /usr/share/bash-completion/bash_completion ] || need+=(bash-completion)
 command -v node >/dev/null || need+=(nodejs)
 command -v npm >/dev/null || need+=(npm)
 if [ ${#need[@]} -gt 0 ]; then

@@ -13,8 +13,13 @@ touch model_a.ma model_b.ma model.lp notes.txt
 status=0
 # complete WORDS... : runs the completion function as bash would on the command line WORDS, the
 # last word being the one under the cursor, and prints the candidates sorted, one a line.
+# The words are split as readline splits them when "=" is not a word break; the interactive test
+# (bash_interactive.py) covers readline's default, which splits at "=".
+COMP_WORDBREAKS=${COMP_WORDBREAKS//=/}
 complete_line() {
     COMP_WORDS=("$@")
+    COMP_LINE="$*"
+    COMP_POINT=${#COMP_LINE}
     COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
     COMPREPLY=()
     _modasp modasp "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD-1]}"
