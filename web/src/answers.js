@@ -52,6 +52,10 @@ function constantTable(name, rows) {
   return table;
 }
 
+// Past this many answer sets the page shows only the count: the tables of thousands would keep
+// the page busy for long.
+export const shownAnswers = 200;
+
 export function renderAnswers(pane, answers, status, interrupted) {
   pane.replaceChildren();
   const summary = element("p", undefined, "summary");
@@ -62,7 +66,7 @@ export function renderAnswers(pane, answers, status, interrupted) {
     `${answers.result}${interrupted ? " (stopped)" : ""} · ` +
     `${answers.models}${answers.more ? "+" : ""} answer set${answers.models === 1 ? "" : "s"} · exit status ${status}`;
   pane.appendChild(summary);
-  answers.answers.forEach((answer, k) => {
+  answers.answers.slice(0, shownAnswers).forEach((answer, k) => {
     const section = element("section", undefined, "answer");
     section.dataset.answer = String(k + 1);
     section.appendChild(element("h3", `Answer ${k + 1}`));
@@ -96,4 +100,6 @@ export function renderAnswers(pane, answers, status, interrupted) {
     if (answer.costs) section.appendChild(element("p", `Optimization: ${answer.costs.join(" ")}`, "costs"));
     pane.appendChild(section);
   });
+  const hidden = answers.answers.length - shownAnswers;
+  if (hidden > 0) pane.appendChild(element("p", `… and ${hidden} more answer sets, not shown.`, "more"));
 }

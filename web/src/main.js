@@ -94,6 +94,7 @@ async function check() {
   if (serial !== checkSerial) return;
   showDiagnostics(result.diagnostics.map((d) => d.message).join(""), result.status);
   view.dispatch(setDiagnostics(view.state, editorDiagnostics(result.diagnostics)));
+  done("checks");
   return result;
 }
 function showDiagnostics(text, status) {
@@ -141,6 +142,7 @@ async function translate() {
   showDiagnostics(clingo.result.diagnostics.map((d) => d.message).join(""), clingo.result.status);
   setStatus(`Translated (exit status ${classic.result.status} / ${clingo.result.status}).`);
   show("classic");
+  done("translations");
 }
 
 // ---- Solving: the clingo program with --solve's arguments, clingo in its worker.
@@ -157,6 +159,13 @@ function solverArgs() {
 
 async function solve() {
   if (solving) return;
+  try {
+    await solveModel();
+  } finally {
+    done("solves");
+  }
+}
+async function solveModel() {
   const text = model();
   const f = flags();
   const models = Math.max(0, parseInt($("models").value, 10) || 0);
@@ -220,8 +229,13 @@ function stop() {
   solver.terminate();
   solver = null;
   const found = solving.witnesses;
+  // As clingo reports an interrupted search: satisfiable once an answer set was found.
   solving.resolve({
-    result: { Result: "UNKNOWN", Models: { Number: found.length, More: "yes" }, Call: [{ Witnesses: found }] },
+    result: {
+      Result: found.length ? "SATISFIABLE" : "UNKNOWN",
+      Models: { Number: found.length, More: "yes" },
+      Call: [{ Witnesses: found }],
+    },
     interrupted: true,
   });
 }
@@ -233,6 +247,11 @@ function show(name) {
     tab.setAttribute("aria-selected", on ? "true" : "false");
     $(`pane-${tab.dataset.tab}`).hidden = !on;
   }
+}
+// Each finished check, translation and solve counts on the page's body (data-checks, ...), which
+// is how the tests know that one is over.
+function done(what) {
+  document.body.dataset[what] = String(Number(document.body.dataset[what] || 0) + 1);
 }
 function setStatus(text) {
   $("status").textContent = text;
@@ -280,7 +299,7 @@ function fromFragment() {
 }
 async function share() {
   const link = shareLink();
-  history.replaceState(null, "", link);
+  window.history.replaceState(null, "", link);
   $("share-link").value = link;
   $("share-link").hidden = false;
   $("share-link").select();
