@@ -4,10 +4,11 @@
 // comes as bytes, and the answer is a buffer that the caller frees, its size written to *size.
 //
 //   modasp_translate(model, length, mode, flags, size)
-//       mode 0 the default program, 1 the clingo program, 2 the check alone. The document:
-//       {"status": N, "output": TEXT, "diagnostics": [{"line", "column", "end_line", "end_column",
-//        "severity", "class", "text", "message"}]}, where "message" is the text the command line
-//       prints for it (position, excerpt), and "output" what it prints on standard output.
+//       mode 0 the default program, 1 the clingo program (--clingo), 2 the check alone (--check).
+//       The document: {"status": N, "output": TEXT, "messages": TEXT, "diagnostics": [{"line",
+//       "column", "end_line", "end_column", "severity", "class", "text"}]}: "output" is what the
+//       command line prints on standard output, "messages" what it prints on standard error, and
+//       "diagnostics" every message with its position, for the editor's marks.
 //   modasp_prepare(model, length, flags, models, solver_args, size)
 //       What --solve=MODELS -- ARGS gives the solver (solver_args: one argument a line):
 //       {"status": N, "messages": TEXT, "program": TEXT, "arguments": [...]}; "messages" is what the
@@ -29,7 +30,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "modasp/modasp.hpp"
 #include "session/run.h"
 #include "solve/solve.h"
 #include "support/diagnostics.h"
@@ -43,79 +43,104 @@ constexpr const char* model_name = "model.ma";
 
 enum flag : int { partial = 1, weak_typing = 2, show_types = 4, eql_atoms = 8 };
 
-modasp::options options_of(int mode, int flags) {
-    modasp::options o;
-    o.mode = mode == 1 ? modasp::mode::clingo : mode == 2 ? modasp::mode::check : modasp::mode::classic;
-    o.partial = flags & partial;
-    o.weak_typing = flags & weak_typing;
-    o.show_types = flags & show_types;
-    o.eql_atoms = flags & eql_atoms;
-    return o;
+// A JSON string. A model may have many thousands of messages, and its program megabytes: the
+// documents with them are written here directly, which takes a fraction of building them as
+// values first. Bytes that are not valid UTF-8 cannot come from the page, which hands over UTF-8.
+void append_string(std::string& o, std::string_view text) {
+    static constexpr char hex[] = "0123456789abcdef";
+    o += '"';
+    for (char ch : text) {
+        auto c = static_cast<unsigned char>(ch);
+        if (c == '"' || c == '\\') {
+            o += '\\';
+            o += ch;
+        } else if (c == '\n') {
+            o += "\\n";
+        } else if (c < 0x20) {
+            o += "\\u00";
+            o += hex[c >> 4];
+            o += hex[c & 15];
+        } else {
+            o += ch;
+        }
+    }
+    o += '"';
 }
 
-const char* severity_name(modasp::severity s) {
+const char* severity_name(severity s) {
     switch (s) {
-    case modasp::severity::error: return "error";
-    case modasp::severity::warning: return "warning";
-    case modasp::severity::note: return "note";
+    case severity::error: return "error";
+    case severity::warning: return "warning";
+    case severity::note: return "note";
     }
     return "error";
 }
 
-// The document as a buffer the caller frees. Every text here came from the model, which the page
-// hands over as UTF-8; replace keeps dump from throwing should that ever not hold.
-char* hand_over(const json& doc, std::size_t* size) {
-    std::string text = doc.dump(-1, ' ', false, json::error_handler_t::replace);
-    char* buffer = static_cast<char*>(std::malloc(text.size() + 1));
-    if (!buffer) return nullptr;
-    std::memcpy(buffer, text.data(), text.size() + 1);
-    *size = text.size();
-    return buffer;
-}
+// What the command line prints for each message (positions, excerpts, the limits of each warning
+// class), and every message with its position besides.
+class collecting_printer : public message_sink {
+  public:
+    collecting_printer(output& out, output& err, const std::string& file, std::string& into)
+        : printer_(&out, &err, file), into_(into) {}
+    void take(const message& m) override {
+        printer_.take(m);
+        std::string& o = into_;
+        o += o.empty() ? "[" : ",";
+        o += "{\"line\":" + std::to_string(m.where.line);
+        o += ",\"column\":" + std::to_string(m.where.column);
+        o += ",\"end_line\":" + std::to_string(m.where.column > 0 ? m.where.line : 0);
+        o += ",\"end_column\":" + std::to_string(m.where.column > 0 ? m.where.end_column : 0);
+        o += ",\"severity\":\"";
+        o += severity_name(m.level);
+        o += "\",\"class\":";
+        append_string(o, m.has_class ? warning_name(m.cls) : std::string_view());
+        o += ",\"text\":";
+        append_string(o, m.text);
+        o += '}';
+    }
+    bool wants_excerpt(const message& m) const override { return printer_.wants_excerpt(m); }
+    void finish() { printer_.finish(); }
 
-char* failure(const char* what, std::size_t* size) {
-    json doc;
-    doc["status"] = 2;
-    doc["error"] = std::string("modasp: ") + what;
-    return hand_over(doc, size);
-}
-
-// The clingo translation that --solve makes: every warning but the advice to pass --eq=0 (solving
-// passes it itself), the messages as the command line prints them, the program, and what reading
-// the answers needs.
-struct solving_translation {
-    int status = 0;
-    std::string messages;
-    std::string program;
-    solve_request request;
+  private:
+    message_printer printer_;
+    std::string& into_;  // a JSON list being written
 };
 
-solving_translation translate_for_solving(std::string_view model, int flags) {
-    solving_translation t;
+// One run as the command line makes it: mode 0 the default, 1 --clingo, 2 --check, 3 --solve's
+// translation (every warning but the advice to pass --eq=0, which solving passes itself).
+struct translation {
+    int status = 0;
+    std::string output;    // standard output: the program, and the default mode's classic lines
+    std::string messages;  // standard error
+    std::string diagnostics;  // a JSON list
+    solve_request request;  // for solving: the constants, whether the program is disjunctive
+};
+
+translation run_model(std::string_view model, int mode, int flags) {
+    translation t;
     run_config c;
-    c.mode = run_mode::clingo;
+    c.mode = mode == 0 ? run_mode::classic : mode == 2 ? run_mode::check : run_mode::clingo;
     c.opt.partial = flags & partial;
     c.opt.strong_types = !(flags & weak_typing);
     c.opt.hide_types = !(flags & show_types);
     c.opt.as2trans = flags & eql_atoms;
     c.file_name = model_name;
     c.keep_source = true;
-    c.index = true;
-    c.warnings.enable_all(true);
-    c.warnings.enable(warning_class::disjunctive, false);
+    c.index = mode == 3;
+    c.warnings.enable_all(mode != 0);
+    if (mode == 3) c.warnings.enable(warning_class::disjunctive, false);
     input_source in;
     in.bytes = model.data();
     in.size = model.size();
     {
-        output program(&t.program);
-        output messages(&t.messages);
-        // The command line's messages go to standard error in clingo mode; there is no standard
-        // output for them here but the program, which must stay the solver's input alone.
-        message_printer printer(&messages, &messages, c.file_name);
-        run_result r = run_translation(c, in, program, printer);
+        output out(&t.output);
+        output err(&t.messages);
+        collecting_printer printer(out, err, c.file_name, t.diagnostics);
+        run_result r = run_translation(c, in, out, printer);
         printer.finish();
-        program.flush();
-        messages.flush();
+        t.diagnostics += t.diagnostics.empty() ? "[]" : "]";
+        out.flush();
+        err.flush();
         t.status = r.status;
         t.request.disjunctive = r.disjunctive;
         for (const symbol_index::entry& e : r.symbols)
@@ -124,6 +149,27 @@ solving_translation translate_for_solving(std::string_view model, int flags) {
     }
     t.request.as2trans = c.opt.as2trans;
     return t;
+}
+
+// The document as a buffer the caller frees. Every text here came from the model, which the page
+// hands over as UTF-8; replace keeps dump from throwing should that ever not hold.
+char* hand_over(const std::string& text, std::size_t* size) {
+    char* buffer = static_cast<char*>(std::malloc(text.size() + 1));
+    if (!buffer) return nullptr;
+    std::memcpy(buffer, text.data(), text.size() + 1);
+    *size = text.size();
+    return buffer;
+}
+
+char* hand_over(const json& doc, std::size_t* size) {
+    return hand_over(doc.dump(-1, ' ', false, json::error_handler_t::replace), size);
+}
+
+char* failure(const char* what, std::size_t* size) {
+    json doc;
+    doc["status"] = 2;
+    doc["error"] = std::string("modasp: ") + what;
+    return hand_over(doc, size);
 }
 
 // The one place that calls the command line's answer reader.
@@ -138,23 +184,15 @@ extern "C" {
 
 char* modasp_translate(const char* model, std::size_t length, int mode, int flags, std::size_t* size) {
     try {
-        std::string_view source(model, length);
-        modasp::result r = modasp::translate(source, model_name, options_of(mode, flags));
-        json diagnostics = json::array();
-        for (const modasp::diagnostic& d : r.diagnostics) {
-            diagnostics.push_back({{"line", d.line},
-                                   {"column", d.column},
-                                   {"end_line", d.end_line},
-                                   {"end_column", d.end_column},
-                                   {"severity", severity_name(d.severity)},
-                                   {"class", d.warning_class},
-                                   {"text", d.text},
-                                   {"message", modasp::format(d, source)}});
-        }
-        json doc;
-        doc["status"] = r.status;
-        doc["output"] = std::move(r.output);
-        doc["diagnostics"] = std::move(diagnostics);
+        translation t = run_model(std::string_view(model, length), mode < 0 || mode > 2 ? 0 : mode, flags);
+        std::string doc = "{\"status\":" + std::to_string(t.status) + ",\"output\":";
+        doc.reserve(doc.size() + t.output.size() + t.messages.size() + t.diagnostics.size() + 64);
+        append_string(doc, t.output);
+        doc += ",\"messages\":";
+        append_string(doc, t.messages);
+        doc += ",\"diagnostics\":";
+        doc += t.diagnostics;
+        doc += '}';
         return hand_over(doc, size);
     } catch (const std::exception& e) {
         return failure(e.what(), size);
@@ -164,7 +202,7 @@ char* modasp_translate(const char* model, std::size_t length, int mode, int flag
 char* modasp_prepare(const char* model, std::size_t length, int flags, long models, const char* solver_args,
                      std::size_t* size) {
     try {
-        solving_translation t = translate_for_solving(std::string_view(model, length), flags);
+        translation t = run_model(std::string_view(model, length), 3, flags);
         t.request.models = models;
         for (std::string_view rest = solver_args; !rest.empty();) {
             std::size_t end = rest.find('\n');
@@ -175,7 +213,7 @@ char* modasp_prepare(const char* model, std::size_t length, int flags, long mode
         json doc;
         doc["status"] = t.status;
         doc["messages"] = std::move(t.messages);
-        doc["program"] = std::move(t.program);
+        doc["program"] = std::move(t.output);
         doc["arguments"] = solver_arguments(t.request);
         return hand_over(doc, size);
     } catch (const std::exception& e) {
@@ -186,7 +224,7 @@ char* modasp_prepare(const char* model, std::size_t length, int flags, long mode
 char* modasp_answers(const char* model, std::size_t length, int flags, const char* document,
                      std::size_t document_length, int interrupted, std::size_t* size) {
     try {
-        solving_translation t = translate_for_solving(std::string_view(model, length), flags);
+        translation t = run_model(std::string_view(model, length), 3, flags);
         std::string_view text(document, document_length);
         std::string answers, lines, error;
         t.request.json = true;

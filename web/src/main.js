@@ -62,10 +62,12 @@ function offsetOf(line, byteColumn) {
   }
   return line.from + i;
 }
+// The editor marks the first thousand: past them a model is rather rewritten than read mark by mark.
+const markLimit = 1000;
 function editorDiagnostics(diagnostics) {
   const doc = view.state.doc;
   const marks = [];
-  for (const d of diagnostics) {
+  for (const d of diagnostics.slice(0, markLimit)) {
     if (d.line < 1 || d.line > doc.lines) continue;
     const line = doc.line(d.line);
     let from = line.from;
@@ -92,14 +94,14 @@ async function check() {
   const text = model();
   const { result } = await ask("translate", { model: text, mode: 2, flags: flags() });
   if (serial !== checkSerial) return;
-  showDiagnostics(result.diagnostics.map((d) => d.message).join(""), result.status);
+  showDiagnostics(result.messages, result.status);
   view.dispatch(setDiagnostics(view.state, editorDiagnostics(result.diagnostics)));
   done("checks");
   return result;
 }
 function showDiagnostics(text, status) {
   $("out-diagnostics").textContent = text || (status === 0 ? "No messages." : "");
-  $("diagnostics-count").textContent = text ? String(text.split("\n").filter((l) => /: (error|warning|note): /.test(l)).length) : "0";
+  $("diagnostics-count").textContent = String(text.split("\n").filter((l) => /: (error|warning|note): /.test(l)).length);
 }
 
 const view = new EditorView({
@@ -139,7 +141,7 @@ async function translate() {
   ]);
   $("out-classic").textContent = classic.result.output;
   $("out-clingo").textContent = clingo.result.output;
-  showDiagnostics(clingo.result.diagnostics.map((d) => d.message).join(""), clingo.result.status);
+  showDiagnostics(clingo.result.messages, clingo.result.status);
   setStatus(`Translated (exit status ${classic.result.status} / ${clingo.result.status}).`);
   show("classic");
   done("translations");
