@@ -10,7 +10,7 @@ import path from "node:path";
 import { spawnSync } from "node:child_process";
 import { top, site, serve, missing, launch, open } from "./harness.mjs";
 
-const modasp = process.env.MODASP || path.join(top, "build", "modasp");
+const modasp = path.resolve(process.env.MODASP || path.join(top, "build", "modasp"));
 const wrapper = path.join(top, "web", "tools", "clingo-wasm.mjs");
 const examples = fs.readdirSync(path.join(top, "examples")).filter((f) => f.endsWith(".ma")).sort();
 const reason = missing() || (fs.existsSync(modasp) ? null : `the command line is not built (${modasp})`);
