@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up what is missing, then builds and runs every test: a release build with warnings as errors,
-# a short run of the fuzz target, a build under AddressSanitizer and UndefinedBehaviorSanitizer
-# running the same tests, the installed library under ThreadSanitizer, and the Debian package.
+# the playground built and tested in a browser, a short run of the fuzz target, a build under
+# AddressSanitizer and UndefinedBehaviorSanitizer running the same tests, the installed library
+# under ThreadSanitizer, and the Debian package.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -10,6 +11,12 @@ jobs=$(nproc)
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Release -DMODASP_WERROR=ON >/dev/null
 cmake --build build-test -j"$jobs"
 ctest --test-dir build-test --output-on-failure -j"$jobs"
+
+# The playground: built into build-web/site, its colours checked against the grammar's annotated
+# models, then the page in chromium against the command line just built (the browser tests report
+# skipped where chromium is missing).
+JOBS=$jobs scripts/web.sh
+MODASP=build/modasp node --test tests/web/stream_language.test.mjs tests/web/browser.test.mjs
 
 # Fuzz smoke: the target builds and runs clean for a minute from the golden cases' inputs.
 CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMODASP_FUZZ=ON -DMODASP_SANITIZE=ON \

@@ -36,6 +36,10 @@ command -v vim >/dev/null || need+=(vim)
 [ -e /usr/share/bash-completion/bash_completion ] || need+=(bash-completion)
 command -v node >/dev/null || need+=(nodejs)
 command -v npm >/dev/null || need+=(npm)
+# The playground: Debian's emscripten compiles the translator for the browser (scripts/web.sh), and
+# its tests drive Debian's chromium (they report skipped without it).
+command -v emcc >/dev/null || need+=(emscripten)
+command -v chromium >/dev/null || need+=(chromium)
 if [ ${#need[@]} -gt 0 ]; then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo=sudo

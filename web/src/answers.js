@@ -1,0 +1,105 @@
+// The answers pane: per answer set, one table per constant (its arguments as columns, then its
+// value), the true booleans, the other shown atoms and the costs; the count and the solver's status
+// above them. `answers` is the document of --solve --json, as the command line's answer reader
+// writes it.
+
+// "f(a,g(b),\"c,d\")" -> ["f", ["a", "g(b)", "\"c,d\""]]; "f" -> ["f", []].
+export function splitKey(key) {
+  const open = key.indexOf("(");
+  if (open < 0 || !key.endsWith(")")) return [key, []];
+  const args = [];
+  let depth = 0;
+  let quoted = false;
+  let start = open + 1;
+  for (let i = start; i < key.length - 1; ++i) {
+    const c = key[i];
+    if (quoted) {
+      if (c === "\\") ++i;
+      else if (c === '"') quoted = false;
+    } else if (c === '"') quoted = true;
+    else if (c === "(") ++depth;
+    else if (c === ")") --depth;
+    else if (c === "," && depth === 0) {
+      args.push(key.slice(start, i));
+      start = i + 1;
+    }
+  }
+  args.push(key.slice(start, key.length - 1));
+  return [key.slice(0, open), args];
+}
+
+function element(tag, text, className) {
+  const e = document.createElement(tag);
+  if (text !== undefined) e.textContent = text;
+  if (className) e.className = className;
+  return e;
+}
+
+function constantTable(name, rows) {
+  const table = element("table", undefined, "constant");
+  table.dataset.constant = name;
+  table.appendChild(element("caption", name));
+  const arity = rows[0].args.length;
+  const head = table.createTHead().insertRow();
+  for (let i = 1; i <= arity; ++i) head.appendChild(element("th", `arg ${i}`));
+  head.appendChild(element("th", "value"));
+  const body = table.createTBody();
+  for (const row of rows) {
+    const tr = body.insertRow();
+    for (const a of row.args) tr.appendChild(element("td", a));
+    tr.appendChild(element("td", row.value, "value"));
+  }
+  return table;
+}
+
+// Past this many answer sets the page shows only the count: the tables of thousands would keep
+// the page busy for long.
+export const shownAnswers = 200;
+
+export function renderAnswers(pane, answers, status, interrupted) {
+  pane.replaceChildren();
+  const summary = element("p", undefined, "summary");
+  summary.id = "answers-summary";
+  summary.dataset.models = String(answers.models);
+  summary.dataset.status = String(status);
+  summary.textContent =
+    `${answers.result}${interrupted ? " (stopped)" : ""} · ` +
+    `${answers.models}${answers.more ? "+" : ""} answer set${answers.models === 1 ? "" : "s"} · exit status ${status}`;
+  pane.appendChild(summary);
+  answers.answers.slice(0, shownAnswers).forEach((answer, k) => {
+    const section = element("section", undefined, "answer");
+    section.dataset.answer = String(k + 1);
+    section.appendChild(element("h3", `Answer ${k + 1}`));
+    // Values by constant, in the reader's order (sorted by key); true booleans on their own.
+    const byConstant = new Map();
+    const trueBooleans = [];
+    for (const [key, value] of Object.entries(answer.values)) {
+      if (value === true) {
+        trueBooleans.push(key);
+        continue;
+      }
+      if (value === false) continue;
+      const [name, args] = splitKey(key);
+      const id = `${name}/${args.length}`;
+      if (!byConstant.has(id)) byConstant.set(id, []);
+      byConstant.get(id).push({ args, value });
+    }
+    for (const [id, rows] of byConstant) section.appendChild(constantTable(id, rows));
+    if (trueBooleans.length) {
+      section.appendChild(element("h4", "True"));
+      const list = element("ul", undefined, "booleans");
+      for (const b of trueBooleans) list.appendChild(element("li", b));
+      section.appendChild(list);
+    }
+    if (answer.atoms.length) {
+      section.appendChild(element("h4", "Other atoms"));
+      const list = element("ul", undefined, "atoms");
+      for (const a of answer.atoms) list.appendChild(element("li", a));
+      section.appendChild(list);
+    }
+    if (answer.costs) section.appendChild(element("p", `Optimization: ${answer.costs.join(" ")}`, "costs"));
+    pane.appendChild(section);
+  });
+  const hidden = answers.answers.length - shownAnswers;
+  if (hidden > 0) pane.appendChild(element("p", `… and ${hidden} more answer sets, not shown.`, "more"));
+}

@@ -1,0 +1,387 @@
+// The playground page: an editor with the language's colours and the checker's marks, the
+// translator in one worker and clingo in another, the outputs, the examples, sharing by link.
+import { EditorView, keymap, lineNumbers, highlightActiveLine, drawSelection } from "@codemirror/view";
+import { EditorState } from "@codemirror/state";
+import { defaultKeymap, history, historyKeymap } from "@codemirror/commands";
+import { syntaxHighlighting, bracketMatching } from "@codemirror/language";
+import { classHighlighter } from "@lezer/highlight";
+import { lintGutter, setDiagnostics } from "@codemirror/lint";
+import { modasp } from "./language.js";
+import { renderAnswers } from "./answers.js";
+
+const $ = (id) => document.getElementById(id);
+
+// ---- The translator's worker: calls answered by id.
+const translator = new Worker(new URL("./translator-worker.js", import.meta.url), { type: "module" });
+let nextId = 0;
+const pending = new Map();
+translator.onmessage = (event) => {
+  const { id, result, error, millis } = event.data;
+  const p = pending.get(id);
+  pending.delete(id);
+  if (error) p.reject(new Error(error));
+  else p.resolve({ result, millis });
+};
+function ask(call, fields) {
+  const id = nextId++;
+  return new Promise((resolve, reject) => {
+    pending.set(id, { resolve, reject });
+    translator.postMessage({ id, call, ...fields });
+  });
+}
+
+// ---- The options -p -t -y -a, as the glue's flags.
+const switches = [
+  ["opt-p", 1],
+  ["opt-t", 2],
+  ["opt-y", 4],
+  ["opt-a", 8],
+];
+function flags() {
+  return switches.reduce((f, [id, bit]) => ($(id).checked ? f | bit : f), 0);
+}
+function setFlags(f) {
+  for (const [id, bit] of switches) $(id).checked = (f & bit) !== 0;
+}
+
+// ---- The editor.
+function model() {
+  return view.state.doc.toString();
+}
+
+// A diagnostic's byte columns (1-based, end inclusive) as offsets in the editor's document.
+const encoder = new TextEncoder();
+function offsetOf(line, byteColumn) {
+  let bytes = 0;
+  let i = 0;
+  const text = line.text;
+  while (i < text.length && bytes < byteColumn - 1) {
+    const code = text.codePointAt(i);
+    bytes += encoder.encode(String.fromCodePoint(code)).length;
+    i += code > 0xffff ? 2 : 1;
+  }
+  return line.from + i;
+}
+// The editor marks the first thousand: past them a model is rather rewritten than read mark by mark.
+const markLimit = 1000;
+function editorDiagnostics(diagnostics) {
+  const doc = view.state.doc;
+  const marks = [];
+  for (const d of diagnostics.slice(0, markLimit)) {
+    if (d.line < 1 || d.line > doc.lines) continue;
+    const line = doc.line(d.line);
+    let from = line.from;
+    let to = line.to;
+    if (d.column > 0) {
+      from = offsetOf(line, d.column);
+      to = d.end_column >= d.column ? offsetOf(line, d.end_column + 1) : from;
+      if (to <= from) to = Math.min(from + 1, line.to);
+    }
+    marks.push({ from, to, severity: d.severity === "note" ? "info" : d.severity, message: d.text });
+  }
+  return marks;
+}
+
+let checkTimer = 0;
+let checkSerial = 0;
+// The check alone, a moment after the last keystroke; a later check makes an earlier answer stale.
+function scheduleCheck() {
+  clearTimeout(checkTimer);
+  checkTimer = setTimeout(check, 250);
+}
+async function check() {
+  const serial = ++checkSerial;
+  const text = model();
+  const { result } = await ask("translate", { model: text, mode: 2, flags: flags() });
+  if (serial !== checkSerial) return;
+  showDiagnostics(result.messages, result.status);
+  view.dispatch(setDiagnostics(view.state, editorDiagnostics(result.diagnostics)));
+  done("checks");
+  return result;
+}
+function showDiagnostics(text, status) {
+  $("out-diagnostics").textContent = text || (status === 0 ? "No messages." : "");
+  $("diagnostics-count").textContent = String(text.split("\n").filter((l) => /: (error|warning|note): /.test(l)).length);
+}
+
+const view = new EditorView({
+  parent: $("editor"),
+  state: EditorState.create({
+    doc: "",
+    extensions: [
+      lineNumbers(),
+      history(),
+      drawSelection(),
+      highlightActiveLine(),
+      bracketMatching(),
+      modasp,
+      syntaxHighlighting(classHighlighter),
+      lintGutter(),
+      keymap.of([...defaultKeymap, ...historyKeymap]),
+      EditorView.updateListener.of((u) => {
+        if (u.docChanged) scheduleCheck();
+      }),
+      EditorView.lineWrapping,
+    ],
+  }),
+});
+
+function setModel(text) {
+  view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: text } });
+}
+
+// ---- Translating on demand: both programs.
+async function translate() {
+  const text = model();
+  const f = flags();
+  setStatus("Translating…");
+  const [classic, clingo] = await Promise.all([
+    ask("translate", { model: text, mode: 0, flags: f }),
+    ask("translate", { model: text, mode: 1, flags: f }),
+  ]);
+  $("out-classic").textContent = classic.result.output;
+  $("out-clingo").textContent = clingo.result.output;
+  showDiagnostics(clingo.result.messages, clingo.result.status);
+  setStatus(`Translated (exit status ${classic.result.status} / ${clingo.result.status}).`);
+  show("classic");
+  done("translations");
+}
+
+// ---- Solving: the clingo program with --solve's arguments, clingo in its worker.
+let solver = null;
+let solving = null;
+function solverWorker() {
+  if (!solver) solver = new Worker(new URL("./solver-worker.js", import.meta.url), { type: "module" });
+  return solver;
+}
+
+function solverArgs() {
+  return $("solver-args").value.split(/\s+/).filter((a) => a !== "");
+}
+
+async function solve() {
+  if (solving) return;
+  try {
+    await solveModel();
+  } finally {
+    done("solves");
+  }
+}
+async function solveModel() {
+  const text = model();
+  const f = flags();
+  const models = Math.max(0, parseInt($("models").value, 10) || 0);
+  const { result: prepared } = await ask("prepare", { model: text, flags: f, models, solverArgs: solverArgs() });
+  showDiagnostics(prepared.messages, prepared.status);
+  if (prepared.status !== 0) {
+    setStatus(`The model has errors (exit status ${prepared.status}): not solved.`);
+    show("diagnostics");
+    return;
+  }
+  $("out-clingo").textContent = prepared.program;
+  // The solver reads the program from its argument, not from standard input, and writes JSON anyway.
+  const options = prepared.arguments.filter((a) => a !== "-" && a !== "--outf=2");
+  const worker = solverWorker();
+  const witnesses = [];
+  setStatus("Solving…");
+  $("solve").disabled = true;
+  $("stop").disabled = false;
+  const outcome = await new Promise((resolve) => {
+    solving = { resolve, witnesses, model: text, flags: f };
+    worker.onmessage = (event) => {
+      if (event.data.model) {
+        witnesses.push(event.data.model);
+        setStatus(`Solving… ${witnesses.length} answer set${witnesses.length === 1 ? "" : "s"} so far`);
+      } else if (event.data.result) {
+        resolve({ result: event.data.result, interrupted: false });
+      }
+    };
+    worker.onerror = (e) => resolve({ result: { Result: "ERROR", Error: e.message || String(e) }, interrupted: false });
+    worker.postMessage({ id: 0, program: prepared.program, options });
+  });
+  solving = null;
+  $("solve").disabled = false;
+  $("stop").disabled = true;
+  if (outcome.result.Result === "ERROR") {
+    setStatus("The solver failed.");
+    $("out-diagnostics").textContent = String(outcome.result.Error);
+    show("diagnostics");
+    return;
+  }
+  const { result: answers } = await ask("answers", {
+    model: text,
+    flags: f,
+    document: JSON.stringify(outcome.result),
+    interrupted: outcome.interrupted,
+  });
+  if (answers.status === 2) {
+    setStatus(`The solver's answer cannot be read: ${answers.error}`);
+    return;
+  }
+  lastAnswers = answers;
+  renderAnswers($("answers"), answers.answers, answers.status, outcome.interrupted);
+  setStatus(`${answers.answers.result}, ${answers.answers.models}${answers.answers.more ? "+" : ""} answer set${answers.answers.models === 1 ? "" : "s"} (exit status ${answers.status}).`);
+  show("answers");
+}
+let lastAnswers = null;
+
+// Stopping ends the solver's worker; what it had found is read as an interrupted search.
+function stop() {
+  if (!solving) return;
+  solver.terminate();
+  solver = null;
+  const found = solving.witnesses;
+  // As clingo reports an interrupted search: satisfiable once an answer set was found.
+  solving.resolve({
+    result: {
+      Result: found.length ? "SATISFIABLE" : "UNKNOWN",
+      Models: { Number: found.length, More: "yes" },
+      Call: [{ Witnesses: found }],
+    },
+    interrupted: true,
+  });
+}
+
+// ---- Outputs.
+function show(name) {
+  for (const tab of document.querySelectorAll("[data-tab]")) {
+    const on = tab.dataset.tab === name;
+    tab.setAttribute("aria-selected", on ? "true" : "false");
+    $(`pane-${tab.dataset.tab}`).hidden = !on;
+  }
+}
+// Each finished check, translation and solve counts on the page's body (data-checks, ...), which
+// is how the tests know that one is over.
+function done(what) {
+  document.body.dataset[what] = String(Number(document.body.dataset[what] || 0) + 1);
+}
+function setStatus(text) {
+  $("status").textContent = text;
+}
+
+// ---- Examples (examples.json in the page's folder: name -> model).
+async function loadExamples() {
+  const examples = await (await fetch(new URL("./examples.json", import.meta.url))).json();
+  const menu = $("examples");
+  for (const name of Object.keys(examples)) {
+    const option = document.createElement("option");
+    option.value = name;
+    option.textContent = name;
+    menu.appendChild(option);
+  }
+  menu.onchange = () => {
+    if (menu.value) setModel(examples[menu.value]);
+  };
+  return examples;
+}
+
+// ---- Sharing: the model and the switches in the URL's fragment, which never leaves the browser.
+function toBase64Url(text) {
+  let binary = "";
+  for (const b of encoder.encode(text)) binary += String.fromCharCode(b);
+  return btoa(binary).replace(/\+/g, "-").replace(/\//g, "_").replace(/=+$/, "");
+}
+function fromBase64Url(text) {
+  const binary = atob(text.replace(/-/g, "+").replace(/_/g, "/"));
+  return new TextDecoder().decode(Uint8Array.from(binary, (c) => c.charCodeAt(0)));
+}
+function shareLink() {
+  const params = new URLSearchParams({ flags: String(flags()), model: toBase64Url(model()) });
+  return `${location.href.split("#")[0]}#${params}`;
+}
+function fromFragment() {
+  if (!location.hash) return null;
+  const params = new URLSearchParams(location.hash.slice(1));
+  if (!params.has("model")) return null;
+  try {
+    return { model: fromBase64Url(params.get("model")), flags: parseInt(params.get("flags") || "0", 10) || 0 };
+  } catch {
+    return null;
+  }
+}
+async function share() {
+  const link = shareLink();
+  window.history.replaceState(null, "", link);
+  $("share-link").value = link;
+  $("share-link").hidden = false;
+  $("share-link").select();
+  try {
+    await navigator.clipboard.writeText(link);
+    setStatus("Link copied: the model is in its fragment, which is never sent anywhere.");
+  } catch {
+    setStatus("The link holds the model in its fragment, which is never sent anywhere.");
+  }
+}
+
+// ---- Light and dark colours: the system's unless chosen.
+function applyTheme(theme) {
+  document.documentElement.dataset.theme = theme;
+  $("theme").textContent = theme === "dark" ? "Light" : "Dark";
+}
+function toggleTheme() {
+  const next = document.documentElement.dataset.theme === "dark" ? "light" : "dark";
+  try {
+    localStorage.setItem("modasp-theme", next);
+  } catch {
+    // Storage may be refused; the choice then lasts as long as the page.
+  }
+  applyTheme(next);
+}
+
+// ---- Start.
+async function start() {
+  let stored = null;
+  try {
+    stored = localStorage.getItem("modasp-theme");
+  } catch {
+    stored = null;
+  }
+  applyTheme(stored || (matchMedia("(prefers-color-scheme: dark)").matches ? "dark" : "light"));
+  $("theme").onclick = toggleTheme;
+  $("translate").onclick = translate;
+  $("solve").onclick = solve;
+  $("stop").onclick = stop;
+  $("share").onclick = share;
+  for (const [id] of switches) $(id).onchange = scheduleCheck;
+  for (const tab of document.querySelectorAll("[data-tab]")) tab.onclick = () => show(tab.dataset.tab);
+  view.contentDOM.setAttribute("aria-label", "Model");
+  window.addEventListener("hashchange", () => {
+    const shared = fromFragment();
+    if (shared && shared.model !== model()) {
+      setFlags(shared.flags);
+      setModel(shared.model);
+    }
+  });
+  const examples = await loadExamples();
+  const shared = fromFragment();
+  if (shared) {
+    setFlags(shared.flags);
+    setModel(shared.model);
+  } else {
+    const first = "graph_colouring" in examples ? "graph_colouring" : Object.keys(examples)[0];
+    $("examples").value = first;
+    setModel(examples[first]);
+  }
+  show("diagnostics");
+  clearTimeout(checkTimer);
+  await check();
+  window.playground.readyAt = performance.now();
+  document.body.dataset.ready = "true";
+  setStatus("Ready.");
+}
+
+// For the tests and the benchmark: the model, and a call timed inside the worker.
+window.playground = {
+  model,
+  setModel,
+  answers: () => lastAnswers,
+  time: async (text, mode) => {
+    const { result, millis } = await ask("translate", { model: text, mode, flags: flags() });
+    return { millis, status: result.status, bytes: result.output.length };
+  },
+};
+
+start().catch((e) => {
+  setStatus(`The page could not start: ${e.message || e}`);
+  document.body.dataset.ready = "failed";
+});
