@@ -16,7 +16,7 @@ ctest --test-dir build-test --output-on-failure -j"$jobs"
 # models, then the page in chromium against the command line just built (the browser tests report
 # skipped where chromium is missing).
 JOBS=$jobs scripts/web.sh
-MODASP=build/modasp node --test tests/web/stream_language.test.mjs tests/web/browser.test.mjs
+MODASP=build-test/modasp node --test tests/web/stream_language.test.mjs tests/web/browser.test.mjs
 
 # Fuzz smoke: the target builds and runs clean for a minute from the golden cases' inputs.
 CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMODASP_FUZZ=ON -DMODASP_SANITIZE=ON \
