@@ -5,6 +5,7 @@
 #include "check/check.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -85,6 +86,9 @@ struct finding {
     warning_class c;
     span where;
     std::string text;
+    // A suggested replacement of the text at fix_where (none when empty).
+    span fix_where;
+    std::string replacement;
 };
 
 // Rules: the variables of the rule being read, and the walks' stacks.
@@ -107,7 +111,23 @@ struct sort_members {
     bool open;     // no object declaration names the sort or a subsort: its objects come from elsewhere
     bool unknown;  // some integers are bounded by names
     std::vector<std::pair<int, int>> ranges;  // sorted, merged
+    std::vector<int> names;                   // the object names, sorted, each once
 };
+
+// True when a becomes b by one edit: a byte inserted, removed or replaced, or two neighbours swapped.
+bool one_edit_apart(std::string_view a, std::string_view b) {
+    if (a.size() > b.size()) std::swap(a, b);
+    if (b.size() - a.size() > 1 || a == b) return false;
+    std::size_t i = 0;
+    while (i < a.size() && a[i] == b[i]) ++i;
+    if (a.size() < b.size()) return a.substr(i) == b.substr(i + 1);
+    if (a.substr(i + 1) == b.substr(i + 1)) return true;
+    return i + 1 < a.size() && a[i] == b[i + 1] && a[i + 1] == b[i] && a.substr(i + 2) == b.substr(i + 2);
+}
+
+// Suggestions are looked for in the first findings of a class only, so that a model with many
+// misspelt names and many objects costs no more than a linear pass.
+constexpr int suggestion_searches = 64;
 
 std::string plural(int n, const char* word) { return std::to_string(n) + ' ' + word + (n == 1 ? "" : "s"); }
 
@@ -140,6 +160,7 @@ struct checker::impl {
         sorts_with_objects.insert(boolean);
         object_sorts[name_id("true")].push_back(boolean);
         object_sorts[name_id("false")].push_back(boolean);
+        sort_object_names[boolean] = {name_id("true"), name_id("false")};
     }
 
     session& ses;
@@ -156,11 +177,13 @@ struct checker::impl {
     std::unordered_map<int, std::vector<int>> supersorts;    // b: every a of "a >> b"
     std::unordered_map<int, std::vector<int>> subsorts;      // a: every b of "a >> b"
     std::unordered_map<int, std::vector<int>> object_sorts;  // an object name: the sorts it was declared in
+    std::unordered_map<int, std::vector<int>> sort_object_names;  // a sort: the object names declared in it
     std::unordered_map<int, integer_objects> sort_integers;
     std::unordered_set<int> sorts_with_objects;
     std::unordered_map<int, int> variable_sorts;  // a declared variable: its sort, or unknown_sort
     std::unordered_set<key> heads;
-    std::unordered_set<int> raw_names;  // lower-case words of raw blocks: names defined there
+    std::unordered_set<int> raw_names;    // lower-case words of raw blocks: names defined there
+    std::unordered_set<int> const_names;  // names of #const statements, and those given to the solver
 
     // Uses.
     std::vector<sort_use> sort_uses;
@@ -183,6 +206,7 @@ struct checker::impl {
     // Sorts at the end: a sort and its subsorts, by the supersort declarations, followed transitively.
     std::unordered_map<key, bool> subsort_memo;
     std::unordered_map<int, sort_members> members_memo;
+    std::unordered_map<key, bool> disjoint_memo;
     std::vector<int> sort_queue;
     std::unordered_set<int> sort_seen;
 
@@ -200,8 +224,9 @@ struct checker::impl {
     }
     const std::string& name_of(int id) const { return names[static_cast<std::size_t>(id)]; }
 
-    void note(warning_class c, span where, std::string text) {
-        if (ses.diag.warnings.enabled(c)) findings.push_back({c, where, std::move(text)});
+    void note(warning_class c, span where, std::string text, span fix_where = {}, std::string replacement = {}) {
+        if (ses.diag.warnings.enabled(c))
+            findings.push_back({c, where, std::move(text), fix_where, std::move(replacement)});
     }
 
     // The text at where, as a message quotes it: a long one is cut.
@@ -243,9 +268,11 @@ struct checker::impl {
                     else
                         ints.ranges.emplace_back(r->low, r->high == no_bound ? r->low : r->high);
                 } else if (const object_value* v = l->object_value) {
-                    if (v->name)
-                        object_sorts[name_id(v->name)].push_back(s);
-                    else
+                    if (v->name) {
+                        int object = name_id(v->name);
+                        object_sorts[object].push_back(s);
+                        sort_object_names[s].push_back(object);
+                    } else
                         sort_integers[s].ranges.emplace_back(v->number, v->number);
                 }
             }
@@ -293,6 +320,13 @@ struct checker::impl {
             target_text::split_directive_line(s, [&](target_text::part_kind k, std::string_view d) {
                 if (k != target_text::part_kind::statement) return;
                 if (d.substr(0, 1) == "#") d.remove_prefix(1);
+                if (d.substr(0, 6) == "const " || d.substr(0, 6) == "const\t") {
+                    std::string_view rest = target_text::trim(d.substr(6));
+                    std::size_t n = 0;
+                    while (n < rest.size() && target_text::name_char(rest[n])) ++n;
+                    if (n) const_names.insert(name_id(rest.substr(0, n)));
+                    return;
+                }
                 if (d.substr(0, 7) != "domain " && d.substr(0, 7) != "domain\t") return;
                 target_text::read_items(d.substr(6), [&](item_kind i, std::string_view w) {
                     if (i == item_kind::variable) variable_sorts.try_emplace(name_id(w), unknown_sort);
@@ -300,8 +334,13 @@ struct checker::impl {
             });
             return;
         }
+        bool after_const = false;
         target_text::read_items(s, [&](item_kind i, std::string_view w) {
-            if (i == item_kind::name) raw_names.insert(name_id(w));
+            if (i == item_kind::name) {
+                raw_names.insert(name_id(w));
+                if (after_const) const_names.insert(name_id(w));
+            }
+            after_const = i == item_kind::hash_word && w == "#const";
         });
     }
 
@@ -372,8 +411,7 @@ struct checker::impl {
     void equation_seen(const atom* left, const arithmetic_expression* right, span where) {
         key k = atom_key(left);
         value v = value_of(right);
-        if (v.kind == value_kind::name || v.kind == value_kind::integer)
-            value_uses.push_back({k, v, single_term(right)->where, false});
+        if (v.kind != value_kind::none) value_uses.push_back({k, v, single_term(right)->where, false});
         if (const atom* r = single_atom(right)) constant_equations.push_back({k, atom_key(r), where});
     }
 
@@ -543,7 +581,7 @@ struct checker::impl {
     const sort_members& members(int a) {
         auto found = members_memo.find(a);
         if (found != members_memo.end()) return found->second;
-        sort_members m{true, false, {}};
+        sort_members m{true, false, {}, {}};
         // Sort a and everything below it, each once.
         sort_queue.assign(1, a);
         sort_seen.clear();
@@ -552,6 +590,9 @@ struct checker::impl {
             int s = sort_queue.back();
             sort_queue.pop_back();
             if (sorts_with_objects.count(s)) m.open = false;
+            auto objects = sort_object_names.find(s);
+            if (objects != sort_object_names.end())
+                m.names.insert(m.names.end(), objects->second.begin(), objects->second.end());
             auto ints = sort_integers.find(s);
             if (ints != sort_integers.end()) {
                 m.unknown = m.unknown || ints->second.unknown;
@@ -571,6 +612,8 @@ struct checker::impl {
                 merged.push_back(r);
         }
         m.ranges.swap(merged);
+        std::sort(m.names.begin(), m.names.end());
+        m.names.erase(std::unique(m.names.begin(), m.names.end()), m.names.end());
         return members_memo.emplace(a, std::move(m)).first->second;
     }
 
@@ -592,6 +635,84 @@ struct checker::impl {
 
     std::string value_text(const value& v) const {
         return v.kind == value_kind::integer ? std::to_string(v.v) : name_of(v.v);
+    }
+
+    // True when the name may stand for something other than an object: a constant of any arity (a
+    // term then), a sort, a name of raw text or a #const.
+    bool named_elsewhere(int name) const {
+        return constant_arity.count(name) || is_sort_name(name) || raw_names.count(name) || const_names.count(name);
+    }
+
+    // True when the value is a name that no declaration makes an object while the objects of sort a
+    // are all declared: a misspelling, or a variable written in lower case.
+    bool undeclared_object(const value& v, int a) {
+        if (v.kind != value_kind::name || object_sorts.count(v.v) || named_elsewhere(v.v)) return false;
+        return !members(a).open;
+    }
+
+    // The one object of sort a, or declared variable of a sort within a, that is one edit away
+    // from the name; -1 when there is none or more than one. A candidate that differs in the case
+    // of its first letter alone (t for the variable T) is taken before the others.
+    int suggestion(int name, int a, int& searches) {
+        if (searches >= suggestion_searches) return -1;
+        ++searches;
+        const std::string& written = name_of(name);
+        int found = -1, recased = -1;
+        bool several = false;
+        auto consider = [&](int candidate) {
+            const std::string& c = name_of(candidate);
+            if (candidate == found || !one_edit_apart(written, c)) return;
+            if (c.size() == written.size() && c.substr(1) == written.substr(1) &&
+                std::tolower(static_cast<unsigned char>(c[0])) == std::tolower(static_cast<unsigned char>(written[0])))
+                recased = candidate;
+            several = several || found >= 0;
+            found = candidate;
+        };
+        for (int o : members(a).names) consider(o);
+        for (const auto& [v, sort] : variable_sorts)
+            if (sort != unknown_sort && within(sort, a)) consider(v);
+        if (recased >= 0) return recased;
+        return several ? -1 : found;
+    }
+
+    // A finding about an undeclared name, with the edit that would put the suggestion in its place.
+    void note_undeclared(warning_class c, span where, const value& v, int a, const std::string& context,
+                         int& searches) {
+        std::string text = name_of(v.v) + " is no declared object (" + context + ")";
+        int s = suggestion(v.v, a, searches);
+        if (s < 0) {
+            note(c, where, std::move(text));
+            return;
+        }
+        note(c, where, text + ": did you mean " + name_of(s) + "?", where, name_of(s));
+    }
+
+    // True when sorts a and b are known to have no object in common.
+    bool disjoint(int a, int b) {
+        key k = a < b ? key_of(a, b) : key_of(b, a);
+        auto found = disjoint_memo.find(k);
+        if (found != disjoint_memo.end()) return found->second;
+        const sort_members& x = members(a);
+        const sort_members& y = members(b);
+        bool result = !x.open && !y.open && !x.unknown && !y.unknown;
+        for (std::size_t i = 0, j = 0; result && i < x.names.size() && j < y.names.size();) {
+            if (x.names[i] == y.names[j])
+                result = false;
+            else if (x.names[i] < y.names[j])
+                ++i;
+            else
+                ++j;
+        }
+        for (std::size_t i = 0, j = 0; result && i < x.ranges.size() && j < y.ranges.size();) {
+            if (x.ranges[i].second < y.ranges[j].first)
+                ++i;
+            else if (y.ranges[j].second < x.ranges[i].first)
+                ++j;
+            else
+                result = false;
+        }
+        disjoint_memo.emplace(k, result);
+        return result;
     }
 
     bool is_sort_name(int name) const { return declared_sorts.count(name) || object_group_sorts.count(name); }
@@ -629,11 +750,26 @@ struct checker::impl {
             }
         }
 
+        int value_searches = 0, argument_searches = 0;
         for (const value_use& u : value_uses) {
             auto c = constants.find(u.k);
-            if (c == constants.end() || !on.enabled(warning_class::value) || may_be_in(u.val, c->second.value_sort))
+            if (c == constants.end() || !on.enabled(warning_class::value)) continue;
+            int vs = c->second.value_sort;
+            const std::string& sort = name_of(vs);
+            if (u.val.kind == value_kind::variable) {
+                auto v = variable_sorts.find(u.val.v);
+                if (v == variable_sorts.end() || v->second == unknown_sort || !disjoint(v->second, vs)) continue;
+                note(warning_class::value, u.where,
+                     "variable " + name_of(u.val.v) + " ranges over " + name_of(v->second) + ", not " + sort +
+                         " (the value sort of " + shown(u.k) + ")");
                 continue;
-            const std::string& sort = name_of(c->second.value_sort);
+            }
+            if (undeclared_object(u.val, vs)) {
+                note_undeclared(warning_class::value, u.where, u.val, vs,
+                                "the value sort of " + shown(u.k) + " is " + sort, value_searches);
+                continue;
+            }
+            if (may_be_in(u.val, vs)) continue;
             if (u.lone)
                 note(warning_class::value, u.where,
                      shown(u.k) + " has values in " + sort + ": alone it reads as " + excerpt(u.where) + " = true");
@@ -653,6 +789,10 @@ struct checker::impl {
                 note(warning_class::argument, u.where,
                      "variable " + name_of(u.val.v) + " ranges over " + name_of(v->second) + ", not " + name_of(a) +
                          " (" + where + ")");
+            } else if (undeclared_object(u.val, a)) {
+                if (on.enabled(warning_class::argument))
+                    note_undeclared(warning_class::argument, u.where, u.val, a, where + " is in " + name_of(a),
+                                    argument_searches);
             } else if (!may_be_in(u.val, a)) {
                 note(warning_class::argument, u.where,
                      value_text(u.val) + " is not in " + name_of(a) + " (" + where + ")");
@@ -702,7 +842,14 @@ struct checker::impl {
             for (const finding* f : ordered) other[counts[(f->where.begin >> shift) & 0xffff]++] = f;
             ordered.swap(other);
         }
-        for (const finding* f : ordered) ses.diag.warn(f->c, f->where, f->text);
+        for (const finding* f : ordered) {
+            std::vector<fix> fixes;
+            if (!f->replacement.empty()) {
+                position p = ses.diag.source.locate(f->fix_where);
+                fixes.push_back(fix{p.line, p.column, p.line, p.end_column, f->replacement});
+            }
+            ses.diag.warn(f->c, f->where, f->text, std::move(fixes));
+        }
     }
 };
 

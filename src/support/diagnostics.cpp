@@ -203,7 +203,12 @@ void diagnostics::warn(warning_class c, span where, std::string text) {
     warn(c, source.locate(where), std::move(text));
 }
 
-void diagnostics::warn(warning_class c, position where, std::string text) {
+void diagnostics::warn(warning_class c, span where, std::string text, std::vector<fix> fixes) {
+    if (!warnings.enabled(c)) return;
+    warn(c, source.locate(where), std::move(text), std::move(fixes));
+}
+
+void diagnostics::warn(warning_class c, position where, std::string text, std::vector<fix> fixes) {
     if (!warnings.enabled(c)) return;
     message m;
     m.level = severity::warning;
@@ -211,6 +216,7 @@ void diagnostics::warn(warning_class c, position where, std::string text) {
     m.cls = c;
     m.where = where;
     m.text = std::move(text);
+    m.fixes = std::move(fixes);
     add(std::move(m));
 }
 

@@ -147,8 +147,10 @@ class diagnostics {
 
     // A warning about the text at where, if its class is on.
     void warn(warning_class c, span where, std::string text);
+    // The same with suggested edits (each the fix of the message, for an editor to offer).
+    void warn(warning_class c, span where, std::string text, std::vector<fix> fixes);
     // A warning at a line (column 0) or a worked-out position.
-    void warn(warning_class c, position where, std::string text);
+    void warn(warning_class c, position where, std::string text, std::vector<fix> fixes = {});
     // An error or a note, not a warning: no class, no limit.
     void report(severity level, position where, std::string text, std::string classic = {});
     void add(message m);

@@ -32,7 +32,8 @@ const std::vector<std::string> redeclaring_says = {
     "2:9-9 h/0 is not declared and occurs in no head",
 };
 
-// The warnings of one checked run, as "LINE:COL-END TEXT".
+// The warnings of one checked run, as "LINE:COL-END TEXT", each fix after it as
+// "fix LINE:COL-END_LINE:END_COL REPLACEMENT".
 std::vector<std::string> check(const char* input, std::size_t size) {
     translation_options opt;
     opt.positioned = true;
@@ -47,9 +48,13 @@ std::vector<std::string> check(const char* input, std::size_t size) {
     s.consumers.push_back(&c);
     s.run(input_source{-1, input, size});
     std::vector<std::string> said;
-    for (const message& m : s.diag.all())
+    for (const message& m : s.diag.all()) {
         said.push_back(std::to_string(m.where.line) + ':' + std::to_string(m.where.column) + '-' +
                        std::to_string(m.where.end_column) + ' ' + m.text);
+        for (const fix& f : m.fixes)
+            said.push_back("fix " + std::to_string(f.line) + ':' + std::to_string(f.column) + '-' +
+                           std::to_string(f.end_line) + ':' + std::to_string(f.end_column) + ' ' + f.replacement);
+    }
     return said;
 }
 
@@ -78,4 +83,29 @@ TEST(Checker, RunsAtOnceKeepTheirOwnTables) {
     b.join();
     EXPECT_TRUE(first_same);
     EXPECT_TRUE(second_same);
+}
+
+// A name that no declaration makes an object gets the one candidate one edit away as its fix: the
+// span of the name as written and the replacement, exactly what an editor puts in its place.
+TEST(Checker, SuggestsTheOneCandidateOneEditAway) {
+    const char model[] =
+        ":- sorts talk; place.\n"
+        ":- objects t1, t2 :: talk; side, main, mail :: place.\n"
+        ":- constants where(talk) :: place; popular(talk) :: boolean.\n"
+        ":- variables T :: talk.\n"
+        "where(T) = sdie.\n"                 // a swap: side
+        "where(t1) = maim.\n"                // main and mail are both one edit away: no fix
+        "popular(t) <- where(T) = sidee.\n"  // t1, t2 and T are one edit away; T only by case
+        "popular(t2) = yes.\n";              // nothing near
+    EXPECT_EQ(check(model),
+              (std::vector<std::string>{
+                  "5:12-15 sdie is no declared object (the value sort of where/1 is place): did you mean side?",
+                  "fix 5:12-5:15 side",
+                  "6:13-16 maim is no declared object (the value sort of where/1 is place)",
+                  "7:9-9 t is no declared object (argument 1 of popular/1 is in talk): did you mean T?",
+                  "fix 7:9-7:9 T",
+                  "7:26-30 sidee is no declared object (the value sort of where/1 is place): did you mean side?",
+                  "fix 7:26-7:30 side",
+                  "8:15-17 yes is no declared object (the value sort of popular/1 is boolean)",
+              }));
 }
