@@ -10,7 +10,8 @@
 namespace {
 constexpr std::string_view names[warning_class_count] = {
     "sort",     "arity",      "value",    "argument",         "undefined",    "value-unused", "grouping",
-    "equation", "redeclared", "variable", "aggregate-global", "raw-variable", "disjunctive",
+    "equation", "redeclared", "variable", "aggregate-global", "raw-variable", "disjunctive", "compare",
+    "order",    "total",      "range",    "show",             "unsafe",
 };
 
 std::size_t index(warning_class c) { return static_cast<std::size_t>(c); }

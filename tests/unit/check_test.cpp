@@ -38,6 +38,9 @@ std::vector<std::string> check(const char* input, std::size_t size) {
     translation_options opt;
     opt.positioned = true;
     opt.print_program = false;
+    // Partial functions: the models here have booleans with rules for true alone, which the
+    // total-function check would add to every run.
+    opt.partial = true;
     std::string program;
     output out(&program);
     session s(opt, out);
