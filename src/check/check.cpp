@@ -918,6 +918,10 @@ struct checker::impl {
                 std::string text = excerpt(u.where);
                 note(warning_class::equation, u.where,
                      shown(u.k) + " is not declared: " + text + " reads as " + text + " = true");
+            } else if (key_arity(u.k) == 0 && name_of(key_name(u.k)) == "not") {
+                // "p <- q & not." : the word before the period is a name, not a negation.
+                note(warning_class::undefined, u.where,
+                     "'not' before '.' is read as an atom named not: a negation needs a formula after it");
             } else {
                 note(warning_class::undefined, u.where, shown(u.k) + " is not declared and occurs in no head");
             }
@@ -1019,7 +1023,7 @@ struct checker::impl {
             if (const_names.count(u.name)) continue;
             note(warning_class::range, u.where,
                  "range bound " + name_of(u.name) + " is no #const of the program: define it with #const " +
-                     name_of(u.name) + " = N.");
+                     name_of(u.name) + " = N. (or give the solver -c " + name_of(u.name) + "=N)");
         }
 
         if (!ses.opt.as2trans && !ses.opt.smt) {
@@ -1105,6 +1109,10 @@ struct checker::impl {
 checker::checker(session& s) : impl_(std::make_unique<impl>(s)) { s.diag.keep_source = true; }
 
 checker::~checker() = default;
+
+void checker::constants_given(const std::vector<std::string>& names) {
+    for (const std::string& n : names) impl_->const_names.insert(impl_->name_id(n));
+}
 
 void checker::statement(const ::statement& s) { impl_->statement_seen(s); }
 

@@ -83,6 +83,7 @@ run_result run_translation(const run_config& config, const input_source& in, out
             }
             if (config.mode == run_mode::check || config.warnings.any()) {
                 check = std::make_unique<checker>(s);
+                check->constants_given(config.given_constants);
                 s.consumers.push_back(check.get());
             }
             if (config.mode == run_mode::clingo || config.mode == run_mode::check) {
