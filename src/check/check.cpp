@@ -823,29 +823,31 @@ struct checker::impl {
         return !members(a).open;
     }
 
-    // The one object of sort a, or declared variable of a sort within a, that is one edit away
-    // from the name; -1 when there is none or more than one. A candidate that differs in the case
-    // of its first letter alone (t for the variable T) is taken before the others.
+    // The one object of sort a that is one edit away from the name, or the declared variable of a
+    // sort within a that differs from it in the case of its first letter alone (t for T, which is
+    // taken before the objects); -1 when there is none or more than one.
     int suggestion(int name, int a, int& searches) {
         if (searches >= suggestion_searches) return -1;
         ++searches;
         const std::string& written = name_of(name);
-        int found = -1, recased = -1;
+        int found = -1;
         bool several = false;
-        auto consider = [&](int candidate) {
-            const std::string& c = name_of(candidate);
-            if (candidate == found || !one_edit_apart(written, c)) return;
-            if (c.size() == written.size() && c.substr(1) == written.substr(1) &&
-                std::tolower(static_cast<unsigned char>(c[0])) == std::tolower(static_cast<unsigned char>(written[0])))
-                recased = candidate;
+        for (int o : members(a).names) {
+            if (!one_edit_apart(written, name_of(o))) continue;
             several = several || found >= 0;
-            found = candidate;
-        };
-        for (int o : members(a).names) consider(o);
-        for (const auto& [v, sort] : variable_sorts)
-            if (sort != unknown_sort && within(sort, a)) consider(v);
-        if (recased >= 0) return recased;
-        return several ? -1 : found;
+            found = o;
+        }
+        if (several) found = -1;
+        for (const auto& [v, sort] : variable_sorts) {
+            const std::string& c = name_of(v);
+            if (sort != unknown_sort && c.size() == written.size() && c.substr(1) == written.substr(1) &&
+                c[0] != written[0] &&
+                std::tolower(static_cast<unsigned char>(c[0])) ==
+                    std::tolower(static_cast<unsigned char>(written[0])) &&
+                within(sort, a))
+                return v;
+        }
+        return found;
     }
 
     // A finding about an undeclared name, with the edit that would put the suggestion in its place.
