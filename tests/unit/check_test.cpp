@@ -112,3 +112,34 @@ TEST(Checker, SuggestsTheOneCandidateOneEditAway) {
                   "8:15-17 yes is no declared object (the value sort of popular/1 is boolean)",
               }));
 }
+
+// Every other fix, as an editor applies it: the span it replaces and the text put there. After the
+// edit the mistake is gone, so the fixed text must be exactly the one a user would write.
+TEST(Checker, FixesReplaceExactlyTheOffendingText) {
+    struct row {
+        const char* model;
+        std::string fix;  // "fix LINE:COL-END_LINE:END_COL REPLACEMENT", the run's only one
+    };
+    const char* header =
+        ":- sorts talk; place.\n"
+        ":- objects t1 :: talk; side, main :: place.\n"
+        ":- constants where(talk) :: place; seen(talk) :: boolean.\n"
+        ":- variables T :: talk.\n";
+    const row rows[] = {
+        {"seen(T) <- where(T) == side.\n", "fix 5:21-5:22 ="},        // compare: "==" becomes "="
+        {"#show where/1.\n", "fix 5:7-5:13 where/2"},                 // show: the atoms' arity
+        {"seen(T) :- where(T) = side.\n", "fix 5:9-5:10 <-"},         // ':-' for '<-'
+        {"seen(T) <- where(T) = side, seen(t1).\n", "fix 5:27-5:27 &"},  // ',' for '&'
+        {":- objects x :: Talk.\n", "fix 5:17-5:20 talk"},            // a capitalised sort
+        {":- where(T) = side.\n", "fix 5:1-5:2 <-"},                  // a constraint after ':-'
+        {"seen(T) <- where(T) = side <- seen(t1) :- seen(T).\n", ""},  // ':-' after '<-': a hint, no fix
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.model);
+        std::string model = std::string(header) + r.model;
+        std::vector<std::string> fixes;
+        for (const std::string& said : check(model.data(), model.size()))
+            if (said.rfind("fix ", 0) == 0) fixes.push_back(said);
+        EXPECT_EQ(fixes, r.fix.empty() ? std::vector<std::string>{} : std::vector<std::string>{r.fix});
+    }
+}
