@@ -113,9 +113,11 @@ struct finding {
 // Rules: the variables of the rule being read, and the walks' stacks.
 struct variable_count {
     int count;
-    span where;            // the first occurrence
-    bool bound = false;    // in a positive body literal outside aggregates
-    bool outside = false;  // somewhere outside aggregates
+    span where;                 // the first occurrence
+    bool bound = false;         // in a positive body literal outside aggregates
+    bool outside = false;       // somewhere outside aggregates
+    bool in_choice = false;     // in an element of an aggregate in the head
+    bool bound_inside = false;  // in a positive literal of an aggregate in the body, or of a condition
 };
 struct formula_item {
     const formula* f;  // or null, then:
@@ -230,6 +232,7 @@ struct checker::impl {
     std::unordered_map<int, variable_count> rule_variables;
     bool binding = false;
     bool in_aggregate = false;
+    bool in_head = false;
     std::vector<formula_item> formula_stack;
     std::vector<expression_item> expression_stack;
 
@@ -493,6 +496,8 @@ struct checker::impl {
                     if (t->where.begin < v.where.begin) v.where = t->where;
                     v.bound = v.bound || (binding && !in_aggregate);
                     v.outside = v.outside || !in_aggregate;
+                    v.in_choice = v.in_choice || (in_aggregate && in_head);
+                    v.bound_inside = v.bound_inside || (binding && in_aggregate);
                 } else if (t->kind == term_kind::number_or_variable) {
                     range_seen(t->child.number_range, t->where);
                 } else if (t->kind == term_kind::atom) {
@@ -568,6 +573,7 @@ struct checker::impl {
         const atomic_formula* a = item.atomic;
         bool head = item.head;
         in_aggregate = item.in_aggregate;
+        in_head = head;
         binding = !head && item.positive && a->kind == atomic_formula_kind::equality &&
                   a->child.equality->form != equality_form::double_equal;
         switch (a->kind) {
@@ -707,7 +713,8 @@ struct checker::impl {
             }
         }
         for (const auto& [name, count] : rule_variables) {
-            if (count.outside && !count.bound)
+            // A variable of a choice must be bound by its condition or the body.
+            if (!count.bound && (count.outside || (count.in_choice && !count.bound_inside)))
                 unbound_variables.push_back({name, count.where});
             else if (count.count == 1 && count.outside)  // inside an aggregate, a lone variable is counted over
                 lone_variables.push_back({name, count.where});
