@@ -289,13 +289,14 @@ struct checker::impl {
     }
 
     void objects_declared(const object_declaration* d, span where) {
+        std::size_t bounds_from = where.begin;
         for (const object_list* o = d->object_list; o; o = o->next) {
             int s = sort_used(o->object->sort);
             object_group_sorts.insert(s);
             sorts_with_objects.insert(s);
             for (const object_value_list* l = o->object->object_value_list; l; l = l->next) {
                 if (const number_range* r = l->number_range) {
-                    range_seen(r, where);
+                    range_seen(r, where, bounds_from);
                     integer_objects& ints = sort_integers[s];
                     if (r->low_name || r->high_name)
                         ints.unknown = true;
@@ -406,25 +407,37 @@ struct checker::impl {
         });
     }
 
-    // The first place in within where word stands as a whole word, or within itself.
-    span word_in(span within, std::string_view word) {
+    // The first place in within, from offset from on, where word stands as a whole word beside
+    // "..", or within itself; from moves past it, so that the bounds of one declaration are found
+    // in one pass over it.
+    span bound_in(span within, std::string_view word, std::size_t& from) {
         const std::string& bytes = ses.diag.source.bytes();
         std::size_t end = std::min(within.end, bytes.size());
-        for (std::size_t at = within.begin; at < end;) {
+        auto beside_dots = [&](std::size_t b, std::size_t e) {
+            while (b > 0 && (bytes[b - 1] == ' ' || bytes[b - 1] == '\t')) --b;
+            while (e < bytes.size() && (bytes[e] == ' ' || bytes[e] == '\t')) ++e;
+            return (b >= 2 && bytes[b - 1] == '.' && bytes[b - 2] == '.') ||
+                   (e + 1 < bytes.size() && bytes[e] == '.' && bytes[e + 1] == '.');
+        };
+        for (std::size_t at = std::max(from, within.begin); at < end;) {
             std::size_t found = bytes.find(word, at);
             if (found == std::string::npos || found + word.size() > end) break;
+            std::size_t after = found + word.size();
             bool starts = found == 0 || !target_text::name_char(bytes[found - 1]);
-            bool ends = found + word.size() >= bytes.size() || !target_text::name_char(bytes[found + word.size()]);
-            if (starts && ends) return span{found, found + word.size()};
+            bool ends = after >= bytes.size() || !target_text::name_char(bytes[after]);
+            if (starts && ends && beside_dots(found, after)) {
+                from = after;
+                return span{found, after};
+            }
             at = found + 1;
         }
         return within;
     }
 
     // A range's bounds written as names, which the program must define by #const.
-    void range_seen(const number_range* r, span within) {
-        if (r->low_name) range_bounds.push_back({name_id(r->low_name), word_in(within, r->low_name)});
-        if (r->high_name) range_bounds.push_back({name_id(r->high_name), word_in(within, r->high_name)});
+    void range_seen(const number_range* r, span within, std::size_t& from) {
+        if (r->low_name) range_bounds.push_back({name_id(r->low_name), bound_in(within, r->low_name, from)});
+        if (r->high_name) range_bounds.push_back({name_id(r->high_name), bound_in(within, r->high_name, from)});
     }
 
     // "name/arity" of a #show (nothing when it is another form of the directive).
@@ -499,7 +512,8 @@ struct checker::impl {
                     v.in_choice = v.in_choice || (in_aggregate && in_head);
                     v.bound_inside = v.bound_inside || (binding && in_aggregate);
                 } else if (t->kind == term_kind::number_or_variable) {
-                    range_seen(t->child.number_range, t->where);
+                    std::size_t from = t->where.begin;
+                    range_seen(t->child.number_range, t->where, from);
                 } else if (t->kind == term_kind::atom) {
                     if (item.arithmetic) number_uses.push_back({atom_key(t->child.atom), t->child.atom->where});
                     atom_seen(t->child.atom);

@@ -21,7 +21,7 @@ class discarded : public byte_sink {
 // (an error and its note) pass at once. As a consumer, it learns when the parse is over.
 class in_input_order : public message_sink, public consumer {
   public:
-    explicit in_input_order(message_sink& to) : to_(to) {}
+    in_input_order(message_sink& to, const source_text& source) : to_(to), source_(source) {}
     void statement(const ::statement&) override {}
     void end_of_input() override { holding_ = true; }
     void take(const message& m) override {
@@ -30,7 +30,8 @@ class in_input_order : public message_sink, public consumer {
         else
             to_.take(m);
     }
-    bool wants_excerpt(const message& m) const override { return to_.wants_excerpt(m); }
+    // A held message gets its excerpt when it is passed on, if the sink will show it then.
+    bool wants_excerpt(const message& m) const override { return !holding_ && to_.wants_excerpt(m); }
     void pass_on() {
         std::size_t lines = 0;
         for (const message& m : held_) lines = std::max(lines, static_cast<std::size_t>(m.where.line));
@@ -41,13 +42,19 @@ class in_input_order : public message_sink, public consumer {
             std::stable_sort(line.begin(), line.end(), [&](std::size_t a, std::size_t b) {
                 return held_[a].where.column < held_[b].where.column;
             });
-            for (std::size_t i : line) to_.take(held_[i]);
+            for (std::size_t i : line) {
+                message& m = held_[i];
+                if (m.excerpt.empty() && to_.wants_excerpt(m))
+                    m.excerpt = source_.excerpt_at(m.where.line, m.where.column, m.where.end_column);
+                to_.take(m);
+            }
         }
         held_.clear();
     }
 
   private:
     message_sink& to_;
+    const source_text& source_;
     std::vector<message> held_;
     bool holding_ = false;
 };
@@ -68,7 +75,7 @@ run_result run_translation(const run_config& config, const input_source& in, out
         s.diag.keep_source = opt.positioned || config.keep_source || config.warnings.any();
         // Under --check the clingo printer runs for its messages alone: what the clingo mode would
         // refuse or warn about is said there too.
-        in_input_order ordered(messages);
+        in_input_order ordered(messages, s.diag.source);
         discarded nowhere;
         output unused(&nowhere);
         s.diag.set_sink(config.mode == run_mode::check ? static_cast<message_sink*>(&ordered) : &messages);
