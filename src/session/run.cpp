@@ -94,7 +94,8 @@ run_result run_translation(const run_config& config, const input_source& in, out
                 s.consumers.push_back(check.get());
             }
             if (config.mode == run_mode::clingo || config.mode == run_mode::check) {
-                printer = std::make_unique<clingo::printer>(s, config.mode == run_mode::check ? unused : out);
+                bool check = config.mode == run_mode::check;
+                printer = std::make_unique<clingo::printer>(s, check ? unused : out, check);
                 s.consumers.push_back(printer.get());
             }
             s.consumers.insert(s.consumers.end(), config.extra.begin(), config.extra.end());
