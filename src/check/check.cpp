@@ -539,8 +539,10 @@ struct checker::impl {
         if (const atom* r = single_atom(right)) constant_equations.push_back({k, atom_key(r), where});
     }
 
-    // What a head gives a constant: the value written, or any when it is no object or integer.
+    // What a head gives a constant: the value written, or any when it is no object or integer. A
+    // head above the constant's declaration gives it nothing: the translation does not know it there.
     void derived_seen(key k, const arithmetic_expression* right, bool lone) {
+        if (!constants.count(k)) return;
         derived_values& d = derived[k];
         if (lone) {
             d.names.insert(name_id("true"));
@@ -568,7 +570,7 @@ struct checker::impl {
             const term* t = single_term(l->arithmetic_expression);
             if (!t || !t->is_variable) return;
         }
-        derived[atom_key(left)].any = true;
+        if (constants.count(atom_key(left))) derived[atom_key(left)].any = true;
     }
 
     // "f(X) == v" or "v == f(X)", with the "==" when the atom is on its left.
