@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "check/check.h"
+#include "modasp/modasp.hpp"
 #include "session/session.h"
 
 namespace {
@@ -126,13 +127,13 @@ TEST(Checker, FixesReplaceExactlyTheOffendingText) {
         ":- constants where(talk) :: place; seen(talk) :: boolean.\n"
         ":- variables T :: talk.\n";
     const row rows[] = {
-        {"seen(T) <- where(T) == side.\n", "fix 5:21-5:22 ="},        // compare: "==" becomes "="
-        {"#show where/1.\n", "fix 5:7-5:13 where/2"},                 // show: the atoms' arity
-        {"seen(T) :- where(T) = side.\n", "fix 5:9-5:10 <-"},         // ':-' for '<-'
+        {"seen(T) <- where(T) == side.\n", "fix 5:21-5:22 ="},           // compare: "==" becomes "="
+        {"#show where/1.\n", "fix 5:7-5:13 where/2"},                    // show: the atoms' arity
+        {"seen(T) :- where(T) = side.\n", "fix 5:9-5:10 <-"},            // ':-' for '<-'
         {"seen(T) <- where(T) = side, seen(t1).\n", "fix 5:27-5:27 &"},  // ',' for '&'
-        {":- objects x :: Talk.\n", "fix 5:17-5:20 talk"},            // a capitalised sort
-        {":- where(T) = side.\n", "fix 5:1-5:2 <-"},                  // a constraint after ':-'
-        {"seen(T) <- where(T) = side <- seen(t1) :- seen(T).\n", ""},  // ':-' after '<-': a hint, no fix
+        {":- objects x :: Talk.\n", "fix 5:17-5:20 talk"},               // a capitalised sort
+        {":- where(T) = side.\n", "fix 5:1-5:2 <-"},                     // a constraint after ':-'
+        {"seen(T) <- where(T) = side <- seen(t1) :- seen(T).\n", ""},    // ':-' after '<-': a hint, no fix
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.model);
@@ -142,4 +143,23 @@ TEST(Checker, FixesReplaceExactlyTheOffendingText) {
             if (said.rfind("fix ", 0) == 0) fixes.push_back(said);
         EXPECT_EQ(fixes, r.fix.empty() ? std::vector<std::string>{} : std::vector<std::string>{r.fix});
     }
+}
+
+// An editor reads the fix through the library: the misspelt object's span and its replacement.
+TEST(Checker, FixOfAMisspeltObjectThroughTheLibrary) {
+    const std::string source =
+        ":- sorts talk; place.\n"
+        ":- objects t1 :: talk; side, main :: place.\n"
+        ":- constants where(talk) :: place.\n"
+        "where(t1) = sdie.\n";
+    modasp::options opt;
+    opt.mode = modasp::mode::check;
+    modasp::result got = modasp::translate(source, "m.ma", opt);
+    ASSERT_EQ(got.diagnostics.size(), 1u);
+    const modasp::diagnostic& d = got.diagnostics[0];
+    EXPECT_EQ(d.warning_class, "value");
+    ASSERT_EQ(d.fixes.size(), 1u);
+    const modasp::fix& f = d.fixes[0];
+    EXPECT_EQ(std::vector<int>({f.line, f.column, f.end_line, f.end_column}), std::vector<int>({4, 13, 4, 16}));
+    EXPECT_EQ(f.replacement, "side");
 }
