@@ -46,7 +46,9 @@
 // be read; the reason is one line on standard error, after whatever the solver wrote there.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,18 +70,64 @@ struct solve_request {
     std::vector<solve_constant> constants;
 };
 
-// Runs the solver on the program and writes its answers through `out`, its own failures through
-// `err`; returns the exit status. One run at a time: the SIGINT handler knows a single solver.
+// One solver run among those that solve_all runs at once: its request, where its answers and its
+// messages go, and (when set) what is called before the run waits, so that what was printed shows.
+// The calls for one job come one at a time, never at the same time as another job's.
+struct solve_job {
+    const solve_request* request = nullptr;
+    std::function<void(std::string_view)> out;
+    std::function<void(std::string_view)> err;
+    std::function<void()> flush;
+    int status = 2;  // the exit status, once solve_all has returned
+};
+
+// Runs every job's solver at once and waits for all of them; each job's status is set. Returns 0, or
+// the signal (SIGTERM, SIGHUP, SIGQUIT) that stopped the run: the caller ends by raising it again,
+// after what was found has been printed. One call at a time: the signal handlers know one run.
+int solve_all(std::vector<solve_job>& jobs);
+
+// Runs the solver on the program and writes its answers through `out`, its messages (its own
+// standard error, line by line, and modasp's) through `err`; returns the exit status. `end_signal`,
+// when given, is set as solve_all returns it; without it such a signal is raised again at once.
 int solve(const solve_request& r, const std::function<void(std::string_view)>& out,
-          const std::function<void(std::string_view)>& err);
+          const std::function<void(std::string_view)>& err, int* end_signal = nullptr,
+          const std::function<void()>& flush = {});
 
 // The parts of solve, for the tests.
 
 // The solver's arguments after its name.
 std::vector<std::string> solver_arguments(const solve_request& r);
 
-// Prints the answers of clingo's --outf=2 document. `interrupted` is set when clingo's exit status says
-// the search was interrupted. Returns the exit status; on 2, `error` says what is wrong with the
-// document and nothing was written.
+// Reads clingo's --outf=2 document as it comes, printing each answer set as soon as its witness is
+// complete (text) or keeping it in its printed form (JSON, written whole at the end).
+class answer_reader {
+  public:
+    answer_reader(const solve_request& r, std::function<void(std::string_view)> out);
+    ~answer_reader();
+    answer_reader(const answer_reader&) = delete;
+    answer_reader& operator=(const answer_reader&) = delete;
+
+    // Reads the document from its pieces: each call of `next` gives the next, an empty one the end.
+    // False when it is not a whole document of the expected shape, with error() saying why.
+    bool read(const std::function<std::string_view()>& next);
+    // The answer sets read so far.
+    std::uint64_t answers() const;
+    const std::string& error() const;
+    // After a read that succeeded: checks the document against itself and against the solver's
+    // exit status (solver_status < 0: not known), prints the result and the count, and returns the
+    // exit status; 2 with error() set on a contradiction, the answers read so far printed.
+    int finish(bool interrupted, int solver_status);
+    // For a search stopped by a signal before its document was whole: the result and the count of
+    // what was found; 11 after an answer set, else 0 (UNKNOWN).
+    int finish_cut();
+
+  private:
+    struct state;
+    std::unique_ptr<state> s_;
+};
+
+// Prints the answers of a whole --outf=2 document (clingo-wasm's, say). `interrupted` is set when the
+// search was interrupted. Returns the exit status; on 2, `error` says what is wrong with the document
+// (in the text form the answers before the fault have been written, in JSON nothing).
 int report_answers(std::string_view document, const solve_request& r, bool interrupted,
                    const std::function<void(std::string_view)>& out, std::string& error);

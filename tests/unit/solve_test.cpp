@@ -216,13 +216,106 @@ TEST(SolveAnswers, UnexpectedDocumentsAreRejected) {
     for (const std::string& doc : rows) {
         report rep = report_of(doc, model_request());
         EXPECT_EQ(rep.status, 2) << doc.substr(0, 200);
-        EXPECT_EQ(rep.out, "") << doc.substr(0, 200);
+        // The answers before the fault may be out; the result never is.
+        EXPECT_TRUE(rep.out == "" || rep.out == "Answer: 1\na\n") << doc.substr(0, 200);
         EXPECT_FALSE(rep.error.empty()) << doc.substr(0, 200);
     }
     // No witnesses at all is an answer (clingo writes "Call": [{}] when there is none).
-    json bare = good;
+    json bare = json::parse(clingo_document({}, "UNSATISFIABLE"));
     bare.erase("Call");
-    EXPECT_EQ(report_of(bare.dump(), model_request()).status, 30);
+    EXPECT_EQ(report_of(bare.dump(), model_request()).status, 20);
+}
+
+TEST(SolveAnswers, ContradictoryDocumentsAreRefusedAfterTheirAnswers) {
+    struct row {
+        std::vector<std::vector<std::string>> witnesses;
+        std::string result;
+        int number;
+        bool more;
+        int solver_status;  // -1: not known
+        std::string error;
+    };
+    using w = std::vector<std::vector<std::string>>;
+    const row rows[] = {
+        {{{"a"}}, "UNSATISFIABLE", 1, false, -1, "the result is UNSATISFIABLE but 1 answer sets are given"},
+        {{}, "UNKNOWN", 2, true, -1, "the result is UNKNOWN but \"Models\" is 2"},
+        {{}, "SATISFIABLE", 0, true, -1, "the result is SATISFIABLE but \"Models\" is 0"},
+        {{{"a"}}, "SATISFIABLE", 5, false, -1, "\"Models\" is 5 but 1 answer sets are given"},
+        {w(3, {"a"}), "SATISFIABLE", 2, true, -1, "\"Models\" is 2 but 3 answer sets are given"},
+        // The solver's exit status against the result: 10 more may exist, 30 all found, 20 none.
+        {{{"a"}}, "SATISFIABLE", 1, false, 20, "the result SATISFIABLE disagrees with the solver's exit status 20"},
+        {{{"a"}}, "SATISFIABLE", 1, false, 10, "the result SATISFIABLE disagrees with the solver's exit status 10"},
+        {{{"a"}}, "SATISFIABLE", 1, true, 30,
+         "the result SATISFIABLE with more answer sets possible disagrees with the solver's exit status 30"},
+        {{}, "UNSATISFIABLE", 0, false, 10, "the result UNSATISFIABLE disagrees with the solver's exit status 10"},
+        {{}, "UNKNOWN", 0, true, 11, "the result UNKNOWN with more answer sets possible disagrees with the solver's exit status 11"},
+        {{{"a"}}, "OPTIMUM FOUND", 1, false, 10, "the result OPTIMUM FOUND disagrees with the solver's exit status 10"},
+    };
+    for (const row& c : rows) {
+        std::string out;
+        answer_reader reader(model_request(), [&](std::string_view s) { out += s; });
+        std::string doc = clingo_document(c.witnesses, c.result, c.number, c.more);
+        bool given = false;
+        ASSERT_TRUE(reader.read([&]() -> std::string_view {
+            if (given) return {};
+            given = true;
+            return doc;
+        }));
+        EXPECT_EQ(reader.finish(c.solver_status % 2 == 1, c.solver_status), 2) << c.error;
+        EXPECT_EQ(reader.error(), c.error);
+        std::string answers;
+        for (std::size_t k = 1; k <= c.witnesses.size(); ++k) answers += "Answer: " + std::to_string(k) + "\na\n";
+        EXPECT_EQ(out, answers) << c.error;
+    }
+
+    // Agreeing statuses, interrupted ones included, pass; with -q after "--" clingo counts answer sets
+    // that it does not print.
+    const row agreeing[] = {
+        {{{"a"}}, "SATISFIABLE", 1, true, 11, ""},  {{{"a"}}, "SATISFIABLE", 1, false, 30, ""},
+        {{}, "UNSATISFIABLE", 0, false, 20, ""},   {{}, "UNKNOWN", 0, true, 1, ""},
+        {{{"a"}}, "OPTIMUM FOUND", 1, false, 30, ""},
+    };
+    for (const row& c : agreeing) {
+        answer_reader reader(model_request(), [](std::string_view) {});
+        std::string doc = clingo_document(c.witnesses, c.result, c.number, c.more);
+        bool given = false;
+        ASSERT_TRUE(reader.read([&]() -> std::string_view {
+            if (given) return {};
+            given = true;
+            return doc;
+        }));
+        EXPECT_EQ(reader.finish(c.solver_status % 2 == 1, c.solver_status), c.solver_status == 1 ? 0 : c.solver_status)
+            << c.result << " " << reader.error();
+    }
+    solve_request quiet = model_request();
+    quiet.solver_args = {"-q"};
+    EXPECT_EQ(report_of(clingo_document({}, "SATISFIABLE", 4), quiet).out, "SATISFIABLE\nModels: 4\n");
+    EXPECT_EQ(report_of(clingo_document({}, "SATISFIABLE", 4), model_request()).status, 2);
+}
+
+TEST(SolveAnswers, SolverTextIsOneLineAndCostsAreExact) {
+    json doc = json::parse(clingo_document({{"odd(\"a\nb\")", "col(1,\"\x1b[31mred\")", "t\tu\x7f"}}, "OPTIMUM FOUND"));
+    doc["Call"][0]["Witnesses"][0]["Costs"] = json::parse("[18446744073709551615, -9223372036854775808, 0]");
+    solve_request r = model_request();
+    EXPECT_EQ(report_of(doc.dump(), r).out,
+              "Answer: 1\ncol(1) = \"\\x1b[31mred\"\nodd(\"a\\nb\")\nt\\tu\\x7f\n"
+              "Optimization: 18446744073709551615 -9223372036854775808 0\nOPTIMUM FOUND\nModels: 1\n");
+    r.json = true;
+    std::string out = report_of(doc.dump(), r).out;
+    EXPECT_NE(out.find("\"col(1)\": \"\\\"\\u001b[31mred\\\"\""), std::string::npos) << out;
+    EXPECT_NE(out.find("18446744073709551615"), std::string::npos) << out;
+    json back = json::parse(out);
+    EXPECT_EQ(back["answers"][0]["atoms"][0], "odd(\"a\nb\")");
+    EXPECT_EQ(back["answers"][0]["costs"], json::parse("[18446744073709551615, -9223372036854775808, 0]"));
+    // A cost that is no integer is refused.
+    doc["Call"][0]["Witnesses"][0]["Costs"] = json::parse("[1.5]");
+    EXPECT_EQ(report_of(doc.dump(), model_request()).status, 2);
+
+    // A result that is no result is quoted on one line, escaped, and cut.
+    json bad = json::parse(clingo_document({}, "UNSATISFIABLE"));
+    bad["Result"] = "BAD\n\x1b" + std::string(100, 'x');
+    report rep = report_of(bad.dump(), model_request());
+    EXPECT_EQ(rep.error, "unexpected result \"BAD\\n\\x1b" + std::string(55, 'x') + "\"...");
 }
 
 TEST(SolveArguments, OursGiveWayToTheUsers) {
