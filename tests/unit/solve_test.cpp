@@ -557,6 +557,32 @@ TEST(SolveRun, LargeProgramAndAnswerTogetherThroughThePipes) {
     EXPECT_EQ(r.out.substr(r.out.size() - 33), "p = 99999\nSATISFIABLE\nModels: 1+\n");
 }
 
+TEST(SolveRun, SeveralSolversAtOnce) {
+    // Each job's answers and status are its own; a solver that cannot start fails its job alone.
+    std::vector<std::string> programs = {"a(1).\n", large_program(50000), "c(3).\n"};
+    std::vector<solve_request> requests(programs.size());
+    std::vector<solve_job> jobs(programs.size());
+    std::vector<std::string> outs(programs.size()), errs(programs.size());
+    for (std::size_t k = 0; k < programs.size(); ++k) {
+        requests[k].program = programs[k];
+        jobs[k].request = &requests[k];
+        jobs[k].out = [&outs, k](std::string_view s) { outs[k] += s; };
+        jobs[k].err = [&errs, k](std::string_view s) { errs[k] += s; };
+    }
+    setenv("MODASP_CLINGO", stub("echo_atoms.sh").c_str(), 1);
+    int end_signal = -1;
+    within(std::chrono::seconds(120), [&] { end_signal = solve_all(jobs); });
+    unsetenv("MODASP_CLINGO");
+    EXPECT_EQ(end_signal, 0);
+    EXPECT_EQ(outs[0], "Answer: 1\na(1)\nend\nSATISFIABLE\nModels: 1+\n");
+    EXPECT_EQ(outs[2], "Answer: 1\nc(3)\nend\nSATISFIABLE\nModels: 1+\n");
+    EXPECT_NE(outs[1].find("\np(49999)\n"), std::string::npos);
+    for (std::size_t k = 0; k < jobs.size(); ++k) {
+        EXPECT_EQ(jobs[k].status, 10) << k;
+        EXPECT_EQ(errs[k], "") << k;
+    }
+}
+
 // SIGINT sent to this process while the solver runs; `ready` says when the solver is waiting for it.
 template <class Ready>
 run interrupted_run(const solve_request& req, Ready ready) {
