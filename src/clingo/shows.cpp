@@ -308,15 +308,28 @@ void translation::print_show_block() {
         if (&s == h && apart) {
             for (const signature& c : signatures_) {
                 if (!is_constant(c) || !(c.shown == -1 ? h_shown : c.shown == 1)) continue;
-                std::string value = "h(eql(" + c.name;
-                for (int i = 1; i < c.arity; ++i) value += (i > 1 ? ",X" : "(X") + std::to_string(i);
+                std::string value = "h(eql(";
+                value += c.name;
+                for (int i = 1; i < c.arity; ++i) {
+                    value += i > 1 ? ",X" : "(X";
+                    value += std::to_string(i);
+                }
                 value += c.arity > 1 ? "),V))" : ",V))";
-                out += "#show " + value + " : " + value + ".\n";
+                out += "#show ";
+                out += value;
+                out += " : ";
+                out += value;
+                out += ".\n";
             }
             continue;
         }
         if (is_constant(s)) continue;
-        if (visible(s)) out += "#show " + s.name + "/" + std::to_string(s.arity) + ".\n";
+        if (!visible(s)) continue;
+        out += "#show ";
+        out += s.name;
+        out += '/';
+        out += std::to_string(s.arity);
+        out += ".\n";
     }
     for (const std::string& c : conditional_shows_) out += c + "\n";
     sink_.write(out);

@@ -163,11 +163,14 @@ class document_reader {
   public:
     document_reader(const solve_request& r, std::function<void(std::string_view)> out)
         : r_(r), out_(std::move(out)) {
-        for (const solve_constant& c : r.constants)
+        for (const solve_constant& c : r_.constants)
             if (c.arity >= 0) constants_.emplace(signature(c.name, static_cast<std::size_t>(c.arity)), &c);
-        for (const std::string& a : r.solver_args)
+        for (const std::string& a : r_.solver_args)
             quiet_ = quiet_ || a.rfind("-q", 0) == 0 || a == "--quiet" || a.rfind("--quiet=", 0) == 0;
     }
+
+    document_reader(const document_reader&) = delete;
+    document_reader& operator=(const document_reader&) = delete;
 
     // The SAX interface.
     bool null() { return scalar(); }
@@ -432,13 +435,16 @@ class document_reader {
         answer["values"] = std::move(value_object);
         answer["atoms"] = std::move(other);
         if (costs_.is_array()) answer["costs"] = costs_;
-        std::string text = answer.dump(2, ' ', false, ordered::error_handler_t::replace);
-        answers_json_ += answers_ > 1 ? ",\n    " : "\n    ";
-        for (char c : text) {
-            answers_json_ += c;
-            // No text in a dump holds a line feed of its own: each one starts a line.
-            if (c == '\n') answers_json_ += "    ";
+        // Kept compact, one line each, in blocks that are never copied as they grow; laid out as
+        // dump(2) lays them out in the document only when that is written.
+        std::string text = answer.dump(-1, ' ', false, ordered::error_handler_t::replace);
+        constexpr std::size_t block = 1 << 20;
+        if (kept_.empty() || kept_.back().size() + text.size() + 1 > kept_.back().capacity()) {
+            kept_.emplace_back();
+            kept_.back().reserve(std::max(block, text.size() + 1));
         }
+        kept_.back() += text;
+        kept_.back() += '\n';
     }
 
     void tail(const std::string& result, std::uint64_t models, bool more) {
@@ -451,15 +457,32 @@ class document_reader {
             out_(text);
             return;
         }
-        std::string doc = "{\n  \"result\": " + json(result).dump() + ",\n  \"models\": " + std::to_string(models) +
-                          ",\n  \"more\": " + (more ? "true" : "false") + ",\n  \"answers\": [";
-        doc += answers_json_.empty() ? "]" : answers_json_ + "\n  ]";
-        doc += "\n}\n";
-        std::string().swap(answers_json_);
-        out_(doc);
+        out_("{\n  \"result\": " + json(result).dump() + ",\n  \"models\": " + std::to_string(models) +
+             ",\n  \"more\": " + (more ? "true" : "false") + ",\n  \"answers\": [");
+        bool first = true;
+        std::string text;
+        for (std::string& b : kept_) {
+            for (std::size_t at = 0; at < b.size();) {
+                std::size_t end = b.find('\n', at);
+                ordered answer = ordered::parse(b.begin() + static_cast<std::ptrdiff_t>(at),
+                                                b.begin() + static_cast<std::ptrdiff_t>(end));
+                at = end + 1;
+                text = first ? "\n    " : ",\n    ";
+                first = false;
+                for (char c : answer.dump(2, ' ', false, ordered::error_handler_t::replace)) {
+                    text += c;
+                    // No text in a dump holds a line feed of its own: each one starts a line.
+                    if (c == '\n') text += "    ";
+                }
+                out_(text);
+            }
+            std::string().swap(b);
+        }
+        kept_.clear();
+        out_(first ? "]\n}\n" : "\n  ]\n}\n");
     }
 
-    const solve_request& r_;
+    const solve_request r_;  // a copy: the index points into its constants
     std::function<void(std::string_view)> out_;
     constant_index constants_;
     bool quiet_ = false;
@@ -476,7 +499,7 @@ class document_reader {
     std::vector<std::string> lines_;  // scratch
 
     std::uint64_t answers_ = 0;
-    std::string answers_json_;  // the answers so far, for --json
+    std::vector<std::string> kept_;  // the answers so far, for --json: compact, a line each
 
     std::string result_;
     bool has_result_ = false;
