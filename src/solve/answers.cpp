@@ -353,13 +353,13 @@ class document_reader {
         if (!has_number_ || (more_text_ != "yes" && more_text_ != "no")) return fail(models_error);
         more_ = more_text_ == "yes";
         bool found = result_ == "SATISFIABLE" || result_ == "OPTIMUM FOUND";
-        std::string n = std::to_string(number_), k = std::to_string(answers_);
+        std::string n = std::to_string(number_);
+        std::string given = std::to_string(answers_) + (answers_ == 1 ? " answer set is given" : " answer sets are given");
         if (!found && (answers_ > 0 || number_ > 0))
-            return fail("the result is " + result_ + " but " + (answers_ ? k + " answer sets are given" : "\"Models\" is " + n));
+            return fail("the result is " + result_ + " but " + (answers_ ? given : "\"Models\" is " + n));
         if (found && number_ == 0) return fail("the result is " + result_ + " but \"Models\" is 0");
         // With -q clingo counts the answer sets it does not print.
-        if (quiet_ ? number_ < answers_ : number_ != answers_)
-            return fail("\"Models\" is " + n + " but " + k + " answer sets are given");
+        if (quiet_ ? number_ < answers_ : number_ != answers_) return fail("\"Models\" is " + n + " but " + given);
         if (solver_status >= 0) {
             int expected = result_ == "UNSATISFIABLE" ? 20 : result_ == "OPTIMUM FOUND" ? 30 : result_ == "UNKNOWN" ? 0 : more_ ? 10 : 30;
             if ((solver_status & ~1) != expected)

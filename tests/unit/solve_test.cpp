@@ -237,10 +237,10 @@ TEST(SolveAnswers, ContradictoryDocumentsAreRefusedAfterTheirAnswers) {
     };
     using w = std::vector<std::vector<std::string>>;
     const row rows[] = {
-        {{{"a"}}, "UNSATISFIABLE", 1, false, -1, "the result is UNSATISFIABLE but 1 answer sets are given"},
+        {{{"a"}}, "UNSATISFIABLE", 1, false, -1, "the result is UNSATISFIABLE but 1 answer set is given"},
         {{}, "UNKNOWN", 2, true, -1, "the result is UNKNOWN but \"Models\" is 2"},
         {{}, "SATISFIABLE", 0, true, -1, "the result is SATISFIABLE but \"Models\" is 0"},
-        {{{"a"}}, "SATISFIABLE", 5, false, -1, "\"Models\" is 5 but 1 answer sets are given"},
+        {{{"a"}}, "SATISFIABLE", 5, false, -1, "\"Models\" is 5 but 1 answer set is given"},
         {w(3, {"a"}), "SATISFIABLE", 2, true, -1, "\"Models\" is 2 but 3 answer sets are given"},
         // The solver's exit status against the result: 10 more may exist, 30 all found, 20 none.
         {{{"a"}}, "SATISFIABLE", 1, false, 20, "the result SATISFIABLE disagrees with the solver's exit status 20"},
