@@ -13,15 +13,27 @@
 //   - `--project` is left out when the user passes `--project` or `--project=...`;
 //   - `--eq=0` (only for disjunctive programs, which clingo 5.4 can get wrong under equivalence
 //     preprocessing) is left out when the user passes `--eq` or `--eq=...`.
-// `--outf=2` is always ours: the answers are read from clingo's JSON. The solver's standard error is
-// modasp's; the program goes in and the JSON comes out through pipes served by poll(), so neither side
-// waits on the other whatever their sizes. SIGINT during the run reaches the solver, which stops and
-// reports what it found; the earlier SIGINT handler is back in place when solve returns.
+// `--outf=2` is always ours: the answers are read from clingo's JSON as it comes. The program goes
+// in, the JSON and the solver's standard error come out through pipes served by poll(), so neither
+// side waits on the other whatever their sizes; the standard error is passed on a line at a time.
+// Once the solver has ended, what its pipes hold is read without waiting and the run is over (a
+// process it left behind may keep them open). Every descriptor is close-on-exec.
+//
+// Signals while solvers run (the earlier handlers are back in place when the run returns; a signal
+// that was ignored stays ignored, for the solver too):
+//   - SIGINT reaches every solver, which stops and reports what it found; a second SIGINT, or two
+//     seconds without an end, sends SIGTERM, and two seconds more SIGKILL.
+//   - SIGTERM, SIGHUP and SIGQUIT reach every solver as they are, SIGKILL two seconds later; what was
+//     found is printed, and the caller raises the signal again (solve_all returns it).
+// A solver that ends by a signal after one of these is a stopped search: the answers found are
+// printed, then SATISFIABLE and "Models: K+" (status 11), or UNKNOWN and "Models: 0+" (status 0).
 //
 // Text output, for each answer set K = 1, 2, ...:
 //     Answer: K
 //     one line per shown atom, sorted by the bytes of the printed line
-//     Optimization: C1 C2 ...        (only for programs with optimization statements)
+//     Optimization: C1 C2 ...        (only for programs with optimization statements; exact 64-bit)
+// each block printed as soon as its witness is complete. A control character in the solver's text is
+// written as an escape (\n, \t, \r, \xHH), so that each line stays one line.
 // then the result (SATISFIABLE, UNSATISFIABLE, UNKNOWN or OPTIMUM FOUND) and "Models: N", "N+" when
 // more answer sets may exist. An atom of a declared constant f of arity n is printed as
 //     f(a1,...,an,v) -> f(a1,...,an) = v        f(v) -> f = v
@@ -29,7 +41,8 @@
 // and, when f is boolean, as f(a1,...,an) for the value true and -f(a1,...,an) for false. Every other
 // atom (and one whose argument count does not fit a declared constant) is printed as clingo printed it.
 //
-// JSON output (json = true), one document with a final line feed:
+// JSON output (json = true), one document with a final line feed, written at the end (the answers are
+// kept compact until then, about their own size):
 //     {"result": "SATISFIABLE", "models": 2, "more": false,
 //      "answers": [{"values": {"col(1)": "red", "on(l1)": true}, "atoms": ["edge(1,2)"]}, ...]}
 // A value is the term's text as clingo prints it ("red", "3", "\"a b\""); a boolean constant's value is
@@ -42,8 +55,10 @@
 // and every answer set found (also OPTIMUM FOUND), 20 unsatisfiable, 0 unknown; 11 when the search was
 // interrupted after an answer set was found (an interrupt before any leaves 0: status 1 stays the
 // sign of an error in the model, as in the other modes). 2 when the solver
-// cannot be run, fails (its exit status is not one of these, or a signal ends it), or its answer cannot
-// be read; the reason is one line on standard error, after whatever the solver wrote there.
+// cannot be run, fails (its exit status is not one of these, or a signal that modasp did not pass on
+// ends it), or its answer cannot be read or contradicts itself or the exit status (a result against
+// the witnesses, "Models" against their count where clingo prints them, i.e. without -q, the result
+// against 10/20/30); the reason is one line on standard error, after whatever was printed before.
 #pragma once
 
 #include <cstdint>
