@@ -615,6 +615,11 @@ int solve_all(std::vector<solve_job>& jobs) {
         if (caught[k]) ::sigaction(passed_signals[k], &old_handlers[k], nullptr);
     ::sigaction(SIGPIPE, &old_pipe, nullptr);
     wake_fd.store(-1);
+    // A termination that came as the last solver ended still ends modasp.
+    unsigned char late[64];
+    for (ssize_t n; (n = ::read(wake[0], late, sizeof late)) > 0;)
+        for (ssize_t i = 0; i < n; ++i)
+            if (late[i] != SIGINT && !s.signals.end_signal) s.signals.end_signal = late[i];
     ::close(wake[0]);
     ::close(wake[1]);
     if (s.failure) std::rethrow_exception(s.failure);
