@@ -623,6 +623,47 @@ TEST(SolveRun, InterruptReachesTheSolverAndTheHandlerComesBack) {
     EXPECT_EQ(after.sa_handler, ignore_interrupt_here);
 }
 
+TEST(SolveRun, InterruptReachesEverySolverOfARun) {
+    struct sigaction mine {
+    }, before{};
+    mine.sa_handler = ignore_interrupt_here;
+    sigemptyset(&mine.sa_mask);
+    sigaction(SIGINT, &mine, &before);
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("modasp-ready-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    setenv("MODASP_CLINGO", stub("interrupted.sh").c_str(), 1);
+    std::vector<solve_request> requests(3, model_request());
+    std::vector<solve_job> jobs(requests.size());
+    std::vector<std::string> outs(requests.size());
+    for (std::size_t k = 0; k < jobs.size(); ++k) {
+        jobs[k].request = &requests[k];
+        jobs[k].out = [&outs, k](std::string_view s) { outs[k] += s; };
+        jobs[k].err = [](std::string_view) {};
+    }
+    // Each stand-in says it is ready in a file of its own, named by its pid.
+    setenv("STUB_READY_DIR", dir.c_str(), 1);
+    int end_signal = -1;
+    std::thread sender([&] {
+        auto ready = [&] {
+            auto files = std::filesystem::directory_iterator(dir);
+            return std::distance(std::filesystem::begin(files), std::filesystem::end(files));
+        };
+        while (ready() < 3) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        kill(getpid(), SIGINT);
+    });
+    within(std::chrono::seconds(120), [&] { end_signal = solve_all(jobs); });
+    sender.join();
+    unsetenv("MODASP_CLINGO");
+    unsetenv("STUB_READY_DIR");
+    std::filesystem::remove_all(dir);
+    sigaction(SIGINT, &before, nullptr);
+    EXPECT_EQ(end_signal, 0);
+    for (std::size_t k = 0; k < jobs.size(); ++k) {
+        EXPECT_EQ(jobs[k].status, 11) << k;
+        EXPECT_EQ(outs[k], "Answer: 1\ntotal = 1\nSATISFIABLE\nModels: 1+\n") << k;
+    }
+}
+
 // The real clingo, where there is one.
 
 bool clingo_on_path() {
