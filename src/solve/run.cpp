@@ -23,6 +23,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -478,7 +479,8 @@ void serve(run_state& s, int wake) {
             timeout = timeout < 0 ? left : std::min(timeout, left);
         }
         int ready = ::poll(fds.data(), fds.size(), static_cast<int>(timeout));
-        if (ready < 0 && errno != EINTR) return;
+        // The loop cannot go on; the caller stops the solvers that are left.
+        if (ready < 0 && errno != EINTR) throw std::system_error(errno, std::generic_category(), "poll");
         if (s.signals.next_at >= 0 && now_ms() >= s.signals.next_at) escalate(s.jobs, s.signals);
         if (ready <= 0 && !looking) continue;
         for (std::size_t k = 0; k < fds.size(); ++k) {
@@ -596,6 +598,8 @@ int solve_all(std::vector<solve_job>& jobs) {
 
     try {
         serve(s, wake[0]);
+        for (solve_job& job : jobs)
+            if (job.flush) job.flush();
     } catch (...) {
         // A message that could not be written: the solvers still end, and no child outlives this.
         if (!s.failure) s.failure = std::current_exception();
