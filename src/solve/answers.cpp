@@ -277,7 +277,13 @@ class document_reader {
         return true;
     }
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
-        if (error_.empty()) error_ = e.what();
+        // The parser quotes the token it stopped at, which may be as long as the document.
+        constexpr std::size_t limit = 300;
+        std::string_view what = e.what();
+        if (error_.empty()) {
+            append_escaped(error_, what.substr(0, limit));
+            if (what.size() > limit) error_ += "...";
+        }
         return false;
     }
 

@@ -316,6 +316,11 @@ TEST(SolveAnswers, SolverTextIsOneLineAndCostsAreExact) {
     bad["Result"] = "BAD\n\x1b" + std::string(100, 'x');
     report rep = report_of(bad.dump(), model_request());
     EXPECT_EQ(rep.error, "unexpected result \"BAD\\n\\x1b" + std::string(55, 'x') + "\"...");
+    // A document that breaks off in a long text: the parser's message quotes it, cut.
+    rep = report_of("{\"Result\": \"" + std::string(1000000, 'y'), model_request());
+    EXPECT_EQ(rep.status, 2);
+    EXPECT_LE(rep.error.size(), 303u) << rep.error.substr(0, 400);
+    EXPECT_EQ(rep.error.find('\n'), std::string::npos);
 }
 
 TEST(SolveArguments, OursGiveWayToTheUsers) {
