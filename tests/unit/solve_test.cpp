@@ -323,6 +323,42 @@ TEST(SolveAnswers, SolverTextIsOneLineAndCostsAreExact) {
     EXPECT_EQ(rep.error.find('\n'), std::string::npos);
 }
 
+TEST(SolveAnswers, WhatAStoppedSearchFound) {
+    // A solver ended by a signal that modasp passed on leaves its document cut off: the answers
+    // read are what was found.
+    struct row {
+        std::string document;
+        bool json;
+        std::string out;
+        int status;
+    };
+    const std::string one = "{\"Call\": [{\"Witnesses\": [{\"Value\": [\"total(1)\"]}, {\"Value\": [\"to";
+    const row rows[] = {
+        {one, false, "Answer: 1\ntotal = 1\nSATISFIABLE\nModels: 1+\n", 11},
+        {"{\"Call\": [{\"Witn", false, "UNKNOWN\nModels: 0+\n", 0},
+        {"", false, "UNKNOWN\nModels: 0+\n", 0},
+        {one, true,
+         "{\n  \"result\": \"SATISFIABLE\",\n  \"models\": 1,\n  \"more\": true,\n  \"answers\": [\n    {\n"
+         "      \"values\": {\n        \"total\": \"1\"\n      },\n      \"atoms\": []\n    }\n  ]\n}\n",
+         11},
+        {"", true, "{\n  \"result\": \"UNKNOWN\",\n  \"models\": 0,\n  \"more\": true,\n  \"answers\": []\n}\n", 0},
+    };
+    for (const row& c : rows) {
+        solve_request r = model_request();
+        r.json = c.json;
+        std::string out;
+        answer_reader reader(r, [&](std::string_view s) { out += s; });
+        bool given = false;
+        EXPECT_FALSE(reader.read([&]() -> std::string_view {
+            if (given) return {};
+            given = true;
+            return c.document;
+        }));
+        EXPECT_EQ(reader.finish_cut(), c.status) << c.document;
+        EXPECT_EQ(out, c.out) << c.document;
+    }
+}
+
 TEST(SolveArguments, OursGiveWayToTheUsers) {
     struct row {
         long models;
