@@ -253,9 +253,11 @@ struct checker::impl {
     }
 
     std::string shown(key k) const {
-        return names[static_cast<std::size_t>(key_name(k))] + '/' + std::to_string(key_arity(k));
+        return said(key_name(k)) + '/' + std::to_string(key_arity(k));
     }
     const std::string& name_of(int id) const { return names[static_cast<std::size_t>(id)]; }
+    // A name as a message says it: a very long one is cut, as an excerpt is.
+    std::string said(int id) const { return cut_like_excerpt(name_of(id)); }
 
     void note(warning_class c, span where, std::string text, span fix_where = {}, std::string replacement = {}) {
         if (ses.diag.warnings.enabled(c))
@@ -830,7 +832,7 @@ struct checker::impl {
     }
 
     std::string value_text(const value& v) const {
-        return v.kind == value_kind::integer ? std::to_string(v.v) : name_of(v.v);
+        return v.kind == value_kind::integer ? std::to_string(v.v) : said(v.v);
     }
 
     // True when the name may stand for something other than an object: a constant of any arity (a
@@ -876,13 +878,13 @@ struct checker::impl {
     // A finding about an undeclared name, with the edit that would put the suggestion in its place.
     void note_undeclared(warning_class c, span where, const value& v, int a, const std::string& context,
                          int& searches) {
-        std::string text = name_of(v.v) + " is no declared object (" + context + ")";
+        std::string text = said(v.v) + " is no declared object (" + context + ")";
         int s = suggestion(v.v, a, searches);
         if (s < 0) {
             note(c, where, std::move(text));
             return;
         }
-        note(c, where, text + ": did you mean " + name_of(s) + "?", where, name_of(s));
+        note(c, where, text + ": did you mean " + said(s) + "?", where, name_of(s));
     }
 
     // True when sorts a and b are known to have no object in common.
@@ -922,14 +924,14 @@ struct checker::impl {
         const warning_set& on = ses.diag.warnings;
         for (const sort_use& u : sort_uses)
             if (!declared_sorts.count(u.sort))
-                note(warning_class::sort, u.where, "sort " + name_of(u.sort) + " is not declared");
+                note(warning_class::sort, u.where, "sort " + said(u.sort) + " is not declared");
 
         for (const atom_use& u : atom_uses) {
             if (constants.count(u.k) || is_sort_atom(u.k)) continue;
             auto declared = constant_arity.find(key_name(u.k));
             if (declared == constant_arity.end()) continue;
             note(warning_class::arity, u.where,
-                 shown(u.k) + " is not declared: " + name_of(key_name(u.k)) + " takes " +
+                 shown(u.k) + " is not declared: " + said(key_name(u.k)) + " takes " +
                      plural(declared->second, "argument"));
         }
 
@@ -957,12 +959,12 @@ struct checker::impl {
             auto c = constants.find(u.k);
             if (c == constants.end() || !on.enabled(warning_class::value)) continue;
             int vs = c->second.value_sort;
-            const std::string& sort = name_of(vs);
+            const std::string sort = said(vs);
             if (u.val.kind == value_kind::variable) {
                 auto v = variable_sorts.find(u.val.v);
                 if (v == variable_sorts.end() || v->second == unknown_sort || !disjoint(v->second, vs)) continue;
                 note(warning_class::value, u.where,
-                     "variable " + name_of(u.val.v) + " ranges over " + name_of(v->second) + ", not " + sort +
+                     "variable " + said(u.val.v) + " ranges over " + said(v->second) + ", not " + sort +
                          " (the value sort of " + shown(u.k) + ")");
                 continue;
             }
@@ -989,15 +991,15 @@ struct checker::impl {
                 auto v = variable_sorts.find(u.val.v);
                 if (v == variable_sorts.end() || v->second == unknown_sort || within(v->second, a)) continue;
                 note(warning_class::argument, u.where,
-                     "variable " + name_of(u.val.v) + " ranges over " + name_of(v->second) + ", not " + name_of(a) +
+                     "variable " + said(u.val.v) + " ranges over " + said(v->second) + ", not " + said(a) +
                          " (" + where + ")");
             } else if (undeclared_object(u.val, a)) {
                 if (on.enabled(warning_class::argument))
-                    note_undeclared(warning_class::argument, u.where, u.val, a, where + " is in " + name_of(a),
+                    note_undeclared(warning_class::argument, u.where, u.val, a, where + " is in " + said(a),
                                     argument_searches);
             } else if (!may_be_in(u.val, a)) {
                 note(warning_class::argument, u.where,
-                     value_text(u.val) + " is not in " + name_of(a) + " (" + where + ")");
+                     value_text(u.val) + " is not in " + said(a) + " (" + where + ")");
             }
         }
 
@@ -1047,8 +1049,8 @@ struct checker::impl {
         for (const variable_use& u : range_bounds) {
             if (const_names.count(u.name)) continue;
             note(warning_class::range, u.where,
-                 "range bound " + name_of(u.name) + " is no #const of the program: define it with #const " +
-                     name_of(u.name) + " = N. (or give the solver -c " + name_of(u.name) + "=N)");
+                 "range bound " + said(u.name) + " is no #const of the program: define it with #const " +
+                     said(u.name) + " = N. (or give the solver -c " + said(u.name) + "=N)");
         }
 
         if (!ses.opt.as2trans && !ses.opt.smt) {
@@ -1057,25 +1059,26 @@ struct checker::impl {
                 if (declared == constant_arity.end() || u.arity == 0 || constants.count(key_of(u.name, u.arity - 1)) ||
                     is_sort_atom(key_of(u.name, u.arity)))
                     continue;
-                std::string right = name_of(u.name) + '/' + std::to_string(declared->second + 1);
+                std::string arity = '/' + std::to_string(declared->second + 1);
                 note(warning_class::show, u.where,
-                     "no atom of " + name_of(u.name) + " has " + plural(u.arity, "argument") + ": the constant " +
-                         shown(key_of(u.name, declared->second)) + " is shown as " + right + ", with its value",
-                     u.where, right);
+                     "no atom of " + said(u.name) + " has " + plural(u.arity, "argument") + ": the constant " +
+                         shown(key_of(u.name, declared->second)) + " is shown as " + said(u.name) + arity +
+                         ", with its value",
+                     u.where, name_of(u.name) + arity);
             }
         }
 
         for (const variable_use& u : unbound_variables) {
             if (variable_sorts.count(u.name)) continue;
             note(warning_class::unsafe, u.where,
-                 "variable " + name_of(u.name) +
+                 "variable " + said(u.name) +
                      " is unsafe: no variable declaration covers it and no positive literal of the body binds it");
         }
 
         for (const variable_use& u : lone_variables) {
             if (variable_sorts.count(u.name)) continue;
             note(warning_class::variable, u.where,
-                 "variable " + name_of(u.name) + " is not declared and occurs only once in its rule");
+                 "variable " + said(u.name) + " is not declared and occurs only once in its rule");
         }
     }
 
@@ -1094,7 +1097,7 @@ struct checker::impl {
             bool has_true = d->second.names.count(yes) > 0, has_false = d->second.names.count(no) > 0;
             if (has_true == has_false) continue;  // both, or neither (the value class speaks then)
             std::string value = has_true ? "false" : "true", other = has_true ? "true" : "false";
-            std::string name = name_of(key_name(k));
+            std::string name = said(key_name(k));
             std::string rule;
             if (key_arity(k) == 0)
                 rule = has_true ? " (" + name + " = false <- not " + name + ".)"

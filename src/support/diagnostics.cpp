@@ -128,6 +128,11 @@ std::string excerpt_from(std::string_view source, std::size_t start, int column,
 }
 }  // namespace
 
+std::string cut_like_excerpt(std::string_view name) {
+    if (name.size() <= longest_excerpt) return std::string(name);
+    return std::string(name.substr(0, longest_excerpt)) + "...";
+}
+
 std::string excerpt_at(std::string_view source, int line, int column, int end_column) {
     if (line < 1 || column < 1) return {};
     // The start of the line: a scan from the top, since a caller outside a run has no line index.

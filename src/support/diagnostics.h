@@ -100,6 +100,9 @@ class source_text {
 // (inclusive), cut at the line's end and to an excerpt's length; empty when it holds nothing.
 std::string excerpt_at(std::string_view source, int line, int column, int end_column);
 
+// A name of the model as a message says it: cut, with "...", where it is longer than an excerpt.
+std::string cut_like_excerpt(std::string_view name);
+
 enum class severity : unsigned char { error, warning, note };
 
 // A suggested edit: the text from (line, column) to (end_line, end_column), inclusive, replaced.

@@ -2,6 +2,7 @@
 // leaves nothing behind for the next, and two runs at once do not see each other's declarations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -162,4 +163,26 @@ TEST(Checker, FixOfAMisspeltObjectThroughTheLibrary) {
     const modasp::fix& f = d.fixes[0];
     EXPECT_EQ(std::vector<int>({f.line, f.column, f.end_line, f.end_column}), std::vector<int>({4, 13, 4, 16}));
     EXPECT_EQ(f.replacement, "side");
+}
+
+// A name is said in a message as an excerpt shows it: a very long one is cut, while a fix still
+// writes it whole.
+TEST(Checker, LongNamesAreCutInTheTextNotInTheFix) {
+    const std::string sort(5000, 's');
+    const std::string object = "o" + std::string(5000, 'b');
+    const std::string source = ":- sorts " + sort + ".\n:- objects " + object + " :: " + sort +
+                               ".\n:- constants f :: " + sort + ".\nf = " + object + "x.\n#show f/2.\n";
+    modasp::options opt;
+    opt.mode = modasp::mode::check;
+    modasp::result got = modasp::translate(source, "m.ma", opt);
+    ASSERT_FALSE(got.diagnostics.empty());
+    for (const modasp::diagnostic& d : got.diagnostics) {
+        EXPECT_LT(d.text.size(), 1000u) << d.text.substr(0, 100);
+        for (const modasp::fix& f : d.fixes) EXPECT_TRUE(f.replacement == object || f.replacement == "f/1");
+    }
+    auto misspelt = std::find_if(got.diagnostics.begin(), got.diagnostics.end(),
+                                 [](const modasp::diagnostic& d) { return d.warning_class == "value"; });
+    ASSERT_NE(misspelt, got.diagnostics.end());
+    EXPECT_NE(misspelt->text.find(object.substr(0, 200) + "..."), std::string::npos);
+    ASSERT_EQ(misspelt->fixes.size(), 1u);
 }
