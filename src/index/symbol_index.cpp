@@ -34,9 +34,14 @@ void symbol_index::statement(const ::statement& st) {
     switch (st.kind) {
     case statement_kind::sort_declaration:
         for (const sort_list* l = st.child.sort_declaration->sort_list; l; l = l->next) {
-            declare(kind::sort, l->sort->name, 0, l->sort->where);
+            entry& e = declare(kind::sort, l->sort->name, 0, l->sort->where);
             // "a >> b": b is named after a, within the same span's line.
-            if (l->sort->subsort_name) uses_.push_back({l->sort->subsort_name, 0, l->sort->where, true});
+            if (l->sort->subsort_name) {
+                uses_.push_back({l->sort->subsort_name, 0, l->sort->where, true});
+                std::string sub(l->sort->subsort_name);
+                if (std::find(e.subsorts.begin(), e.subsorts.end(), sub) == e.subsorts.end())
+                    e.subsorts.push_back(std::move(sub));
+            }
         }
         break;
     case statement_kind::object_declaration:
@@ -48,6 +53,8 @@ void symbol_index::statement(const ::statement& st) {
                 if (!v->object_value || !v->object_value->name) continue;
                 entry& e = declare(kind::object, v->object_value->name, 0, v->object_value->where);
                 if (e.value_sort.empty()) e.value_sort = s->name;
+                std::string name(s->name);
+                if (std::find(e.sorts.begin(), e.sorts.end(), name) == e.sorts.end()) e.sorts.push_back(std::move(name));
             }
         }
         break;

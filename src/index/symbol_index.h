@@ -20,6 +20,8 @@ class symbol_index : public consumer {
         int arity = 0;
         std::vector<std::string> argument_sorts;
         std::string value_sort;
+        std::vector<std::string> sorts;     // an object's sorts, one per declaration
+        std::vector<std::string> subsorts;  // a sort's subsorts (a >> b)
         position declaration;
         std::vector<position> uses;
     };
