@@ -40,6 +40,7 @@ class symbol_index : public consumer {
     };
 
     entry& declare(kind what, const std::string& name, int arity, span where);
+    span subsort_span(const ::sort& s) const;
     void walk_rule(const ::rule* r);
 
     session& s_;

@@ -130,7 +130,7 @@ std::vector<lsp::range> document::places_of(std::size_t symbol) const {
     return places;
 }
 
-std::vector<lsp::range> document::directive_uses(const std::string& name, int arity) const {
+std::vector<lsp::range> document::directive_uses(const std::string& name, const std::vector<int>& arities) const {
     std::vector<lsp::range> found;
     bool raw = false;
     for (std::size_t l = 0; l < line_starts_.size(); ++l) {
@@ -160,11 +160,11 @@ std::vector<lsp::range> document::directive_uses(const std::string& name, int ar
             while (j < line.size() && name_char(line[j])) ++j;
             if (line.substr(i, j - i) == name) {
                 bool matches = true;
-                if (arity >= 0 && j < line.size() && line[j] == '/') {
+                if (!arities.empty() && j < line.size() && line[j] == '/') {
                     std::size_t k = j + 1;
                     int n = 0;
                     while (k < line.size() && line[k] >= '0' && line[k] <= '9') n = n * 10 + (line[k++] - '0');
-                    matches = k > j + 1 && n == arity;
+                    matches = k > j + 1 && std::find(arities.begin(), arities.end(), n) != arities.end();
                 }
                 if (matches)
                     found.push_back(range_of(static_cast<int>(l) + 1, static_cast<int>(i) + 1, static_cast<int>(l) + 1,

@@ -66,9 +66,9 @@ class document {
     std::vector<lsp::range> places_of(std::size_t symbol) const;
 
     // The lines that name symbols outside the model's own statements: #show and #hide directives,
-    // not raw blocks nor comments. The ranges of the whole word `name` in them (with /N, only where
-    // N is arity, or any arity when arity < 0).
-    std::vector<lsp::range> directive_uses(const std::string& name, int arity) const;
+    // not raw blocks nor comments. The ranges of the whole word `name` in them; where it is followed
+    // by /N, only if N is one of arities (any N when arities is empty).
+    std::vector<lsp::range> directive_uses(const std::string& name, const std::vector<int>& arities) const;
 
   private:
     void index_lines();

@@ -304,23 +304,16 @@ json server::definition(const document& d, point p) const {
 }
 
 namespace {
-// The #show and #hide lines name a constant by name/arity, a sort by name/1, an object by name.
-int directive_arity(const symbol& s) {
-    switch (s.kind) {
-    case symbol_kind::constant: return s.arity;
-    case symbol_kind::sort: return 1;
-    case symbol_kind::object: return -1;
-    case symbol_kind::variable: return -2;  // no directive names a variable of the model
-    }
-    return -2;
-}
-
+// The #show and #hide lines name a constant by name/N, N its arity or (its value atoms) one more, a
+// sort by name/1, an object by its name; no directive names a variable of the model.
 std::vector<range> every_place(const document& d, std::size_t symbol) {
     std::vector<range> places = d.places_of(symbol);
     const modasp::symbol& s = d.analysis().symbols[symbol];
-    int arity = directive_arity(s);
-    if (arity >= -1)
-        for (const range& r : d.directive_uses(s.name, arity)) places.push_back(r);
+    if (s.kind == symbol_kind::variable) return places;
+    std::vector<int> arities;
+    if (s.kind == symbol_kind::constant) arities = {s.arity, s.arity + 1};
+    if (s.kind == symbol_kind::sort) arities = {1};
+    for (const range& r : d.directive_uses(s.name, arities)) places.push_back(r);
     return places;
 }
 }  // namespace
