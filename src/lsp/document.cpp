@@ -30,8 +30,15 @@ document::document(std::string uri, std::string text, int version)
 
 void document::index_lines() {
     line_starts_.assign(1, 0);
-    for (std::size_t i = 0; i < text_.size(); ++i)
-        if (text_[i] == '\n') line_starts_.push_back(i + 1);
+    ascii_lines_.assign(1, true);
+    for (std::size_t i = 0; i < text_.size(); ++i) {
+        if (text_[i] == '\n') {
+            line_starts_.push_back(i + 1);
+            ascii_lines_.push_back(true);
+        } else if (static_cast<unsigned char>(text_[i]) >= 0x80) {
+            ascii_lines_.back() = false;
+        }
+    }
 }
 
 std::size_t document::offset_of(point p) const {
@@ -65,6 +72,10 @@ int document::utf16_column(std::size_t line, std::size_t byte_column) const {
     if (line >= line_starts_.size()) return 0;
     std::size_t start = line_starts_[line];
     std::size_t stop = std::min(text_.size(), start + byte_column);
+    if (ascii_lines_[line]) {
+        std::size_t end = line + 1 < line_starts_.size() ? line_starts_[line + 1] - 1 : text_.size();
+        return static_cast<int>(std::min(stop, end) - start);
+    }
     int units = 0;
     for (std::size_t i = start; i < stop && text_[i] != '\n'; ++i) units += units_of(static_cast<unsigned char>(text_[i]));
     return units;
@@ -92,6 +103,12 @@ void document::analyse(const options& opt) {
     checking.mode = mode::check;
     result_ = translate(text_, uri_, checking);
     occurrences_.clear();
+    occurrences_known_ = false;
+}
+
+const std::vector<occurrence>& document::occurrences() const {
+    if (occurrences_known_) return occurrences_;
+    occurrences_known_ = true;
     for (std::size_t i = 0; i < result_.symbols.size(); ++i) {
         const symbol& s = result_.symbols[i];
         if (s.declaration.line > 0) occurrences_.push_back({range_of(s.declaration), i, true});
@@ -100,14 +117,16 @@ void document::analyse(const options& opt) {
     std::sort(occurrences_.begin(), occurrences_.end(), [](const occurrence& a, const occurrence& b) {
         return before(a.range.start, b.range.start) || (!before(b.range.start, a.range.start) && a.declaration > b.declaration);
     });
+    return occurrences_;
 }
 
 // The occurrence that holds the point, else the one that ends just before it (the cursor after a name).
 const occurrence* document::occurrence_at(point p) const {
-    auto first_after = std::upper_bound(occurrences_.begin(), occurrences_.end(), p,
+    const std::vector<occurrence>& all = occurrences();
+    auto first_after = std::upper_bound(all.begin(), all.end(), p,
                                         [](point q, const occurrence& o) { return before(q, o.range.start); });
     const occurrence* touching = nullptr;
-    for (auto it = first_after; it != occurrences_.begin();) {
+    for (auto it = first_after; it != all.begin();) {
         --it;
         if (it->range.start.line != p.line) break;
         if (p.character < it->range.end.character) return &*it;

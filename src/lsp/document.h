@@ -59,8 +59,9 @@ class document {
     // The byte offset of a point (clamped to its line and to the text).
     std::size_t offset_of(point p) const;
 
-    // Every place a name of the index stands, in input order; the one at a point.
-    const std::vector<occurrence>& occurrences() const { return occurrences_; }
+    // Every place a name of the index stands, in input order (worked out at the first question, not
+    // at every change); the one at a point.
+    const std::vector<occurrence>& occurrences() const;
     const occurrence* occurrence_at(point p) const;
     // The places of one symbol: its declaration (first) and its uses.
     std::vector<lsp::range> places_of(std::size_t symbol) const;
@@ -78,8 +79,10 @@ class document {
     std::string text_;
     int version_ = 0;
     std::vector<std::size_t> line_starts_;
+    std::vector<bool> ascii_lines_;  // lines of one byte per character, whose columns need no count
     result result_;
-    std::vector<occurrence> occurrences_;
+    mutable std::vector<occurrence> occurrences_;
+    mutable bool occurrences_known_ = false;
 };
 
 // How the hover, the completion and the symbols describe a name: "when(talk) :: slot".

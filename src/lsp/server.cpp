@@ -39,6 +39,36 @@ json notification(const std::string& method, json params) {
     return {{"jsonrpc", "2.0"}, {"method", method}, {"params", std::move(params)}};
 }
 
+// A message's text to send. The texts are the document's own, valid UTF-8; should one not be, its
+// bytes are replaced rather than the message lost.
+std::string text_of(const json& message) { return message.dump(-1, ' ', false, json::error_handler_t::replace); }
+void emit(std::vector<std::string>& out, const json& message) { out.push_back(text_of(message)); }
+
+// A JSON string, written directly where many are written at once (the diagnostics).
+void append_string(std::string& out, std::string_view text) {
+    static constexpr char hex[] = "0123456789abcdef";
+    out += '"';
+    for (char c : text) {
+        auto b = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (b < 0x20) {
+            out += "\\u00";
+            out += hex[b >> 4];
+            out += hex[b & 15];
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
+void append_range(std::string& out, const range& r) {
+    out += "{\"start\":{\"line\":" + std::to_string(r.start.line) + ",\"character\":" + std::to_string(r.start.character) +
+           "},\"end\":{\"line\":" + std::to_string(r.end.line) + ",\"character\":" + std::to_string(r.end.character) + "}}";
+}
+
 json to_json(point p) { return {{"line", p.line}, {"character", p.character}}; }
 json to_json(const range& r) { return {{"start", to_json(r.start)}, {"end", to_json(r.end)}}; }
 
@@ -113,13 +143,15 @@ frame_reader::outcome frame_reader::next(std::string& body) {
     return outcome::body;
 }
 
-json server::bad_header() { return error_response(nullptr, parse_error, "Parse error: a header without Content-Length"); }
+std::string server::bad_header() {
+    return text_of(error_response(nullptr, parse_error, "Parse error: a header without Content-Length"));
+}
 
-std::vector<json> server::handle(std::string_view body) {
-    std::vector<json> out;
+std::vector<std::string> server::handle(std::string_view body) {
+    std::vector<std::string> out;
     json message = json::parse(body.begin(), body.end(), nullptr, false);
     if (message.is_discarded()) {
-        out.push_back(error_response(nullptr, parse_error, "Parse error: the message is not JSON"));
+        emit(out, error_response(nullptr, parse_error, "Parse error: the message is not JSON"));
         return out;
     }
     const json* id = nullptr;
@@ -130,7 +162,7 @@ std::vector<json> server::handle(std::string_view body) {
     if (!message.is_object() || !message.contains("method") || !message["method"].is_string()) {
         // A response to a request of ours: the server sends none, so there is nothing to match.
         if (message.is_object() && id && (message.contains("result") || message.contains("error"))) return out;
-        out.push_back(error_response(id ? *id : json(nullptr), invalid_request, "Invalid request"));
+        emit(out, error_response(id ? *id : json(nullptr), invalid_request, "Invalid request"));
         return out;
     }
     const std::string& method = message["method"].get_ref<const std::string&>();
@@ -139,12 +171,12 @@ std::vector<json> server::handle(std::string_view body) {
     try {
         dispatch(method, params, id, out);
     } catch (const json::exception& e) {
-        if (id) out.push_back(error_response(*id, invalid_params, std::string("Invalid params: ") + e.what()));
+        if (id) emit(out, error_response(*id, invalid_params, std::string("Invalid params: ") + e.what()));
     }
     return out;
 }
 
-void server::dispatch(const std::string& method, const json& params, const json* id, std::vector<json>& out) {
+void server::dispatch(const std::string& method, const json& params, const json* id, std::vector<std::string>& out) {
     if (method == "exit") {
         exited_ = true;
         return;
@@ -163,19 +195,19 @@ void server::dispatch(const std::string& method, const json& params, const json*
                 {"completionProvider", json::object()},
                 {"codeActionProvider", {{"codeActionKinds", {"quickfix"}}}},
             };
-            if (id) out.push_back(response(*id, {{"capabilities", capabilities}, {"serverInfo", {{"name", "modasp"}}}}));
+            if (id) emit(out, response(*id, {{"capabilities", capabilities}, {"serverInfo", {{"name", "modasp"}}}}));
         } else if (id) {
-            out.push_back(error_response(*id, server_not_initialized, "the server is not initialized"));
+            emit(out, error_response(*id, server_not_initialized, "the server is not initialized"));
         }
         return;
     }
     if (shutdown_) {
-        if (id) out.push_back(error_response(*id, invalid_request, "the server was shut down"));
+        if (id) emit(out, error_response(*id, invalid_request, "the server was shut down"));
         return;
     }
     if (method == "shutdown") {
         shutdown_ = true;
-        if (id) out.push_back(response(*id, nullptr));
+        if (id) emit(out, response(*id, nullptr));
         return;
     }
     if (method == "initialized") return;
@@ -206,7 +238,7 @@ void server::dispatch(const std::string& method, const json& params, const json*
     if (method == "textDocument/didClose") {
         std::string uri = uri_of(params);
         if (documents_.erase(uri))
-            out.push_back(notification("textDocument/publishDiagnostics", {{"uri", uri}, {"diagnostics", json::array()}}));
+            emit(out, notification("textDocument/publishDiagnostics", {{"uri", uri}, {"diagnostics", json::array()}}));
         return;
     }
     if (method == "workspace/didChangeConfiguration") {
@@ -221,10 +253,10 @@ void server::dispatch(const std::string& method, const json& params, const json*
     auto request = [&](auto&& answer) {
         auto it = documents_.find(uri_of(params));
         if (it == documents_.end()) {
-            out.push_back(error_response(*id, invalid_params, "the document is not open"));
+            emit(out, error_response(*id, invalid_params, "the document is not open"));
             return;
         }
-        out.push_back(response(*id, answer(it->second)));
+        emit(out, response(*id, answer(it->second)));
     };
     if (method == "textDocument/hover") {
         request([&](const document& d) { return hover(d, point_of(params.at("position"))); });
@@ -236,12 +268,12 @@ void server::dispatch(const std::string& method, const json& params, const json*
     } else if (method == "textDocument/rename") {
         auto it = documents_.find(uri_of(params));
         if (it == documents_.end()) {
-            out.push_back(error_response(*id, invalid_params, "the document is not open"));
+            emit(out, error_response(*id, invalid_params, "the document is not open"));
             return;
         }
         std::string refusal;
         json edit = rename(it->second, point_of(params.at("position")), params.at("newName").get<std::string>(), refusal);
-        out.push_back(refusal.empty() ? response(*id, std::move(edit)) : error_response(*id, request_failed, refusal));
+        emit(out, refusal.empty() ? response(*id, std::move(edit)) : error_response(*id, request_failed, refusal));
     } else if (method == "textDocument/documentSymbol") {
         request([&](const document& d) { return document_symbols(d); });
     } else if (method == "textDocument/completion") {
@@ -249,7 +281,7 @@ void server::dispatch(const std::string& method, const json& params, const json*
     } else if (method == "textDocument/codeAction") {
         request([&](const document& d) { return code_actions(d, range_of_json(params.at("range"))); });
     } else {
-        out.push_back(error_response(*id, method_not_found, "Method not found: " + method));
+        emit(out, error_response(*id, method_not_found, "Method not found: " + method));
     }
 }
 
@@ -281,11 +313,27 @@ json server::diagnostic_of(const document& d, const diagnostic& g) const {
     return j;
 }
 
-void server::publish(document& d, std::vector<json>& out) {
-    json list = json::array();
-    for (const diagnostic& g : d.analysis().diagnostics) list.push_back(diagnostic_of(d, g));
-    out.push_back(notification("textDocument/publishDiagnostics",
-                               {{"uri", d.uri()}, {"version", d.version()}, {"diagnostics", std::move(list)}}));
+// Written directly: a model with thousands of warnings publishes them after every change.
+void server::publish(document& d, std::vector<std::string>& out) {
+    std::string body = "{\"jsonrpc\":\"2.0\",\"method\":\"textDocument/publishDiagnostics\",\"params\":{\"uri\":";
+    append_string(body, d.uri());
+    body += ",\"version\":" + std::to_string(d.version()) + ",\"diagnostics\":[";
+    bool first = true;
+    for (const diagnostic& g : d.analysis().diagnostics) {
+        body += first ? "{\"range\":" : ",{\"range\":";
+        first = false;
+        append_range(body, d.range_of(g.line, g.column, g.end_line, g.end_column));
+        body += ",\"severity\":" + std::to_string(diagnostic_severity(g.severity)) + ",\"source\":\"modasp\"";
+        if (!g.warning_class.empty()) {
+            body += ",\"code\":";
+            append_string(body, g.warning_class);
+        }
+        body += ",\"message\":";
+        append_string(body, g.text);
+        body += '}';
+    }
+    body += "]}}";
+    out.push_back(std::move(body));
 }
 
 json server::hover(const document& d, point p) const {
@@ -437,9 +485,7 @@ bool write_all(int fd, const std::string& bytes) {
     return true;
 }
 
-bool send(int fd, const json& message) {
-    // The texts are the document's own, valid UTF-8; replace rather than fail should one not be.
-    std::string body = message.dump(-1, ' ', false, json::error_handler_t::replace);
+bool send(int fd, const std::string& body) {
     return write_all(fd, "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
 }
 }  // namespace
@@ -459,12 +505,12 @@ int serve(int in, int out) {
         for (;;) {
             frame_reader::outcome got = reader.next(body);
             if (got == frame_reader::outcome::none) break;
-            std::vector<json> answers;
+            std::vector<std::string> answers;
             if (got == frame_reader::outcome::bad_header)
                 answers.push_back(server::bad_header());
             else
                 answers = s.handle(body);
-            for (const json& a : answers)
+            for (const std::string& a : answers)
                 if (!send(out, a)) return 1;
             if (s.done()) return s.exit_status();
         }

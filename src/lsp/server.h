@@ -35,9 +35,9 @@ class server {
   public:
     // Handles one message body and returns the bodies to send back (responses and notifications),
     // in order.
-    std::vector<nlohmann::json> handle(std::string_view body);
+    std::vector<std::string> handle(std::string_view body);
     // The answer to a message that came without a valid header.
-    static nlohmann::json bad_header();
+    static std::string bad_header();
     // Whether exit was received, and the status the process then ends with (0 after shutdown).
     bool done() const { return exited_; }
     int exit_status() const { return shutdown_ ? 0 : 1; }
@@ -47,9 +47,9 @@ class server {
 
   private:
     void dispatch(const std::string& method, const nlohmann::json& params, const nlohmann::json* id,
-                  std::vector<nlohmann::json>& out);
+                  std::vector<std::string>& out);
     void read_options(const nlohmann::json& settings);
-    void publish(document& d, std::vector<nlohmann::json>& out);
+    void publish(document& d, std::vector<std::string>& out);
     nlohmann::json hover(const document& d, point p) const;
     nlohmann::json definition(const document& d, point p) const;
     nlohmann::json references(const document& d, point p, bool with_declaration) const;
