@@ -33,6 +33,8 @@ fuzzer_links || need+=(libclang-rt-dev)
 command -v groff >/dev/null || need+=(groff)
 command -v man >/dev/null || need+=(man-db)
 command -v vim >/dev/null || need+=(vim)
+# The editor server's tests drive it with Neovim's built-in LSP client.
+command -v nvim >/dev/null || need+=(neovim)
 command -v node >/dev/null || need+=(nodejs)
 command -v npm >/dev/null || need+=(npm)
 if [ ${#need[@]} -gt 0 ]; then
