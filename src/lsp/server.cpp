@@ -279,7 +279,7 @@ void server::dispatch(const std::string& method, const json& params, const json*
     } else if (method == "textDocument/completion") {
         request([&](const document& d) { return completion(d); });
     } else if (method == "textDocument/codeAction") {
-        request([&](const document& d) { return code_actions(d, range_of_json(params.at("range"))); });
+        request([&](const document& d) { return quick_fixes(d, d.analysis().diagnostics, range_of_json(params.at("range"))); });
     } else {
         emit(out, error_response(*id, method_not_found, "Method not found: " + method));
     }
@@ -304,7 +304,7 @@ void server::read_options(const json& settings) {
             if (w.is_string()) options_.warn.push_back(w.get<std::string>());
 }
 
-json server::diagnostic_of(const document& d, const diagnostic& g) const {
+json diagnostic_json(const document& d, const diagnostic& g) {
     json j = {{"range", to_json(d.range_of(g.line, g.column, g.end_line, g.end_column))},
               {"severity", diagnostic_severity(g.severity)},
               {"source", "modasp"},
@@ -449,9 +449,9 @@ json server::completion(const document& d) const {
     return items;
 }
 
-json server::code_actions(const document& d, const range& r) const {
+json quick_fixes(const document& d, const std::vector<diagnostic>& diagnostics, const range& r) {
     json actions = json::array();
-    for (const diagnostic& g : d.analysis().diagnostics) {
+    for (const diagnostic& g : diagnostics) {
         if (g.fixes.empty()) continue;
         range where = d.range_of(g.line, g.column, g.end_line, g.end_column);
         if (!overlap(where, r)) continue;
@@ -465,7 +465,7 @@ json server::code_actions(const document& d, const range& r) const {
             json edit = {{"range", to_json(target)}, {"newText", f.replacement}};
             actions.push_back({{"title", title},
                                {"kind", "quickfix"},
-                               {"diagnostics", {diagnostic_of(d, g)}},
+                               {"diagnostics", {diagnostic_json(d, g)}},
                                {"isPreferred", g.fixes.size() == 1},
                                {"edit", {{"changes", {{d.uri(), {edit}}}}}}});
         }

@@ -56,8 +56,6 @@ class server {
     nlohmann::json rename(const document& d, point p, const std::string& name, std::string& refusal) const;
     nlohmann::json document_symbols(const document& d) const;
     nlohmann::json completion(const document& d) const;
-    nlohmann::json code_actions(const document& d, const range& r) const;
-    nlohmann::json diagnostic_of(const document& d, const diagnostic& g) const;
 
     std::map<std::string, document> documents_;
     options options_;
@@ -65,6 +63,12 @@ class server {
     bool shutdown_ = false;
     bool exited_ = false;
 };
+
+// A diagnostic as the protocol has it.
+nlohmann::json diagnostic_json(const document& d, const diagnostic& g);
+// The code actions for a range of the document: one quick fix for each fix of each diagnostic that
+// overlaps the range, as an edit of the document.
+nlohmann::json quick_fixes(const document& d, const std::vector<diagnostic>& diagnostics, const range& r);
 
 // Serves on the file descriptors until exit or the end of the input; returns the exit status.
 int serve(int in, int out);
