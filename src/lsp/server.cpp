@@ -211,6 +211,10 @@ void server::dispatch(const std::string& method, const json& params, const json*
         return;
     }
     if (method == "initialized") return;
+    if (method == "initialize") {
+        if (id) emit(out, error_response(*id, invalid_request, "the server is initialized already"));
+        return;
+    }
     if (method == "textDocument/didOpen") {
         const json& item = params.at("textDocument");
         std::string uri = item.at("uri").get<std::string>();

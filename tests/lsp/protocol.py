@@ -132,6 +132,7 @@ def case_lifecycle(s):
     for provider in ("hoverProvider", "definitionProvider", "referencesProvider", "renameProvider",
                      "documentSymbolProvider", "completionProvider", "codeActionProvider"):
         assert provider in r, provider
+    expect("initialize again", s.request("initialize", {"capabilities": {}})["error"]["code"], -32600)
     expect("shutdown", s.request("shutdown")["result"], None)
     expect("after shutdown", s.request("textDocument/hover", at(0, 0))["error"]["code"], -32600)
     expect("status", s.stop(shutdown=False), 0)
