@@ -283,8 +283,13 @@ def case_changes(s):
     expect("text", s.request("textDocument/hover", at(4, 11))["result"]["contents"]["value"], "f(a) :: boolean")
     expect("first line", s.request("textDocument/hover", at(1, 9))["result"]["contents"]["value"],
            "sort a: 1 named object\nsupersorts: none\nsubsorts: none")
+    # A second document is its own: its diagnostics name it, and it outlives the first.
+    other = "file:///work/other.ma"
+    expect("second document", (s.open("q.\n", uri=other)["uri"]), other)
     s.notify("textDocument/didClose", {"textDocument": {"uri": URI}})
     expect("closed", s.diagnostics(), {"uri": URI, "diagnostics": []})
+    symbols = s.request("textDocument/documentSymbol", {"textDocument": {"uri": other}})
+    expect("the other still open", symbols["result"], [])
     expect("forgotten", s.request("textDocument/hover", at(4, 4))["error"]["code"], -32602)
     s.stop()
 
