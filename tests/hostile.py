@@ -506,14 +506,24 @@ for name, data, text in LONG_ROWS:
     exact(name, lambda data=data, text=text: (data(), program(text())))
 
 
-# Checked models: the deep and long inputs again under --check, where the checker walks every
-# statement with explicit stacks; with all classes off nothing is said. One deep case with the
-# checks on points at a name four million bytes into its line.
+# Checked models: the deep and long inputs again under --check, where the checker and the clingo
+# printer walk every statement with explicit stacks; with all classes off only the errors of the
+# clingo mode are said, the same as --clingo says them (with status 1), or nothing. One deep case
+# with the checks on points at a name four million bytes into its line.
+def checked(name, data):
+    @case("checked-" + name)
+    def run_checked(ctx):
+        d = data()
+        ctx.write("input", d)
+        clingo = ctx.run(["--clingo", "--warn=none", "input"])
+        errors = clingo.stderr if clingo.status else b""
+        expect(ctx.run(["--check", "--warn=none", "input"]), b"", errors, 1 if errors else 0, d)
+
+
 for name, head, source, _, _ in DEEP_ROWS:
-    exact("checked-" + name, lambda head=head.encode(), source=source:
-          (head + nest(*(x.encode() for x in source)) + b".", b""), args=("--check", "--warn=none"))
+    checked(name, lambda head=head.encode(), source=source: head + nest(*(x.encode() for x in source)) + b".")
 for name, data, _ in LONG_ROWS:
-    exact("checked-" + name, lambda data=data: (data(), b""), args=("--check", "--warn=none"))
+    checked(name, data)
 exact("checked-deep-not-warning", lambda: (b"<- " + b"not " * DEEP + b"p.", b""), status=1, args=("--check",),
       stderr=b"input:1:%d: warning: p/0 is not declared and occurs in no head\n  p\n" % (4 * DEEP + 4))
 
@@ -549,8 +559,9 @@ P_VALUE = b":- not 1{p(UTIL_VAR_1,UTIL_VAR_) : boolean(UTIL_VAR_)}1, s(UTIL_VAR_
 Q_VALUE = b":- not 1{q(UTIL_VAR_) : boolean(UTIL_VAR_)}1."
 
 
+# Booleans with rules for true alone: the total-function warning is not what these cases are about.
 def clingo_exact(name, build, stderr=b""):
-    exact(name, build, args=("--clingo", "-t"), stderr=stderr)
+    exact(name, build, args=("--clingo", "-t", "--warn=no-total"), stderr=stderr)
 
 
 # A million rules, each getting the domain atom of a declaration that comes after all of them.
@@ -561,7 +572,7 @@ def clingo_many_rules(ctx):
     n = DEEP // 10 if ctx.sanitized else DEEP
     translate(ctx, P_DECLARED + b"p(X) <- q.\n" * n + b":- variables X :: s.\n",
               clingo_program([P_VALUE, Q_VALUE] + [b"p(X,true) :- q(true), s(X)."] * n, [b"p/2", b"q/1"]),
-              args=("--clingo", "-t"))
+              args=("--clingo", "-t", "--warn=no-total"))
 # A body of a million distinct atoms, and one of a million copies of one atom.
 clingo_exact("clingo-long-body", lambda: (
     P_DECLARED + b"q <- " + b" & ".join(b"p(%d)" % i for i in range(DEEP)) + b".",

@@ -5,6 +5,7 @@
 #include "check/check.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -32,6 +33,25 @@ struct constant_info {
     std::vector<int> argument_sorts;
     int value_sort;
     int line;
+    span where;  // the name in its declaration
+};
+// The values that heads can give a constant: named ones, or any when a head's value is a variable
+// or an expression.
+struct derived_values {
+    bool any = false;  // or a fact gives it a value for every argument
+    std::unordered_set<int> names;
+    std::unordered_set<int> integers;
+};
+struct show_use {
+    int name;
+    int arity;
+    span where;  // of "name/arity"
+};
+struct compare_use {
+    key k;
+    span where;  // the constant's atom
+    span op;     // "==", when the constant is on its left; empty otherwise
+    bool left;
 };
 struct integer_objects {
     std::vector<std::pair<int, int>> ranges;
@@ -85,17 +105,26 @@ struct finding {
     warning_class c;
     span where;
     std::string text;
+    // A suggested replacement of the text at fix_where (none when empty).
+    span fix_where;
+    std::string replacement;
 };
 
 // Rules: the variables of the rule being read, and the walks' stacks.
 struct variable_count {
     int count;
-    span where;
+    span where;                 // the first occurrence
+    bool bound = false;         // in a positive body literal outside aggregates
+    bool outside = false;       // somewhere outside aggregates
+    bool in_choice = false;     // in an element of an aggregate in the head
+    bool bound_inside = false;  // in a positive literal of an aggregate in the body, or of a condition
 };
 struct formula_item {
     const formula* f;  // or null, then:
     const atomic_formula* atomic;
     bool head;
+    bool positive = true;       // in the body, under no negation and in no implication there
+    bool in_aggregate = false;  // an element or condition of an aggregate
 };
 struct expression_item {
     const arithmetic_expression* e;
@@ -107,7 +136,23 @@ struct sort_members {
     bool open;     // no object declaration names the sort or a subsort: its objects come from elsewhere
     bool unknown;  // some integers are bounded by names
     std::vector<std::pair<int, int>> ranges;  // sorted, merged
+    std::vector<int> names;                   // the object names, sorted, each once
 };
+
+// True when a becomes b by one edit: a byte inserted, removed or replaced, or two neighbours swapped.
+bool one_edit_apart(std::string_view a, std::string_view b) {
+    if (a.size() > b.size()) std::swap(a, b);
+    if (b.size() - a.size() > 1 || a == b) return false;
+    std::size_t i = 0;
+    while (i < a.size() && a[i] == b[i]) ++i;
+    if (a.size() < b.size()) return a.substr(i) == b.substr(i + 1);
+    if (a.substr(i + 1) == b.substr(i + 1)) return true;
+    return i + 1 < a.size() && a[i] == b[i + 1] && a[i + 1] == b[i] && a.substr(i + 2) == b.substr(i + 2);
+}
+
+// Suggestions are looked for in the first findings of a class only, so that a model with many
+// misspelt names and many objects costs no more than a linear pass.
+constexpr int suggestion_searches = 64;
 
 std::string plural(int n, const char* word) { return std::to_string(n) + ' ' + word + (n == 1 ? "" : "s"); }
 
@@ -140,6 +185,7 @@ struct checker::impl {
         sorts_with_objects.insert(boolean);
         object_sorts[name_id("true")].push_back(boolean);
         object_sorts[name_id("false")].push_back(boolean);
+        sort_object_names[boolean] = {name_id("true"), name_id("false")};
     }
 
     session& ses;
@@ -156,11 +202,13 @@ struct checker::impl {
     std::unordered_map<int, std::vector<int>> supersorts;    // b: every a of "a >> b"
     std::unordered_map<int, std::vector<int>> subsorts;      // a: every b of "a >> b"
     std::unordered_map<int, std::vector<int>> object_sorts;  // an object name: the sorts it was declared in
+    std::unordered_map<int, std::vector<int>> sort_object_names;  // a sort: the object names declared in it
     std::unordered_map<int, integer_objects> sort_integers;
     std::unordered_set<int> sorts_with_objects;
     std::unordered_map<int, int> variable_sorts;  // a declared variable: its sort, or unknown_sort
     std::unordered_set<key> heads;
-    std::unordered_set<int> raw_names;  // lower-case words of raw blocks: names defined there
+    std::unordered_set<int> raw_names;    // lower-case words of raw blocks: names defined there
+    std::unordered_set<int> const_names;  // names of #const statements, and those given to the solver
 
     // Uses.
     std::vector<sort_use> sort_uses;
@@ -172,17 +220,26 @@ struct checker::impl {
     std::vector<constant_equation> constant_equations;
     std::vector<atom_use> right_constants;  // "X = f(Y)": a constant on the right of a term
     std::vector<variable_use> lone_variables;
+    std::vector<variable_use> unbound_variables;  // undeclared, and bound by no positive literal
+    std::vector<variable_use> range_bounds;       // names that bound a range
+    std::vector<show_use> shows;
+    std::vector<compare_use> compares;
+    std::unordered_map<key, derived_values> derived;
 
     std::vector<finding> findings;
 
-    // The rule being read.
+    // The rule being read, and the place in it of the formula being walked.
     std::unordered_map<int, variable_count> rule_variables;
+    bool binding = false;
+    bool in_aggregate = false;
+    bool in_head = false;
     std::vector<formula_item> formula_stack;
     std::vector<expression_item> expression_stack;
 
     // Sorts at the end: a sort and its subsorts, by the supersort declarations, followed transitively.
     std::unordered_map<key, bool> subsort_memo;
     std::unordered_map<int, sort_members> members_memo;
+    std::unordered_map<key, bool> disjoint_memo;
     std::vector<int> sort_queue;
     std::unordered_set<int> sort_seen;
 
@@ -200,8 +257,9 @@ struct checker::impl {
     }
     const std::string& name_of(int id) const { return names[static_cast<std::size_t>(id)]; }
 
-    void note(warning_class c, span where, std::string text) {
-        if (ses.diag.warnings.enabled(c)) findings.push_back({c, where, std::move(text)});
+    void note(warning_class c, span where, std::string text, span fix_where = {}, std::string replacement = {}) {
+        if (ses.diag.warnings.enabled(c))
+            findings.push_back({c, where, std::move(text), fix_where, std::move(replacement)});
     }
 
     // The text at where, as a message quotes it: a long one is cut.
@@ -230,22 +288,26 @@ struct checker::impl {
         return id;
     }
 
-    void objects_declared(const object_declaration* d) {
+    void objects_declared(const object_declaration* d, span where) {
+        std::size_t bounds_from = where.begin;
         for (const object_list* o = d->object_list; o; o = o->next) {
             int s = sort_used(o->object->sort);
             object_group_sorts.insert(s);
             sorts_with_objects.insert(s);
             for (const object_value_list* l = o->object->object_value_list; l; l = l->next) {
                 if (const number_range* r = l->number_range) {
+                    range_seen(r, where, bounds_from);
                     integer_objects& ints = sort_integers[s];
                     if (r->low_name || r->high_name)
                         ints.unknown = true;
                     else
                         ints.ranges.emplace_back(r->low, r->high == no_bound ? r->low : r->high);
                 } else if (const object_value* v = l->object_value) {
-                    if (v->name)
-                        object_sorts[name_id(v->name)].push_back(s);
-                    else
+                    if (v->name) {
+                        int object = name_id(v->name);
+                        object_sorts[object].push_back(s);
+                        sort_object_names[s].push_back(object);
+                    } else
                         sort_integers[s].ranges.emplace_back(v->number, v->number);
                 }
             }
@@ -257,7 +319,7 @@ struct checker::impl {
             int value_sort = sort_used(c->constant->sort);
             for (const constant_value_list* l = c->constant->constant_value_list; l; l = l->next) {
                 const constant_value* v = l->constant_value;
-                constant_info info{{}, value_sort, ses.diag.source.locate(v->where).line};
+                constant_info info{{}, value_sort, ses.diag.source.locate(v->where).line, v->where};
                 for (const sort_list* a = v->argument_sort_list; a; a = a->next)
                     info.argument_sorts.push_back(sort_used(a->sort));
                 int name = name_id(v->name);
@@ -285,14 +347,33 @@ struct checker::impl {
     // a raw block may define any name it mentions. Comments and the other directives define nothing.
     // A directive line's #domain statements declare their variables (of a sort the checker does not
     // follow); the names of a raw block may be defined there.
-    void target_text(text_kind kind, text_t t) {
+    void target_text(const ::statement& st) {
         using target_text::item_kind;
+        text_kind kind = st.asp_kind;
         if (kind == text_kind::comment || kind == text_kind::block_comment) return;
-        std::string s = text_string(t);
+        std::string s = text_string(st.child.asp_text);
+        // The text's first byte in the input: a directive line's is its statement's, a raw
+        // block's the one after "#BEGIN_ASP".
+        std::size_t base = st.where.begin + (kind == text_kind::raw_block ? 10 : 0);
+        auto place = [&](std::string_view part) {
+            std::size_t b = base + static_cast<std::size_t>(part.data() - s.data());
+            return span{b, b + part.size()};
+        };
         if (kind == text_kind::directive) {
             target_text::split_directive_line(s, [&](target_text::part_kind k, std::string_view d) {
                 if (k != target_text::part_kind::statement) return;
                 if (d.substr(0, 1) == "#") d.remove_prefix(1);
+                if (d.substr(0, 5) == "show " || d.substr(0, 5) == "show\t") {
+                    show_seen(target_text::trim(d.substr(5)), place);
+                    return;
+                }
+                if (d.substr(0, 6) == "const " || d.substr(0, 6) == "const\t") {
+                    std::string_view rest = target_text::trim(d.substr(6));
+                    std::size_t n = 0;
+                    while (n < rest.size() && target_text::name_char(rest[n])) ++n;
+                    if (n) const_names.insert(name_id(rest.substr(0, n)));
+                    return;
+                }
                 if (d.substr(0, 7) != "domain " && d.substr(0, 7) != "domain\t") return;
                 target_text::read_items(d.substr(6), [&](item_kind i, std::string_view w) {
                     if (i == item_kind::variable) variable_sorts.try_emplace(name_id(w), unknown_sort);
@@ -300,9 +381,82 @@ struct checker::impl {
             });
             return;
         }
+        bool after_const = false;
+        // "#show name/arity" as items: how far it has been read (1: #show, 2: the name, 3: the slash).
+        int show_state = 0;
+        std::string_view show_name;
         target_text::read_items(s, [&](item_kind i, std::string_view w) {
-            if (i == item_kind::name) raw_names.insert(name_id(w));
+            if (i == item_kind::name) {
+                raw_names.insert(name_id(w));
+                if (after_const) const_names.insert(name_id(w));
+            }
+            after_const = i == item_kind::hash_word && w == "#const";
+            if (show_state == 1 && i == item_kind::name) {
+                show_name = w;
+                show_state = 2;
+            } else if (show_state == 2 && w == "/") {
+                show_state = 3;
+            } else if (show_state == 3 && i == item_kind::number) {
+                std::string_view whole(show_name.data(),
+                                       static_cast<std::size_t>(w.data() + w.size() - show_name.data()));
+                show_seen(whole, place);
+                show_state = 0;
+            } else {
+                show_state = i == item_kind::hash_word && w == "#show" ? 1 : 0;
+            }
         });
+    }
+
+    // The first place in within, from offset from on, where word stands as a whole word beside
+    // "..", or within itself; from moves past it, so that the bounds of one declaration are found
+    // in one pass over it.
+    span bound_in(span within, std::string_view word, std::size_t& from) {
+        const std::string& bytes = ses.diag.source.bytes();
+        std::size_t end = std::min(within.end, bytes.size());
+        auto beside_dots = [&](std::size_t b, std::size_t e) {
+            while (b > 0 && (bytes[b - 1] == ' ' || bytes[b - 1] == '\t')) --b;
+            while (e < bytes.size() && (bytes[e] == ' ' || bytes[e] == '\t')) ++e;
+            return (b >= 2 && bytes[b - 1] == '.' && bytes[b - 2] == '.') ||
+                   (e + 1 < bytes.size() && bytes[e] == '.' && bytes[e + 1] == '.');
+        };
+        for (std::size_t at = std::max(from, within.begin); at < end;) {
+            std::size_t found = bytes.find(word, at);
+            if (found == std::string::npos || found + word.size() > end) break;
+            std::size_t after = found + word.size();
+            bool starts = found == 0 || !target_text::name_char(bytes[found - 1]);
+            bool ends = after >= bytes.size() || !target_text::name_char(bytes[after]);
+            if (starts && ends && beside_dots(found, after)) {
+                from = after;
+                return span{found, after};
+            }
+            at = found + 1;
+        }
+        return within;
+    }
+
+    // A range's bounds written as names, which the program must define by #const.
+    void range_seen(const number_range* r, span within, std::size_t& from) {
+        if (r->low_name) range_bounds.push_back({name_id(r->low_name), bound_in(within, r->low_name, from)});
+        if (r->high_name) range_bounds.push_back({name_id(r->high_name), bound_in(within, r->high_name, from)});
+    }
+
+    // "name/arity" of a #show (nothing when it is another form of the directive).
+    template <class Place>
+    void show_seen(std::string_view d, Place&& place) {
+        std::size_t slash = d.find('/');
+        if (slash == std::string_view::npos || slash == 0) return;
+        std::string_view name = target_text::trim(d.substr(0, slash));
+        std::string_view number = target_text::trim(d.substr(slash + 1));
+        if (name.empty() || !std::islower(static_cast<unsigned char>(name[0])) || number.empty() || number.size() > 6)
+            return;
+        for (char c : name)
+            if (!target_text::name_char(c)) return;
+        int arity = 0;
+        for (char c : number) {
+            if (c < '0' || c > '9') return;
+            arity = arity * 10 + (c - '0');
+        }
+        shows.push_back({name_id(name), arity, place(d)});
     }
 
     // Rules.
@@ -350,7 +504,16 @@ struct checker::impl {
                 if (t->is_variable) {
                     auto [it, added] =
                         rule_variables.try_emplace(name_id(t->child.variable), variable_count{0, t->where});
-                    ++it->second.count;
+                    variable_count& v = it->second;
+                    ++v.count;
+                    if (t->where.begin < v.where.begin) v.where = t->where;
+                    v.bound = v.bound || (binding && !in_aggregate);
+                    v.outside = v.outside || !in_aggregate;
+                    v.in_choice = v.in_choice || (in_aggregate && in_head);
+                    v.bound_inside = v.bound_inside || (binding && in_aggregate);
+                } else if (t->kind == term_kind::number_or_variable) {
+                    std::size_t from = t->where.begin;
+                    range_seen(t->child.number_range, t->where, from);
                 } else if (t->kind == term_kind::atom) {
                     if (item.arithmetic) number_uses.push_back({atom_key(t->child.atom), t->child.atom->where});
                     atom_seen(t->child.atom);
@@ -372,16 +535,68 @@ struct checker::impl {
     void equation_seen(const atom* left, const arithmetic_expression* right, span where) {
         key k = atom_key(left);
         value v = value_of(right);
-        if (v.kind == value_kind::name || v.kind == value_kind::integer)
-            value_uses.push_back({k, v, single_term(right)->where, false});
+        if (v.kind != value_kind::none) value_uses.push_back({k, v, single_term(right)->where, false});
         if (const atom* r = single_atom(right)) constant_equations.push_back({k, atom_key(r), where});
     }
 
-    void atomic_seen(const atomic_formula* a, bool head) {
+    // What a head gives a constant: the value written, or any when it is no object or integer. A
+    // head above the constant's declaration gives it nothing: the translation does not know it there.
+    void derived_seen(key k, const arithmetic_expression* right, bool lone) {
+        if (!constants.count(k)) return;
+        derived_values& d = derived[k];
+        if (lone) {
+            d.names.insert(name_id("true"));
+            return;
+        }
+        value v = value_of(right);
+        if (v.kind == value_kind::name)
+            d.names.insert(v.v);
+        else if (v.kind == value_kind::integer)
+            d.integers.insert(v.v);
+        else
+            d.any = true;
+    }
+
+    // A fact "f(X, Y) = v." (or "p(X)."), its arguments all variables: the constant has a value
+    // for every argument, and no value is missing.
+    void fact_seen(const formula* head, const formula* whole) {
+        while (head->form == formula_form::parentheses) head = head->left;
+        if (head != whole && whole->form != formula_form::parentheses) return;  // a rule with a body
+        if (head->form != formula_form::atomic || head->atomic_formula->kind != atomic_formula_kind::equality) return;
+        const equality* e = head->atomic_formula->child.equality;
+        const atom* left = single_atom(e->left);
+        if (!left || e->form == equality_form::double_equal) return;
+        for (const term_list* l = left->term_list; l; l = l->next) {
+            const term* t = single_term(l->arithmetic_expression);
+            if (!t || !t->is_variable) return;
+        }
+        if (constants.count(atom_key(left))) derived[atom_key(left)].any = true;
+    }
+
+    // "f(X) == v" or "v == f(X)", with the "==" when the atom is on its left.
+    void double_equal_seen(const equality* e) {
+        if (const atom* left = single_atom(e->left)) {
+            std::size_t end = e->where.end, at = left->where.end;
+            const std::string& bytes = ses.diag.source.bytes();
+            std::size_t op = bytes.find("==", at);
+            span op_at = op != std::string::npos && op + 2 <= end ? span{op, op + 2} : span{};
+            compares.push_back({atom_key(left), left->where, op_at, true});
+        }
+        if (const atom* right = single_atom(e->right)) compares.push_back({atom_key(right), right->where, {}, false});
+    }
+
+    void atomic_seen(const formula_item& item) {
+        const atomic_formula* a = item.atomic;
+        bool head = item.head;
+        in_aggregate = item.in_aggregate;
+        in_head = head;
+        binding = !head && item.positive && a->kind == atomic_formula_kind::equality &&
+                  a->child.equality->form != equality_form::double_equal;
         switch (a->kind) {
         case atomic_formula_kind::equality: {
             const equality* e = a->child.equality;
             if (e->form == equality_form::double_equal) {
+                double_equal_seen(e);
                 push_expression(e->left, false);
                 push_expression(e->right, false);
                 break;
@@ -396,7 +611,10 @@ struct checker::impl {
             }
             key k = atom_key(left);
             formula_atoms.push_back({k, left->where, e->lone_atom});
-            if (head) heads.insert(k);
+            if (head) {
+                heads.insert(k);
+                derived_seen(k, e->right, e->lone_atom);
+            }
             atom_seen(left);
             if (e->lone_atom) {
                 value_uses.push_back({k, {value_kind::name, name_id("true")}, left->where, true});
@@ -425,9 +643,9 @@ struct checker::impl {
         case atomic_formula_kind::aggregate: {
             const aggregate* g = a->child.aggregate;
             for (const possibly_negated_atomic_formula_and_list* l = g->and_list; l; l = l->next)
-                formula_stack.push_back({nullptr, l->atomic_formula, head});
+                formula_stack.push_back({nullptr, l->atomic_formula, head, !l->negated, true});
             for (const atomic_formula_colon_list* l = g->colon_list; l; l = l->next)
-                formula_stack.push_back({nullptr, l->atomic_formula, false});
+                formula_stack.push_back({nullptr, l->atomic_formula, false, true, true});
             break;
         }
         }
@@ -468,6 +686,7 @@ struct checker::impl {
                     formula_stack.push_back({f->left, nullptr, false});
                     f = f->right;
                 } else {
+                    fact_seen(f, fr->formula);
                     formula_stack.push_back({f, nullptr, true});
                     break;
                 }
@@ -477,30 +696,45 @@ struct checker::impl {
             formula_item item = formula_stack.back();
             formula_stack.pop_back();
             if (!item.f) {
-                atomic_seen(item.atomic, item.head);
+                atomic_seen(item);
                 continue;
             }
             const formula* g = item.f;
+            formula_item inner = item;
+            inner.f = g->left;
             switch (g->form) {
-            case formula_form::atomic: atomic_seen(g->atomic_formula, item.head); break;
-            case formula_form::parentheses:
-            case formula_form::negation: formula_stack.push_back({g->left, nullptr, item.head}); break;
+            case formula_form::atomic:
+                inner.f = nullptr;
+                inner.atomic = g->atomic_formula;
+                atomic_seen(inner);
+                break;
+            case formula_form::parentheses: formula_stack.push_back(inner); break;
+            case formula_form::negation:
+                inner.positive = false;
+                formula_stack.push_back(inner);
+                break;
             case formula_form::conjunction:
             case formula_form::disjunction:
                 grouping_seen(g);
-                formula_stack.push_back({g->right, nullptr, item.head});
-                formula_stack.push_back({g->left, nullptr, item.head});
+                formula_stack.push_back({g->right, nullptr, item.head, item.positive, item.in_aggregate});
+                formula_stack.push_back(inner);
                 break;
             case formula_form::left_implication:
             case formula_form::right_implication:
+                // An implication inside a formula binds nothing: either side may be false.
                 grouping_seen(g);
-                formula_stack.push_back({g->right, nullptr, false});
-                formula_stack.push_back({g->left, nullptr, false});
+                formula_stack.push_back({g->right, nullptr, false, false, item.in_aggregate});
+                formula_stack.push_back({g->left, nullptr, false, false, item.in_aggregate});
                 break;
             }
         }
-        for (const auto& [name, count] : rule_variables)
-            if (count.count == 1) lone_variables.push_back({name, count.where});
+        for (const auto& [name, count] : rule_variables) {
+            // A variable of a choice must be bound by its condition or the body.
+            if (!count.bound && (count.outside || (count.in_choice && !count.bound_inside)))
+                unbound_variables.push_back({name, count.where});
+            else if (count.count == 1 && count.outside)  // inside an aggregate, a lone variable is counted over
+                lone_variables.push_back({name, count.where});
+        }
         rule_variables.clear();
     }
 
@@ -508,11 +742,11 @@ struct checker::impl {
     void statement_seen(const ::statement& s) {
         switch (s.kind) {
         case statement_kind::sort_declaration: sort_declared(s.child.sort_declaration); break;
-        case statement_kind::object_declaration: objects_declared(s.child.object_declaration); break;
+        case statement_kind::object_declaration: objects_declared(s.child.object_declaration, s.where); break;
         case statement_kind::constant_declaration: constants_declared(s.child.constant_declaration); break;
         case statement_kind::variable_declaration: variables_declared(s.child.variable_declaration); break;
         case statement_kind::rule: rule_seen(s.child.rule); break;
-        case statement_kind::asp_text: target_text(s.asp_kind, s.child.asp_text); break;
+        case statement_kind::asp_text: target_text(s); break;
         }
     }
 
@@ -543,7 +777,7 @@ struct checker::impl {
     const sort_members& members(int a) {
         auto found = members_memo.find(a);
         if (found != members_memo.end()) return found->second;
-        sort_members m{true, false, {}};
+        sort_members m{true, false, {}, {}};
         // Sort a and everything below it, each once.
         sort_queue.assign(1, a);
         sort_seen.clear();
@@ -552,6 +786,9 @@ struct checker::impl {
             int s = sort_queue.back();
             sort_queue.pop_back();
             if (sorts_with_objects.count(s)) m.open = false;
+            auto objects = sort_object_names.find(s);
+            if (objects != sort_object_names.end())
+                m.names.insert(m.names.end(), objects->second.begin(), objects->second.end());
             auto ints = sort_integers.find(s);
             if (ints != sort_integers.end()) {
                 m.unknown = m.unknown || ints->second.unknown;
@@ -571,6 +808,8 @@ struct checker::impl {
                 merged.push_back(r);
         }
         m.ranges.swap(merged);
+        std::sort(m.names.begin(), m.names.end());
+        m.names.erase(std::unique(m.names.begin(), m.names.end()), m.names.end());
         return members_memo.emplace(a, std::move(m)).first->second;
     }
 
@@ -592,6 +831,86 @@ struct checker::impl {
 
     std::string value_text(const value& v) const {
         return v.kind == value_kind::integer ? std::to_string(v.v) : name_of(v.v);
+    }
+
+    // True when the name may stand for something other than an object: a constant of any arity (a
+    // term then), a sort, a name of raw text or a #const.
+    bool named_elsewhere(int name) const {
+        return constant_arity.count(name) || is_sort_name(name) || raw_names.count(name) || const_names.count(name);
+    }
+
+    // True when the value is a name that no declaration makes an object while the objects of sort a
+    // are all declared: a misspelling, or a variable written in lower case.
+    bool undeclared_object(const value& v, int a) {
+        if (v.kind != value_kind::name || object_sorts.count(v.v) || named_elsewhere(v.v)) return false;
+        return !members(a).open;
+    }
+
+    // The one object of sort a that is one edit away from the name, or the declared variable of a
+    // sort within a that differs from it in the case of its first letter alone (t for T, which is
+    // taken before the objects); -1 when there is none or more than one.
+    int suggestion(int name, int a, int& searches) {
+        if (searches >= suggestion_searches) return -1;
+        ++searches;
+        const std::string& written = name_of(name);
+        int found = -1;
+        bool several = false;
+        for (int o : members(a).names) {
+            if (!one_edit_apart(written, name_of(o))) continue;
+            several = several || found >= 0;
+            found = o;
+        }
+        if (several) found = -1;
+        for (const auto& [v, sort] : variable_sorts) {
+            const std::string& c = name_of(v);
+            if (sort != unknown_sort && c.size() == written.size() && c.substr(1) == written.substr(1) &&
+                c[0] != written[0] &&
+                std::tolower(static_cast<unsigned char>(c[0])) ==
+                    std::tolower(static_cast<unsigned char>(written[0])) &&
+                within(sort, a))
+                return v;
+        }
+        return found;
+    }
+
+    // A finding about an undeclared name, with the edit that would put the suggestion in its place.
+    void note_undeclared(warning_class c, span where, const value& v, int a, const std::string& context,
+                         int& searches) {
+        std::string text = name_of(v.v) + " is no declared object (" + context + ")";
+        int s = suggestion(v.v, a, searches);
+        if (s < 0) {
+            note(c, where, std::move(text));
+            return;
+        }
+        note(c, where, text + ": did you mean " + name_of(s) + "?", where, name_of(s));
+    }
+
+    // True when sorts a and b are known to have no object in common.
+    bool disjoint(int a, int b) {
+        key k = a < b ? key_of(a, b) : key_of(b, a);
+        auto found = disjoint_memo.find(k);
+        if (found != disjoint_memo.end()) return found->second;
+        const sort_members& x = members(a);
+        const sort_members& y = members(b);
+        bool result = !x.open && !y.open && !x.unknown && !y.unknown;
+        for (std::size_t i = 0, j = 0; result && i < x.names.size() && j < y.names.size();) {
+            if (x.names[i] == y.names[j])
+                result = false;
+            else if (x.names[i] < y.names[j])
+                ++i;
+            else
+                ++j;
+        }
+        for (std::size_t i = 0, j = 0; result && i < x.ranges.size() && j < y.ranges.size();) {
+            if (x.ranges[i].second < y.ranges[j].first)
+                ++i;
+            else if (y.ranges[j].second < x.ranges[i].first)
+                ++j;
+            else
+                result = false;
+        }
+        disjoint_memo.emplace(k, result);
+        return result;
     }
 
     bool is_sort_name(int name) const { return declared_sorts.count(name) || object_group_sorts.count(name); }
@@ -624,16 +943,35 @@ struct checker::impl {
                 std::string text = excerpt(u.where);
                 note(warning_class::equation, u.where,
                      shown(u.k) + " is not declared: " + text + " reads as " + text + " = true");
+            } else if (key_arity(u.k) == 0 && name_of(key_name(u.k)) == "not") {
+                // "p <- q & not." : the word before the period is a name, not a negation.
+                note(warning_class::undefined, u.where,
+                     "'not' before '.' is read as an atom named not: a negation needs a formula after it");
             } else {
                 note(warning_class::undefined, u.where, shown(u.k) + " is not declared and occurs in no head");
             }
         }
 
+        int value_searches = 0, argument_searches = 0;
         for (const value_use& u : value_uses) {
             auto c = constants.find(u.k);
-            if (c == constants.end() || !on.enabled(warning_class::value) || may_be_in(u.val, c->second.value_sort))
+            if (c == constants.end() || !on.enabled(warning_class::value)) continue;
+            int vs = c->second.value_sort;
+            const std::string& sort = name_of(vs);
+            if (u.val.kind == value_kind::variable) {
+                auto v = variable_sorts.find(u.val.v);
+                if (v == variable_sorts.end() || v->second == unknown_sort || !disjoint(v->second, vs)) continue;
+                note(warning_class::value, u.where,
+                     "variable " + name_of(u.val.v) + " ranges over " + name_of(v->second) + ", not " + sort +
+                         " (the value sort of " + shown(u.k) + ")");
                 continue;
-            const std::string& sort = name_of(c->second.value_sort);
+            }
+            if (undeclared_object(u.val, vs)) {
+                note_undeclared(warning_class::value, u.where, u.val, vs,
+                                "the value sort of " + shown(u.k) + " is " + sort, value_searches);
+                continue;
+            }
+            if (may_be_in(u.val, vs)) continue;
             if (u.lone)
                 note(warning_class::value, u.where,
                      shown(u.k) + " has values in " + sort + ": alone it reads as " + excerpt(u.where) + " = true");
@@ -653,6 +991,10 @@ struct checker::impl {
                 note(warning_class::argument, u.where,
                      "variable " + name_of(u.val.v) + " ranges over " + name_of(v->second) + ", not " + name_of(a) +
                          " (" + where + ")");
+            } else if (undeclared_object(u.val, a)) {
+                if (on.enabled(warning_class::argument))
+                    note_undeclared(warning_class::argument, u.where, u.val, a, where + " is in " + name_of(a),
+                                    argument_searches);
             } else if (!may_be_in(u.val, a)) {
                 note(warning_class::argument, u.where,
                      value_text(u.val) + " is not in " + name_of(a) + " (" + where + ")");
@@ -681,10 +1023,86 @@ struct checker::impl {
                      " on the left");
         }
 
+        for (const compare_use& u : compares) {
+            if (!constants.count(u.k)) continue;
+            std::string atom = excerpt(u.where);
+            std::string text = "'==' compares the term " + atom + ", never its value";
+            if (u.left)
+                note(warning_class::compare, u.where, text + ": write " + atom + " = ...", u.op, "=");
+            else
+                note(warning_class::compare, u.where, text + ": write " + atom + " = ... on the left");
+        }
+
+        for (const formula_atom& u : formula_atoms) {
+            auto c = constants.find(u.k);
+            if (c == constants.end() || c->second.where.begin < u.where.begin) continue;
+            note(warning_class::order, u.where,
+                 "constant " + shown(u.k) + " is declared only on line " + std::to_string(c->second.line) +
+                     ": the translation does not know it here and reads " + excerpt(u.where) +
+                     " as an undeclared atom");
+        }
+
+        if (!ses.opt.partial && on.enabled(warning_class::total)) judge_totals();
+
+        for (const variable_use& u : range_bounds) {
+            if (const_names.count(u.name)) continue;
+            note(warning_class::range, u.where,
+                 "range bound " + name_of(u.name) + " is no #const of the program: define it with #const " +
+                     name_of(u.name) + " = N. (or give the solver -c " + name_of(u.name) + "=N)");
+        }
+
+        if (!ses.opt.as2trans && !ses.opt.smt) {
+            for (const show_use& u : shows) {
+                auto declared = constant_arity.find(u.name);
+                if (declared == constant_arity.end() || u.arity == 0 || constants.count(key_of(u.name, u.arity - 1)) ||
+                    is_sort_atom(key_of(u.name, u.arity)))
+                    continue;
+                std::string right = name_of(u.name) + '/' + std::to_string(declared->second + 1);
+                note(warning_class::show, u.where,
+                     "no atom of " + name_of(u.name) + " has " + plural(u.arity, "argument") + ": the constant " +
+                         shown(key_of(u.name, declared->second)) + " is shown as " + right + ", with its value",
+                     u.where, right);
+            }
+        }
+
+        for (const variable_use& u : unbound_variables) {
+            if (variable_sorts.count(u.name)) continue;
+            note(warning_class::unsafe, u.where,
+                 "variable " + name_of(u.name) +
+                     " is unsafe: no variable declaration covers it and no positive literal of the body binds it");
+        }
+
         for (const variable_use& u : lone_variables) {
             if (variable_sorts.count(u.name)) continue;
             note(warning_class::variable, u.where,
                  "variable " + name_of(u.name) + " is not declared and occurs only once in its rule");
+        }
+    }
+
+    // Without -p every constant takes exactly one value: one that no head can give is never taken,
+    // so the constant is forced to the other, or there is no answer set. Booleans only: a sort of
+    // several values may be wider than the values a model gives on purpose, but a boolean with no
+    // rule for false is the classic trap. A constant that no head names is left alone (unused, or
+    // defined where the checker does not look), and so is one given for all arguments by a fact.
+    void judge_totals() {
+        int boolean = name_id("boolean"), yes = name_id("true"), no = name_id("false");
+        if (members(boolean).names.size() != 2 || !members(boolean).ranges.empty()) return;  // boolean extended
+        for (const auto& [k, c] : constants) {
+            if (c.value_sort != boolean || raw_names.count(key_name(k))) continue;
+            auto d = derived.find(k);
+            if (d == derived.end() || d->second.any) continue;
+            bool has_true = d->second.names.count(yes) > 0, has_false = d->second.names.count(no) > 0;
+            if (has_true == has_false) continue;  // both, or neither (the value class speaks then)
+            std::string value = has_true ? "false" : "true", other = has_true ? "true" : "false";
+            std::string name = name_of(key_name(k));
+            std::string rule;
+            if (key_arity(k) == 0)
+                rule = has_true ? " (" + name + " = false <- not " + name + ".)"
+                                : " (" + name + " <- not " + name + " = false.)";
+            note(warning_class::total, c.where,
+                 "no rule, choice or fact gives " + shown(k) + " the value " + value + ": without -p it must be " +
+                     other + " everywhere, or there is no answer set; write a rule for " + value + rule +
+                     ", or translate with -p");
         }
     }
 
@@ -702,13 +1120,24 @@ struct checker::impl {
             for (const finding* f : ordered) other[counts[(f->where.begin >> shift) & 0xffff]++] = f;
             ordered.swap(other);
         }
-        for (const finding* f : ordered) ses.diag.warn(f->c, f->where, f->text);
+        for (const finding* f : ordered) {
+            std::vector<fix> fixes;
+            if (!f->replacement.empty()) {
+                position p = ses.diag.source.locate(f->fix_where);
+                fixes.push_back(fix{p.line, p.column, p.line, p.end_column, f->replacement});
+            }
+            ses.diag.warn(f->c, f->where, f->text, std::move(fixes));
+        }
     }
 };
 
 checker::checker(session& s) : impl_(std::make_unique<impl>(s)) { s.diag.keep_source = true; }
 
 checker::~checker() = default;
+
+void checker::constants_given(const std::vector<std::string>& names) {
+    for (const std::string& n : names) impl_->const_names.insert(impl_->name_id(n));
+}
 
 void checker::statement(const ::statement& s) { impl_->statement_seen(s); }
 

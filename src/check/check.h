@@ -5,6 +5,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "session/session.h"
 
@@ -18,6 +20,8 @@ class checker : public consumer {
     checker& operator=(const checker&) = delete;
     ~checker() override;
 
+    // Names defined as constants outside the program (given to the solver): as good as a #const.
+    void constants_given(const std::vector<std::string>& names);
     // Notes the statement's declarations and the uses of names in it.
     void statement(const ::statement& s) override;
     // The whole input was parsed: the model is complete and can be judged.

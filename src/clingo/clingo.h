@@ -18,7 +18,9 @@ class printer final : public consumer {
     // string-backed output for a solver). Register it with the session before reading starts. Its
     // messages are positioned: it wants the input kept (s.diag.keep_source), and gives the line
     // alone without it.
-    printer(session& s, output& sink);
+    // With messages_only, the program is not kept nor printed: the printer runs for its messages
+    // alone (--check).
+    printer(session& s, output& sink, bool messages_only = false);
     printer(const printer&) = delete;
     printer& operator=(const printer&) = delete;
     ~printer() override;

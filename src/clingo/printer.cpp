@@ -8,13 +8,15 @@
 
 namespace clingo {
 
-printer::printer(session& s, output& sink) : t_(std::make_unique<translation>(s, sink)) {}
+printer::printer(session& s, output& sink, bool messages_only)
+    : t_(std::make_unique<translation>(s, sink, !messages_only)) {}
 printer::~printer() = default;
 void printer::statement(const ::statement& s) { t_->read_statement(s); }
 void printer::end_of_input() { t_->end_of_input(); }
 bool printer::program_is_disjunctive() const { return t_->disjunctive(); }
 
-translation::translation(session& s, output& sink) : s_(s), sink_(sink) {
+translation::translation(session& s, output& sink, bool keep_program)
+    : s_(s), sink_(sink), keep_program_(keep_program) {
     note_signature("boolean", 1);
     set_visibility("boolean", 1, false);
 }
@@ -50,6 +52,7 @@ position translation::place(span where, int line) {
 }
 
 void translation::add_item(std::string_view text, item_kind kind, std::uint32_t vars_offset, std::uint32_t vars_size) {
+    if (!keep_program_) return;
     items_.push_back(item{texts_.size(), text.size(), vars_offset, vars_size, kind});
     texts_ += text;
 }
@@ -59,6 +62,7 @@ void translation::add_line(std::string_view text) {
 }
 
 void translation::add_rule(std::string_view text, bool has_body, const std::vector<std::uint32_t>& vars) {
+    if (!keep_program_) return;
     auto offset = static_cast<std::uint32_t>(item_vars_.size());
     // Only declared variables can get domain atoms, but declarations may still follow: keep all.
     item_vars_.insert(item_vars_.end(), vars.begin(), vars.end());
@@ -256,6 +260,7 @@ void translation::end_of_input() {
         s_.raise_status(1);
         return;
     }
+    if (!keep_program_) return;
     sink_.write("boolean(true;false).\n");
     std::vector<std::uint32_t> numbers;
     for (const item& it : items_) print_item(it, numbers);

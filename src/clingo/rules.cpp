@@ -163,11 +163,14 @@ leaf translation::aggregate_leaf(const aggregate* a) {
         l.choice_ok = l.choice_ok && is_atom;
         if (e->next) t += "; ";
     }
+    std::size_t before_condition = spelt_vars_.size();
+    l.has_condition = a->colon_list != nullptr;
     for (const atomic_formula_colon_list* c = a->colon_list; c; c = c->next) {
         bool is_atom;
         t += c == a->colon_list ? " : " : ", ";
         t += element_text(c->atomic_formula, false, is_atom);
     }
+    l.condition_vars.assign(spelt_vars_.begin() + static_cast<std::ptrdiff_t>(before_condition), spelt_vars_.end());
     t += '}';
     if (a->upper) spell(t, a->upper);
     l.text = std::move(t);
@@ -314,6 +317,13 @@ void translation::translate_rule(const statement& s) {
         }
         table.leaves.push_back(std::move(info));
     }
+    // An aggregate's condition variables by their local numbers, all aggregates' one after another.
+    std::vector<std::uint32_t> condition_locals;
+    std::vector<std::size_t> condition_ends;
+    for (const leaf& l : leaves_) {
+        for (std::uint32_t v : l.condition_vars) condition_locals.push_back(local_of_[v] - 1);
+        condition_ends.push_back(condition_locals.size());
+    }
     for (std::uint32_t v : global) local_of_[v] = 0;
     // Declarations that follow the rule are not known yet: those variables count as undeclared,
     // which only keeps a subformula from being named.
@@ -344,16 +354,25 @@ void translation::translate_rule(const statement& s) {
     std::vector<char> choice_head(leaves_.size(), 0);
     for (const rewrite::output_rule& o : out.rules)
         if (aggregate_head(o)) choice_head[o.head[0].id] = 1;
+    // A variable of a counted aggregate is meant to be counted over when the aggregate has no
+    // condition or its condition holds it; one beside a condition that leaves it out (T in
+    // "2{move(B,T) : block(B)}") is meant to be global, as it is.
+    std::vector<char> counted_over(global.size(), 0);
     for (std::size_t i = 0; i < leaves_.size(); ++i) {
         const std::vector<std::uint32_t>& lv = table.leaves[i].vars;
         distinct(&vars, lv, 1);
         bool counted = leaves_[i].kind == leaf_kind::aggregate && !choice_head[i];
         distinct(counted ? &inside : nullptr, lv, counted ? 2 : 4);
         inside_at.resize(inside.size(), leaves_[i].where);
+        if (!counted) continue;
+        if (!leaves_[i].has_condition)
+            for (std::uint32_t v : lv) counted_over[v] = 1;
+        for (std::size_t c = i ? condition_ends[i - 1] : 0; c < condition_ends[i]; ++c)
+            counted_over[condition_locals[c]] = 1;
     }
     // Whether they are declared is known at the end.
     for (std::size_t k = 0; k < inside.size(); ++k)
-        if (!(seen[inside[k]] & 4))
+        if (!(seen[inside[k]] & 4) && counted_over[inside[k]])
             notes_.push_back(note{inside_at[k], s.line, note_kind::aggregate_global, global[inside[k]], {}});
     for (std::uint32_t& v : vars) v = global[v];
 

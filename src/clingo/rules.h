@@ -17,7 +17,10 @@ struct leaf {
     std::string left, op, right;      // a comparison's parts, for its complement
     std::vector<std::uint32_t> vars;  // variable ids, repeats allowed
     bool choice_ok = false;           // an aggregate whose elements are all atoms
-    span where;                       // of its first occurrence in the rule
+    // An aggregate's condition: whether it has one, and the variables it holds (repeats allowed).
+    bool has_condition = false;
+    std::vector<std::uint32_t> condition_vars;
+    span where;  // of its first occurrence in the rule
 };
 // A comparison with the opposite operator.
 std::string complement_text(const leaf& l);

@@ -67,7 +67,7 @@ bool names_not(std::string_view text);
 
 class translation {
   public:
-    translation(session& s, output& sink);
+    translation(session& s, output& sink, bool keep_program);
 
     void read_statement(const statement& s);
     void end_of_input();
@@ -134,6 +134,7 @@ class translation {
 
     session& s_;
     output& sink_;
+    bool keep_program_;  // false: the messages alone are wanted
 
     // The program: its items' texts, one after another, and the variables of its rules.
     std::string texts_;

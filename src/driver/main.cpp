@@ -164,6 +164,20 @@ bool command_line::read(int argc, char** argv, command& c) {
     w.enable_all(c.check_only || c.clingo_mode || c.solve_mode);
     if (c.solve_mode) w.enable(warning_class::disjunctive, false);
     for (std::string_view what : warns) w.apply(what);
+    // The constants the solver is given (-c NAME=VALUE, --const NAME=VALUE, and their joined forms).
+    for (std::size_t i = 0; i < c.solving.solver_args.size(); ++i) {
+        std::string_view a = c.solving.solver_args[i];
+        std::string_view definition;
+        if ((a == "-c" || a == "--const") && i + 1 < c.solving.solver_args.size())
+            definition = c.solving.solver_args[++i];
+        else if (a.substr(0, 8) == "--const=")
+            definition = a.substr(8);
+        else if (a.substr(0, 2) == "-c" && a.size() > 2)
+            definition = a.substr(2);
+        std::size_t equals = definition.find('=');
+        if (equals != std::string_view::npos && equals > 0)
+            c.run.given_constants.emplace_back(definition.substr(0, equals));
+    }
     c.run.mode = c.check_only ? run_mode::check : c.clingo_mode || c.solve_mode ? run_mode::clingo : run_mode::classic;
     // Under --check standard output stays empty: what would go there goes to standard error.
     if (c.check_only) opt.debug = 0;

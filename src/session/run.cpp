@@ -1,10 +1,64 @@
 #include "session/run.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "check/check.h"
 #include "clingo/clingo.h"
+
+namespace {
+// Where --check sends the clingo program that it makes only for that mode's messages.
+class discarded : public byte_sink {
+  public:
+    void write(const char*, std::size_t) override {}
+};
+
+// The messages of --check that come once the whole input is read, from the checker and the clingo
+// printer each in input order: held until the end of the run and passed on in input order, by line
+// (a bucket per line, so the sort is linear), then by column, stable. The messages of the parse
+// (an error and its note) pass at once. As a consumer, it learns when the parse is over.
+class in_input_order : public message_sink, public consumer {
+  public:
+    in_input_order(message_sink& to, const source_text& source) : to_(to), source_(source) {}
+    void statement(const ::statement&) override {}
+    void end_of_input() override { holding_ = true; }
+    void take(const message& m) override {
+        if (holding_)
+            held_.push_back(m);
+        else
+            to_.take(m);
+    }
+    // A held message gets its excerpt when it is passed on, if the sink will show it then.
+    bool wants_excerpt(const message& m) const override { return !holding_ && to_.wants_excerpt(m); }
+    void pass_on() {
+        std::size_t lines = 0;
+        for (const message& m : held_) lines = std::max(lines, static_cast<std::size_t>(m.where.line));
+        std::vector<std::vector<std::size_t>> by_line(lines + 1);
+        for (std::size_t i = 0; i < held_.size(); ++i)
+            by_line[static_cast<std::size_t>(held_[i].where.line)].push_back(i);
+        for (std::vector<std::size_t>& line : by_line) {
+            std::stable_sort(line.begin(), line.end(), [&](std::size_t a, std::size_t b) {
+                return held_[a].where.column < held_[b].where.column;
+            });
+            for (std::size_t i : line) {
+                message& m = held_[i];
+                if (m.excerpt.empty() && to_.wants_excerpt(m))
+                    m.excerpt = source_.excerpt_at(m.where.line, m.where.column, m.where.end_column);
+                to_.take(m);
+            }
+        }
+        held_.clear();
+    }
+
+  private:
+    message_sink& to_;
+    const source_text& source_;
+    std::vector<message> held_;
+    bool holding_ = false;
+};
+}  // namespace
 
 run_result run_translation(const run_config& config, const input_source& in, output& out, message_sink& messages) {
     translation_options opt = config.opt;
@@ -21,30 +75,40 @@ run_result run_translation(const run_config& config, const input_source& in, out
         s.diag.warnings = config.warnings;
         s.diag.file_name = config.file_name;
         s.diag.keep_source = opt.positioned || config.keep_source || config.warnings.any();
-        s.diag.set_sink(&messages);
+        // Under --check the clingo printer runs for its messages alone: what the clingo mode would
+        // refuse or warn about is said there too.
+        in_input_order ordered(messages, s.diag.source);
+        discarded nowhere;
+        output unused(&nowhere);
+        s.diag.set_sink(config.mode == run_mode::check ? static_cast<message_sink*>(&ordered) : &messages);
         std::unique_ptr<checker> check;
         std::unique_ptr<clingo::printer> printer;
         std::unique_ptr<symbol_index> index;
         try {
+            if (config.mode == run_mode::check) s.consumers.push_back(&ordered);
             if (config.index) {
                 index = std::make_unique<symbol_index>(s);
                 s.consumers.push_back(index.get());
             }
             if (config.mode == run_mode::check || config.warnings.any()) {
                 check = std::make_unique<checker>(s);
+                check->constants_given(config.given_constants);
                 s.consumers.push_back(check.get());
             }
-            if (config.mode == run_mode::clingo) {
-                printer = std::make_unique<clingo::printer>(s, out);
+            if (config.mode == run_mode::clingo || config.mode == run_mode::check) {
+                bool check = config.mode == run_mode::check;
+                printer = std::make_unique<clingo::printer>(s, check ? unused : out, check);
                 s.consumers.push_back(printer.get());
             }
             s.consumers.insert(s.consumers.end(), config.extra.begin(), config.extra.end());
             s.run(in);
+            ordered.pass_on();
             if (config.mode == run_mode::check && s.diag.warnings_given() > 0) s.raise_status(1);
             if (printer) result.disjunctive = printer->program_is_disjunctive();
             if (index) result.symbols = index->entries();
             out.flush();
         } catch (const run_failure& f) {
+            ordered.pass_on();
             failure = f.what();
         }
         result.status = s.exit_status;

@@ -30,6 +30,9 @@ struct run_config {
     std::vector<consumer*> extra;
     // Collect the model's index of names.
     bool index = false;
+    // Names that the solver is given as constants (-c NAME=VALUE): the checker counts them as
+    // defined by #const.
+    std::vector<std::string> given_constants;
 };
 
 struct run_result {

@@ -1,6 +1,7 @@
 // A run: its parts set up in order, the parse, and the messages about the input.
 #include "session/session.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -94,6 +95,98 @@ std::string token_name(const char* name) {
 }
 }  // namespace
 
+namespace {
+bool among(const char* const* names, int n, const char* name) {
+    for (int i = 0; i < n; ++i)
+        if (std::strcmp(names[i], name) == 0) return true;
+    return false;
+}
+
+// Whether a "<-" or "->" stands in the statement before offset: from the period that ended the
+// one before it (not one of the two of a range), comments not counted.
+bool arrow_before(std::string_view bytes, std::size_t offset) {
+    std::size_t start = offset;
+    while (start > 0) {
+        char c = bytes[start - 1];
+        if (c == '.' && !(start >= 2 && bytes[start - 2] == '.') && !(start < bytes.size() && bytes[start] == '.'))
+            break;
+        --start;
+    }
+    std::string_view statement = bytes.substr(start, offset - start);
+    for (std::size_t i = 0; i + 1 < statement.size(); ++i) {
+        if (statement[i] == '%') {
+            std::size_t nl = statement.find('\n', i);
+            if (nl == std::string_view::npos) break;
+            i = nl;
+            continue;
+        }
+        if ((statement[i] == '<' && statement[i + 1] == '-') || (statement[i] == '-' && statement[i + 1] == '>'))
+            return true;
+    }
+    return false;
+}
+// A declaration's keyword in any case ("Sorts" is no constraint's body).
+bool is_declaration_word(std::string_view w) {
+    std::string lower;
+    for (char c : w) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower == "sorts" || lower == "objects" || lower == "constants" || lower == "variables";
+}
+}  // namespace
+
+// The habits of other rule languages that make syntax errors here, told by the unexpected token,
+// the token before it and what was expected instead.
+session::syntax_hint session::hint_for(span where, const char* unexpected, const char* const* expected, int n) const {
+    syntax_hint h;
+    std::string_view bytes = diag.source.bytes();
+    auto text_of = [&](span s) {
+        return s.end <= bytes.size() && s.begin < s.end ? bytes.substr(s.begin, s.end - s.begin) : std::string_view();
+    };
+    std::string_view token = text_of(where);
+    std::string_view before = text_of(parse.previous_token);
+    // A keyword's match may take the blanks after it.
+    while (!before.empty() && std::isspace(static_cast<unsigned char>(before.back()))) before.remove_suffix(1);
+    // The word after the unexpected token.
+    std::size_t next = where.end;
+    while (next < bytes.size() && std::isspace(static_cast<unsigned char>(bytes[next]))) ++next;
+    std::size_t next_end = next;
+    while (next_end < bytes.size() && std::isalpha(static_cast<unsigned char>(bytes[next_end]))) ++next_end;
+    std::string_view word_after = bytes.substr(next, next_end - next);
+    if (std::strcmp(unexpected, ":-") == 0 && !is_declaration_word(word_after)) {
+        h.text =
+            "a rule's body follows '<-'; ':-' only starts the declarations of sorts, objects, constants and "
+            "variables";
+        if (!arrow_before(bytes, where.begin)) {
+            h.replace = where;
+            h.replacement = std::string("<-");
+        }
+    } else if (before == ":-" && among(expected, n, "sorts") && !is_declaration_word(token)) {
+        h.text =
+            "a constraint is written '<- BODY.': ':-' only starts the declarations of sorts, objects, constants "
+            "and variables";
+        h.replace = parse.previous_token;
+        h.replacement = std::string("<-");
+    } else if (std::strcmp(unexpected, ",") == 0 && among(expected, n, "&")) {
+        h.text = "the literals of a body are joined with '&'; ',' separates arguments and aggregate elements";
+        h.replace = where;
+        h.replacement = std::string("&");
+    } else if (std::strcmp(unexpected, "VARIABLE") == 0 && among(expected, n, "IDENTIFIER") &&
+               !among(expected, n, "VARIABLE") && !token.empty()) {
+        h.text = "names of sorts, objects and constants start with a lower-case letter; a capital starts a variable";
+        h.replace = where;
+        h.replacement.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(token[0]))));
+        h.replacement.append(token.substr(1));
+    } else if (std::strcmp(unexpected, "-") == 0 && among(expected, n, "INTEGER") && among(expected, n, "IDENTIFIER") &&
+               !among(expected, n, "(")) {
+        h.text =
+            "a negative number cannot stand here: give it a name with #const (#const low = -2.) and write the "
+            "name";
+    } else if (std::strcmp(unexpected, ".") == 0 && (before == "not" || before == "~")) {
+        h.text = before == "not" ? "'not' negates the formula after it, and nothing follows it here"
+                                 : "'~' negates the formula after it, and nothing follows it here";
+    }
+    return h;
+}
+
 void session::report_error(const char* message) {
     raise_status(std::strcmp(message, "memory exhausted") == 0 ? 2 : 1);
     // The scanner reports from inside a match, before the token (if any) is handed over.
@@ -138,7 +231,17 @@ void session::report_syntax_error(span where, const char* unexpected, const char
         }
     }
     position at = diag.source.locate(where);
-    diag.report(severity::error, at, text);
+    syntax_hint hint = hint_for(where, unexpected, expected, n);
+    message m;
+    m.level = severity::error;
+    m.where = at;
+    m.text = text;
+    if (!hint.replacement.empty()) {
+        position p = diag.source.locate(hint.replace);
+        m.fixes.push_back(fix{p.line, p.column, p.line, p.end_column, hint.replacement});
+    }
+    diag.add(std::move(m));
+    if (!hint.text.empty()) diag.report(severity::note, at, hint.text);
     // The token before ended a line where a period would have done: the likeliest slip of all.
     const span& before = parse.previous_token;
     if (period && before.end > before.begin) {

@@ -79,6 +79,14 @@ class session {
     // expected ones (by their grammar names; period: "." among them), with a note when a period at
     // the end of the line before would have helped.
     void report_syntax_error(span where, const char* unexpected, const char* const* expected, int n, bool period);
+    // A hint on a syntax error for a habit of other rule languages, with an edit that mends it
+    // when there is one (an empty replacement: none).
+    struct syntax_hint {
+        std::string text;
+        span replace;
+        std::string replacement;
+    };
+    syntax_hint hint_for(span where, const char* unexpected, const char* const* expected, int n) const;
     // Enters a name with a copy of its text that lives to the end of the run. An arity past
     // symbol_table::max_arity is reported as an error and not entered.
     void enter_symbol(const char* name, bool is_function, int arity);

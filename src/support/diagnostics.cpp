@@ -10,7 +10,8 @@
 namespace {
 constexpr std::string_view names[warning_class_count] = {
     "sort",     "arity",      "value",    "argument",         "undefined",    "value-unused", "grouping",
-    "equation", "redeclared", "variable", "aggregate-global", "raw-variable", "disjunctive",
+    "equation", "redeclared", "variable", "aggregate-global", "raw-variable", "disjunctive", "compare",
+    "order",    "total",      "range",    "show",             "unsafe",
 };
 
 std::size_t index(warning_class c) { return static_cast<std::size_t>(c); }
@@ -203,7 +204,12 @@ void diagnostics::warn(warning_class c, span where, std::string text) {
     warn(c, source.locate(where), std::move(text));
 }
 
-void diagnostics::warn(warning_class c, position where, std::string text) {
+void diagnostics::warn(warning_class c, span where, std::string text, std::vector<fix> fixes) {
+    if (!warnings.enabled(c)) return;
+    warn(c, source.locate(where), std::move(text), std::move(fixes));
+}
+
+void diagnostics::warn(warning_class c, position where, std::string text, std::vector<fix> fixes) {
     if (!warnings.enabled(c)) return;
     message m;
     m.level = severity::warning;
@@ -211,6 +217,7 @@ void diagnostics::warn(warning_class c, position where, std::string text) {
     m.cls = c;
     m.where = where;
     m.text = std::move(text);
+    m.fixes = std::move(fixes);
     add(std::move(m));
 }
 

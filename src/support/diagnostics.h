@@ -25,8 +25,14 @@ enum class warning_class : unsigned char {
     aggregate_global,  // a declared variable that occurs only inside aggregates
     raw_variable,      // a raw block that mentions a declared variable
     disjunctive,       // the clingo program holds disjunctive rules
+    compare,           // "==" beside a declared constant: the term is compared, not its value
+    order,             // a constant used before its declaration, where the translation does not know it
+    total,             // without -p, a value of a constant that nothing can derive
+    range,             // a range bound that is no #const of the program
+    show,              // #show f/N of a declared constant whose atoms have another arity
+    unsafe,            // a variable that no declaration covers and no positive literal binds
 };
-constexpr std::size_t warning_class_count = 13;
+constexpr std::size_t warning_class_count = 19;
 constexpr int warning_limit = 20;
 
 // The class's name for --warn, and the class of a name (false when there is none).
@@ -147,8 +153,10 @@ class diagnostics {
 
     // A warning about the text at where, if its class is on.
     void warn(warning_class c, span where, std::string text);
+    // The same with suggested edits (each the fix of the message, for an editor to offer).
+    void warn(warning_class c, span where, std::string text, std::vector<fix> fixes);
     // A warning at a line (column 0) or a worked-out position.
-    void warn(warning_class c, position where, std::string text);
+    void warn(warning_class c, position where, std::string text, std::vector<fix> fixes = {});
     // An error or a note, not a warning: no class, no limit.
     void report(severity level, position where, std::string text, std::string classic = {});
     void add(message m);

@@ -35,6 +35,7 @@ expect "--solve --solve="                     modasp -p --so
 expect "-d -dd"                               modasp -d
 expect "--warn=no-value --warn=no-value-unused --warn=no-variable" modasp --warn=no-va
 expect "--warn=aggregate-global --warn=all --warn=argument --warn=arity" modasp --warn=a
+expect "--warn=no-undefined --warn=no-unsafe" modasp --warn=no-u
 expect "model_a.ma model_b.ma models.d"       modasp mod
 expect "model_a.ma"                           modasp -a model_a
 expect ""                                     modasp note

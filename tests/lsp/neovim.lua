@@ -168,16 +168,34 @@ function cases.symbols()
   })
 end
 
--- Quick fixes are offered for the fixes a diagnostic carries; a warning without one offers none.
+-- Quick fixes: a misspelt object and a constraint begun with ':-' each get the fix their diagnostic
+-- carries, which the client applies; a warning without a fix offers none.
 function cases.quickfix()
   local client = open("colouring_choice.ma")
-  local line = find("<- edge(X,Y) & paint(X) = C & paint(Y) = C.")
-  vim.api.nvim_buf_set_lines(0, line - 1, line, false, { "<- edge(X,Y) & paint(X) = C & pain(Y) = C." })
-  diagnostics_become("the typo", { { line - 1, 30, W, "equation" } })
-  local params = vim.lsp.util.make_range_params()
-  params.range = { start = { line = line - 1, character = 30 }, ["end"] = { line = line - 1, character = 34 } }
-  params.context = { diagnostics = vim.lsp.diagnostic.get_line_diagnostics(0, line - 1) }
-  expect("actions for a warning without a fix", request(client, "textDocument/codeAction", params), {})
+  local last = vim.api.nvim_buf_line_count(0)
+  vim.api.nvim_buf_set_lines(0, last, last, false,
+    { "<- paint(1) = rde.", ":- paint(2) = blue & paint(3) = blue.", "<- paint(4) = C & pain(5) = C." })
+  diagnostics_become("the three mistakes", {
+    { last, 14, W, "value" }, { last + 1, 3, E, "" }, { last + 1, 3, I, "" }, { last + 2, 18, W, "equation" } })
+  -- The actions for a line, as the client asks for them, with the line's diagnostics.
+  local function actions_on(line)
+    local params = vim.lsp.util.make_range_params()
+    params.range = { start = { line = line, character = 0 }, ["end"] = { line = line, character = 0 } }
+    params.range["end"].character = #vim.api.nvim_buf_get_lines(0, line, line + 1, false)[1]
+    params.context = { diagnostics = vim.lsp.diagnostic.get_line_diagnostics(0, line) }
+    return request(client, "textDocument/codeAction", params)
+  end
+  local titles = {}
+  for _, line in ipairs({ last, last + 1, last + 2 }) do
+    for _, action in ipairs(actions_on(line)) do
+      table.insert(titles, action.title)
+      vim.lsp.util.apply_workspace_edit(action.edit, "utf-16")
+    end
+  end
+  expect("the fixes offered", titles, { "Replace 'rde' with 'red'", "Replace ':-' with '<-'" })
+  expect("the fixed lines", vim.api.nvim_buf_get_lines(0, last, last + 2, false),
+    { "<- paint(1) = red.", "<- paint(2) = blue & paint(3) = blue." })
+  diagnostics_become("only the warning without a fix", { { last + 2, 18, W, "equation" } })
 end
 
 local ok, err = pcall(cases[case])

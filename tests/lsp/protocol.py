@@ -251,7 +251,7 @@ def case_no_limit(s):
 def case_options(s):
     """Options from initializationOptions, replaced by workspace/didChangeConfiguration (at the top
     or under "modasp"); what they leave out is --check's default. The documents are checked again."""
-    text = ":- sorts a.\n:- variables X :: a.\np(Y) <- q(X).\n"
+    text = ":- sorts a.\n:- variables X :: a.\np(X) <- q(X, Y).\n"
     s.start({"warn": ["no-undefined"]})
     expect("without undefined", sorted(d["code"] for d in s.open(text)["diagnostics"]), ["equation", "variable"])
     s.notify("workspace/didChangeConfiguration", {"settings": {"modasp": {"warn": ["none", "variable"]}}})

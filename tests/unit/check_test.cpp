@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "check/check.h"
+#include "modasp/modasp.hpp"
 #include "session/session.h"
 
 namespace {
@@ -32,11 +33,15 @@ const std::vector<std::string> redeclaring_says = {
     "2:9-9 h/0 is not declared and occurs in no head",
 };
 
-// The warnings of one checked run, as "LINE:COL-END TEXT".
+// The warnings of one checked run, as "LINE:COL-END TEXT", each fix after it as
+// "fix LINE:COL-END_LINE:END_COL REPLACEMENT".
 std::vector<std::string> check(const char* input, std::size_t size) {
     translation_options opt;
     opt.positioned = true;
     opt.print_program = false;
+    // Partial functions: the models here have booleans with rules for true alone, which the
+    // total-function check would add to every run.
+    opt.partial = true;
     std::string program;
     output out(&program);
     session s(opt, out);
@@ -47,9 +52,13 @@ std::vector<std::string> check(const char* input, std::size_t size) {
     s.consumers.push_back(&c);
     s.run(input_source{-1, input, size});
     std::vector<std::string> said;
-    for (const message& m : s.diag.all())
+    for (const message& m : s.diag.all()) {
         said.push_back(std::to_string(m.where.line) + ':' + std::to_string(m.where.column) + '-' +
                        std::to_string(m.where.end_column) + ' ' + m.text);
+        for (const fix& f : m.fixes)
+            said.push_back("fix " + std::to_string(f.line) + ':' + std::to_string(f.column) + '-' +
+                           std::to_string(f.end_line) + ':' + std::to_string(f.end_column) + ' ' + f.replacement);
+    }
     return said;
 }
 
@@ -78,4 +87,79 @@ TEST(Checker, RunsAtOnceKeepTheirOwnTables) {
     b.join();
     EXPECT_TRUE(first_same);
     EXPECT_TRUE(second_same);
+}
+
+// A name that no declaration makes an object gets the one candidate one edit away as its fix: the
+// span of the name as written and the replacement, exactly what an editor puts in its place.
+TEST(Checker, SuggestsTheOneCandidateOneEditAway) {
+    const char model[] =
+        ":- sorts talk; place.\n"
+        ":- objects t1, t2 :: talk; side, main, mail :: place.\n"
+        ":- constants where(talk) :: place; popular(talk) :: boolean.\n"
+        ":- variables T :: talk.\n"
+        "where(T) = sdie.\n"                 // a swap: side
+        "where(t1) = maim.\n"                // main and mail are both one edit away: no fix
+        "popular(t) <- where(T) = sidee.\n"  // t1, t2 and T are one edit away; T only by case
+        "popular(t2) = yes.\n";              // nothing near
+    EXPECT_EQ(check(model),
+              (std::vector<std::string>{
+                  "5:12-15 sdie is no declared object (the value sort of where/1 is place): did you mean side?",
+                  "fix 5:12-5:15 side",
+                  "6:13-16 maim is no declared object (the value sort of where/1 is place)",
+                  "7:9-9 t is no declared object (argument 1 of popular/1 is in talk): did you mean T?",
+                  "fix 7:9-7:9 T",
+                  "7:26-30 sidee is no declared object (the value sort of where/1 is place): did you mean side?",
+                  "fix 7:26-7:30 side",
+                  "8:15-17 yes is no declared object (the value sort of popular/1 is boolean)",
+              }));
+}
+
+// Every other fix, as an editor applies it: the span it replaces and the text put there. After the
+// edit the mistake is gone, so the fixed text must be exactly the one a user would write.
+TEST(Checker, FixesReplaceExactlyTheOffendingText) {
+    struct row {
+        const char* model;
+        std::string fix;  // "fix LINE:COL-END_LINE:END_COL REPLACEMENT", the run's only one
+    };
+    const char* header =
+        ":- sorts talk; place.\n"
+        ":- objects t1 :: talk; side, main :: place.\n"
+        ":- constants where(talk) :: place; seen(talk) :: boolean.\n"
+        ":- variables T :: talk.\n";
+    const row rows[] = {
+        {"seen(T) <- where(T) == side.\n", "fix 5:21-5:22 ="},           // compare: "==" becomes "="
+        {"#show where/1.\n", "fix 5:7-5:13 where/2"},                    // show: the atoms' arity
+        {"seen(T) :- where(T) = side.\n", "fix 5:9-5:10 <-"},            // ':-' for '<-'
+        {"seen(T) <- where(T) = side, seen(t1).\n", "fix 5:27-5:27 &"},  // ',' for '&'
+        {":- objects x :: Talk.\n", "fix 5:17-5:20 talk"},               // a capitalised sort
+        {":- where(T) = side.\n", "fix 5:1-5:2 <-"},                     // a constraint after ':-'
+        {"seen(T) <- where(T) = side <- seen(t1) :- seen(T).\n", ""},    // ':-' after '<-': a hint, no fix
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.model);
+        std::string model = std::string(header) + r.model;
+        std::vector<std::string> fixes;
+        for (const std::string& said : check(model.data(), model.size()))
+            if (said.rfind("fix ", 0) == 0) fixes.push_back(said);
+        EXPECT_EQ(fixes, r.fix.empty() ? std::vector<std::string>{} : std::vector<std::string>{r.fix});
+    }
+}
+
+// An editor reads the fix through the library: the misspelt object's span and its replacement.
+TEST(Checker, FixOfAMisspeltObjectThroughTheLibrary) {
+    const std::string source =
+        ":- sorts talk; place.\n"
+        ":- objects t1 :: talk; side, main :: place.\n"
+        ":- constants where(talk) :: place.\n"
+        "where(t1) = sdie.\n";
+    modasp::options opt;
+    opt.mode = modasp::mode::check;
+    modasp::result got = modasp::translate(source, "m.ma", opt);
+    ASSERT_EQ(got.diagnostics.size(), 1u);
+    const modasp::diagnostic& d = got.diagnostics[0];
+    EXPECT_EQ(d.warning_class, "value");
+    ASSERT_EQ(d.fixes.size(), 1u);
+    const modasp::fix& f = d.fixes[0];
+    EXPECT_EQ(std::vector<int>({f.line, f.column, f.end_line, f.end_column}), std::vector<int>({4, 13, 4, 16}));
+    EXPECT_EQ(f.replacement, "side");
 }
