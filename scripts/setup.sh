@@ -34,6 +34,8 @@ command -v groff >/dev/null || need+=(groff)
 command -v man >/dev/null || need+=(man-db)
 command -v vim >/dev/null || need+=(vim)
 [ -e /usr/share/bash-completion/bash_completion ] || need+=(bash-completion)
+# The editor server's tests drive it with Neovim's built-in LSP client.
+command -v nvim >/dev/null || need+=(neovim)
 command -v node >/dev/null || need+=(nodejs)
 command -v npm >/dev/null || need+=(npm)
 # The playground: Debian's emscripten compiles the translator for the browser (scripts/web.sh), and

@@ -85,6 +85,8 @@ struct symbol {
     int arity = 0;                            // a constant's number of arguments
     std::vector<std::string> argument_sorts;  // a constant's argument sorts
     std::string value_sort;                   // a constant's value sort, an object's or a variable's sort
+    std::vector<std::string> sorts;           // an object's sorts, in the order of its declarations
+    std::vector<std::string> subsorts;        // a sort's subsorts (a >> b), in input order
     location declaration;                     // the name in its first declaration
     std::vector<location> uses;               // the name at every use (declarations, rules), in input order
 };

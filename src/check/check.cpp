@@ -1147,8 +1147,9 @@ void checker::statement(const ::statement& s) { impl_->statement_seen(s); }
 void checker::end_of_input() { impl_->parse_finished = true; }
 
 void checker::finish() {
-    // After a syntax error the model is not whole: judging what was read would mislead.
-    if (impl_->judged || !impl_->parse_finished || impl_->ses.syntax_error_seen) return;
+    // After a syntax error the model is not whole: judging what was read would mislead, unless the
+    // parse recovered, read every other statement and reached the end of the input.
+    if (impl_->judged || !impl_->parse_finished || (impl_->ses.syntax_error_seen && !impl_->ses.opt.recover)) return;
     impl_->judged = true;
     impl_->judge_uses();
     impl_->give_findings();

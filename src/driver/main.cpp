@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "driver/solving.h"
+#include "lsp/server.h"
 #include "session/run.h"
 #include "support/diagnostics.h"
 #include "support/output.h"
@@ -32,6 +33,7 @@ struct command {
     bool check_only = false;   // --check
     bool clingo_mode = false;  // --clingo: print a program that clingo 5 reads directly
     bool solve_mode = false;   // --solve: translate in clingo mode, solve, print the answer sets
+    bool lsp = false;          // --lsp: the editor server on standard input and output
     solve_options solving;
     int input_fd = 0;  // standard input unless a file is named
 };
@@ -127,6 +129,8 @@ bool command_line::read(int argc, char** argv, command& c) {
         } else if (std::strncmp(arg, "--solve=", 8) == 0) {
             if (!read_count(arg + 8, c.solving.models)) return unrecognised(arg);
             c.solve_mode = true;
+        } else if (std::strcmp(arg, "--lsp") == 0) {
+            c.lsp = true;
         } else if (std::strcmp(arg, "--json") == 0) {
             json = true;
         } else if (std::strcmp(arg, "--") == 0 && c.solve_mode) {
@@ -145,6 +149,8 @@ bool command_line::read(int argc, char** argv, command& c) {
             names.push_back(arg);
         }
     }
+    // The server takes its options from the editor.
+    if (c.lsp) return argc == 2 || usage_error("--lsp cannot be combined with other arguments");
     if (c.clingo_mode && opt.smt) return usage_error("--clingo cannot be combined with -s");
     if (c.solve_mode) {
         // The solver reads the clingo program; its answers are the output, so nothing else may be.
@@ -216,6 +222,10 @@ int run(int argc, char** argv, output& out, output& err) {
     if (!line.read(argc, argv, c)) {
         out.flush();
         return line.status();
+    }
+    if (c.lsp) {
+        out.flush();
+        return modasp::lsp::serve(0, 1);
     }
     input_source in;
     in.fd = c.input_fd;

@@ -17,6 +17,23 @@ std::string key_of(symbol_index::kind k, const std::string& name, int arity) {
 bool empty(span s) { return s.begin == s.end; }
 }  // namespace
 
+// "a >> b": the record keeps the span of a alone; b follows it after ">>" and blanks. Where the
+// kept input says otherwise (a comment between them), the use stands at a.
+span symbol_index::subsort_span(const sort& s) const {
+    const std::string& bytes = s_.diag.source.bytes();
+    std::size_t at = s.where.end;
+    auto blanks = [&] {
+        while (at < bytes.size() && (bytes[at] == ' ' || bytes[at] == '\t' || bytes[at] == '\n' || bytes[at] == '\r')) ++at;
+    };
+    blanks();
+    if (bytes.compare(at, 2, ">>") != 0) return s.where;
+    at += 2;
+    blanks();
+    std::size_t length = std::strlen(s.subsort_name);
+    if (bytes.compare(at, length, s.subsort_name) != 0) return s.where;
+    return span{at, at + length};
+}
+
 symbol_index::entry& symbol_index::declare(kind what, const std::string& name, int arity, span where) {
     auto [it, fresh] = by_key_.try_emplace(key_of(what, name, arity), entries_.size());
     if (fresh) {
@@ -34,9 +51,13 @@ void symbol_index::statement(const ::statement& st) {
     switch (st.kind) {
     case statement_kind::sort_declaration:
         for (const sort_list* l = st.child.sort_declaration->sort_list; l; l = l->next) {
-            declare(kind::sort, l->sort->name, 0, l->sort->where);
-            // "a >> b": b is named after a, within the same span's line.
-            if (l->sort->subsort_name) uses_.push_back({l->sort->subsort_name, 0, l->sort->where, true});
+            entry& e = declare(kind::sort, l->sort->name, 0, l->sort->where);
+            if (l->sort->subsort_name) {
+                uses_.push_back({l->sort->subsort_name, 0, subsort_span(*l->sort), true});
+                std::string sub(l->sort->subsort_name);
+                if (std::find(e.subsorts.begin(), e.subsorts.end(), sub) == e.subsorts.end())
+                    e.subsorts.push_back(std::move(sub));
+            }
         }
         break;
     case statement_kind::object_declaration:
@@ -48,6 +69,8 @@ void symbol_index::statement(const ::statement& st) {
                 if (!v->object_value || !v->object_value->name) continue;
                 entry& e = declare(kind::object, v->object_value->name, 0, v->object_value->where);
                 if (e.value_sort.empty()) e.value_sort = s->name;
+                std::string name(s->name);
+                if (std::find(e.sorts.begin(), e.sorts.end(), name) == e.sorts.end()) e.sorts.push_back(std::move(name));
             }
         }
         break;

@@ -20,6 +20,8 @@ class symbol_index : public consumer {
         int arity = 0;
         std::vector<std::string> argument_sorts;
         std::string value_sort;
+        std::vector<std::string> sorts;     // an object's sorts, one per declaration
+        std::vector<std::string> subsorts;  // a sort's subsorts (a >> b)
         position declaration;
         std::vector<position> uses;
     };
@@ -38,6 +40,7 @@ class symbol_index : public consumer {
     };
 
     entry& declare(kind what, const std::string& name, int arity, span where);
+    span subsort_span(const ::sort& s) const;
     void walk_rule(const ::rule* r);
 
     session& s_;

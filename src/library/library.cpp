@@ -147,6 +147,8 @@ int run(const input_source& in, std::string_view file_name, const options& opt, 
             sym.arity = e.arity;
             sym.argument_sorts = std::move(e.argument_sorts);
             sym.value_sort = std::move(e.value_sort);
+            sym.sorts = std::move(e.sorts);
+            sym.subsorts = std::move(e.subsorts);
             sym.declaration = location_of(e.declaration);
             for (const position& p : e.uses) sym.uses.push_back(location_of(p));
             symbols->push_back(std::move(sym));

@@ -57,7 +57,8 @@ static void grow_stacks(session& s, const char* message, State** states, Value**
 
 /* Tokens reach the parser through the statement level, which notes where each statement begins.
    For positioned messages the stack is noted as it is when each lookahead is read, and the
-   reductions after it save the states they write over (YYLLOC_DEFAULT): a syntax error then names
+   reductions after it save the states they write over (YYLLOC_DEFAULT; not the shift of the error
+   token in a recovery, which reduces nothing): a syntax error then names
    the tokens acceptable there, before the reductions that an unacceptable token still causes (and
    that the default mode's messages depend on). */
 static int read_token(session& s, YYSTYPE* value, span* where, const void* bottom, const void* top);
@@ -71,7 +72,7 @@ static void yyerror(const span* where, session& s, const char* message);
         (current).begin = (n) ? YYRHSLOC(rhs, 1).begin : YYRHSLOC(rhs, 0).end; \
         (current).end = YYRHSLOC(rhs, n).end; \
         B.note_reduction(yyssp - yyss, (n)); \
-        if (s.opt.positioned && (n) > 0) s.parse.note_overwrite(yyssp - yyss - (n) + 1, yyssp[1 - (n)]); \
+        if (s.opt.positioned && (n) > 0 && yyssp - yyss >= (n)) s.parse.note_overwrite(yyssp - yyss - (n) + 1, yyssp[1 - (n)]); \
     } while (0)
 }
 
@@ -440,6 +441,22 @@ arithmetic_factor
     | DASH arithmetic_factor[f]                  { $$ = B.on_negative_arithmetic($f); }
     | arithmetic_factor[f] POW arithmetic_factor[g] { $$ = B.on_arithmetic($f, '^', $g); }
     ;
+
+/* -- Recovery -- */
+
+/* Checking skips a statement with a syntax error to the next period, so that one half-typed
+   statement does not hide the others; an error in the last one ends the parse at the end of input,
+   which the session then takes for the end of the model (session.cpp). The rule is in a third
+   parser alone (CMakeLists.txt makes its grammar from this file without the comment's first and
+   last lines; checking_parser.cpp compiles it with the tree builder): a state that can shift the
+   error token has no default reduction, so the rule here would change where the other parsers see
+   an error, and with it their output and traces. It comes last, so that the other rules keep their
+   numbers. It adds no conflict.
+BEGIN RECOVERY
+statement
+    : error PERIOD { yyerrok; $$ = s.skip_statement(@$); }
+    ;
+END RECOVERY */
 
 %%
 

@@ -66,6 +66,8 @@ run_result run_translation(const run_config& config, const input_source& in, out
     opt.print_program = config.mode == run_mode::classic;
     // The readers need no texts; the trace lines of -dd do.
     opt.tree = !opt.print_program && opt.debug != 2;
+    // Checking reports every statement it can read, around syntax errors too.
+    opt.recover = config.mode == run_mode::check && opt.tree;
     run_result result;
     std::string failure;
     try {

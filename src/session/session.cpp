@@ -9,8 +9,10 @@
 #include "parser/modasp.h"
 #include "scanner/scanner.h"
 
-// The parser, compiled a second time with the tree builder (tree_parser.cpp).
+// The parser, compiled a second time with the tree builder (tree_parser.cpp), and a third with the
+// tree builder and the recovery from syntax errors (checking_parser.cpp).
 int parse_tree(session& s);
+int parse_checking(session& s);
 
 session::session(const translation_options& options, output& o, std::size_t memory_limit)
     : opt(options), budget(memory_limit), out(o) {}
@@ -27,10 +29,11 @@ void session::run(const input_source& in) {
     if (scan.scanner) throw run_failure("a session runs once");
     scan.in = in;
     scanner_open(*this);
-    if (opt.tree)
-        parse_tree(*this);
-    else
-        yyparse(*this);
+    int parsed = opt.recover ? parse_checking(*this) : opt.tree ? parse_tree(*this) : yyparse(*this);
+    // A recovering parse gives up only where the end of input comes inside a statement with a syntax
+    // error: every statement before it was read, so the model is as complete as it can be.
+    if (parsed == 1 && opt.recover && syntax_error_seen)
+        for (consumer* c : consumers) c->end_of_input();
     parse.lookahead = nullptr;
     parse.lookahead_value = nullptr;
     for (consumer* c : consumers) c->finish();
@@ -52,6 +55,12 @@ void session::statement_done(::statement& st, bool ahead) {
     } else {
         scan.statement_line = scan.token_line;
     }
+}
+
+::statement* session::skip_statement(span) {
+    statement_arena.reset();
+    scan.at_statement_start = true;
+    return nullptr;
 }
 
 span session::last_match() const {

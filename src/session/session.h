@@ -32,6 +32,9 @@ struct translation_options {
     bool print_program = true;
     // The records are built without texts, for the readers alone: no program, no trace lines.
     bool tree = false;
+    // A syntax error skips its statement to the next period and the parse goes on (the tree's
+    // parser only); the readers see the statements around it and the end of the input.
+    bool recover = false;
 };
 
 // A reader of the parse: it sees every statement's records while they are valid, then the end.
@@ -40,8 +43,8 @@ class consumer {
     virtual ~consumer() = default;
     // Called once per statement, when it is complete and before its records are recycled.
     virtual void statement(const ::statement& s) = 0;
-    // Called when the whole input has been parsed (not after a syntax error), before the default
-    // program is printed.
+    // Called when the whole input has been parsed (not after a syntax error unless the parse
+    // recovers from it), before the default program is printed.
     virtual void end_of_input() {}
     // Called after the parse, whatever became of it (not when the run itself fails, as when
     // memory runs out).
@@ -136,6 +139,9 @@ class session {
     // A statement is complete: its readers see it, then its records are recycled, unless the
     // parser already holds the next token (ahead), whose text lives with them.
     void statement_done(::statement& st, bool ahead);
+    // A statement with a syntax error was skipped to its period: its records are dropped, no reader
+    // sees it, and the next token starts a statement. Returns no statement.
+    ::statement* skip_statement(span where);
     // The span of the last match, and its text.
     span last_match() const;
     std::string_view last_text() const;

@@ -1,0 +1,270 @@
+// The editor server's documents: edits, the checking translation, positions in UTF-16 units, and
+// what the index says about a name.
+#include "lsp/document.h"
+
+#include <algorithm>
+#include <set>
+#include <utility>
+
+namespace modasp::lsp {
+namespace {
+// The UTF-16 units of the character a byte begins: the text came in JSON, so it is valid UTF-8.
+int units_of(unsigned char byte) {
+    if ((byte & 0xc0) == 0x80) return 0;  // a continuation byte
+    return byte >= 0xf0 ? 2 : 1;          // four bytes make a surrogate pair
+}
+
+bool name_char(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+bool before(point a, point b) { return a.line < b.line || (a.line == b.line && a.character < b.character); }
+}  // namespace
+
+document::document(std::string uri, std::string text, int version)
+    : uri_(std::move(uri)), text_(std::move(text)), version_(version) {
+    index_lines();
+}
+
+void document::index_lines() {
+    line_starts_.assign(1, 0);
+    ascii_lines_.assign(1, true);
+    for (std::size_t i = 0; i < text_.size(); ++i) {
+        if (text_[i] == '\n') {
+            line_starts_.push_back(i + 1);
+            ascii_lines_.push_back(true);
+        } else if (static_cast<unsigned char>(text_[i]) >= 0x80) {
+            ascii_lines_.back() = false;
+        }
+    }
+}
+
+std::size_t document::offset_of(point p) const {
+    if (p.line < 0) return 0;
+    if (static_cast<std::size_t>(p.line) >= line_starts_.size()) return text_.size();
+    std::size_t at = line_starts_[static_cast<std::size_t>(p.line)];
+    std::size_t end = static_cast<std::size_t>(p.line) + 1 < line_starts_.size()
+                          ? line_starts_[static_cast<std::size_t>(p.line) + 1] - 1
+                          : text_.size();
+    int units = 0;
+    while (at < end && units < p.character) {
+        units += units_of(static_cast<unsigned char>(text_[at]));
+        ++at;
+        while (at < end && units_of(static_cast<unsigned char>(text_[at])) == 0) ++at;
+    }
+    return at;
+}
+
+void document::replace(const std::optional<lsp::range>& where, std::string_view text) {
+    if (!where) {
+        text_.assign(text);
+    } else {
+        std::size_t begin = offset_of(where->start);
+        std::size_t end = std::max(begin, offset_of(where->end));
+        text_.replace(begin, end - begin, text);
+    }
+    index_lines();
+}
+
+int document::utf16_column(std::size_t line, std::size_t byte_column) const {
+    if (line >= line_starts_.size()) return 0;
+    std::size_t start = line_starts_[line];
+    std::size_t stop = std::min(text_.size(), start + byte_column);
+    if (ascii_lines_[line]) {
+        std::size_t end = line + 1 < line_starts_.size() ? line_starts_[line + 1] - 1 : text_.size();
+        return static_cast<int>(std::min(stop, end) - start);
+    }
+    int units = 0;
+    for (std::size_t i = start; i < stop && text_[i] != '\n'; ++i) units += units_of(static_cast<unsigned char>(text_[i]));
+    return units;
+}
+
+// The library counts from 1 in bytes with the end inclusive; a column 0 stands for the whole line.
+lsp::range document::range_of(int line, int column, int end_line, int end_column) const {
+    if (line <= 0) return {};
+    auto l = static_cast<std::size_t>(line - 1);
+    if (column <= 0) {
+        std::size_t length = l < line_starts_.size()
+                                 ? (l + 1 < line_starts_.size() ? line_starts_[l + 1] - 1 : text_.size()) - line_starts_[l]
+                                 : 0;
+        return {{line - 1, 0}, {line - 1, utf16_column(l, length)}};
+    }
+    if (end_line <= 0) end_line = line;
+    if (end_column < column - 1) end_column = column - 1;
+    auto e = static_cast<std::size_t>(end_line - 1);
+    return {{line - 1, utf16_column(l, static_cast<std::size_t>(column - 1))},
+            {end_line - 1, utf16_column(e, static_cast<std::size_t>(end_column))}};
+}
+
+void document::analyse(const options& opt) {
+    options checking = opt;
+    checking.mode = mode::check;
+    result_ = translate(text_, uri_, checking);
+    occurrences_.clear();
+    occurrences_known_ = false;
+}
+
+const std::vector<occurrence>& document::occurrences() const {
+    if (occurrences_known_) return occurrences_;
+    occurrences_known_ = true;
+    for (std::size_t i = 0; i < result_.symbols.size(); ++i) {
+        const symbol& s = result_.symbols[i];
+        if (s.declaration.line > 0) occurrences_.push_back({range_of(s.declaration), i, true});
+        for (const location& u : s.uses) occurrences_.push_back({range_of(u), i, false});
+    }
+    std::sort(occurrences_.begin(), occurrences_.end(), [](const occurrence& a, const occurrence& b) {
+        return before(a.range.start, b.range.start) || (!before(b.range.start, a.range.start) && a.declaration > b.declaration);
+    });
+    return occurrences_;
+}
+
+// The occurrence that holds the point, else the one that ends just before it (the cursor after a name).
+const occurrence* document::occurrence_at(point p) const {
+    const std::vector<occurrence>& all = occurrences();
+    auto first_after = std::upper_bound(all.begin(), all.end(), p,
+                                        [](point q, const occurrence& o) { return before(q, o.range.start); });
+    const occurrence* touching = nullptr;
+    for (auto it = first_after; it != all.begin();) {
+        --it;
+        if (it->range.start.line != p.line) break;
+        if (p.character < it->range.end.character) return &*it;
+        if (p.character == it->range.end.character && !touching) touching = &*it;
+    }
+    return touching;
+}
+
+std::vector<lsp::range> document::places_of(std::size_t symbol) const {
+    std::vector<lsp::range> places;
+    if (symbol >= result_.symbols.size()) return places;
+    const modasp::symbol& s = result_.symbols[symbol];
+    if (s.declaration.line > 0) places.push_back(range_of(s.declaration));
+    std::set<std::pair<int, int>> seen;
+    if (!places.empty()) seen.insert({places[0].start.line, places[0].start.character});
+    for (const location& u : s.uses) {
+        lsp::range r = range_of(u);
+        if (seen.insert({r.start.line, r.start.character}).second) places.push_back(r);
+    }
+    return places;
+}
+
+std::vector<lsp::range> document::directive_uses(const std::string& name, const std::vector<int>& arities) const {
+    std::vector<lsp::range> found;
+    bool raw = false;
+    for (std::size_t l = 0; l < line_starts_.size(); ++l) {
+        std::size_t start = line_starts_[l];
+        std::size_t end = l + 1 < line_starts_.size() ? line_starts_[l + 1] - 1 : text_.size();
+        std::string_view line(text_.data() + start, end - start);
+        std::size_t indent = line.find_first_not_of(" \t");
+        std::string_view rest = indent == std::string_view::npos ? std::string_view() : line.substr(indent);
+        if (raw) {
+            if (starts_with(line, "#END_ASP.")) raw = false;
+            continue;
+        }
+        if (starts_with(rest, "#BEGIN_ASP")) {
+            raw = rest.find("#END_ASP.") == std::string_view::npos;
+            continue;
+        }
+        if (!starts_with(rest, "#show") && !starts_with(rest, "#hide")) continue;
+        // The words of the line after the directive's name, outside quotes and before a comment.
+        bool quoted = false;
+        for (std::size_t i = indent + 5; i < line.size(); ++i) {
+            char c = line[i];
+            if (c == '"') quoted = !quoted;
+            if (quoted) continue;
+            if (c == '%') break;
+            if (!name_char(c) || (i > 0 && name_char(line[i - 1]))) continue;
+            std::size_t j = i;
+            while (j < line.size() && name_char(line[j])) ++j;
+            if (line.substr(i, j - i) == name) {
+                bool matches = true;
+                if (!arities.empty() && j < line.size() && line[j] == '/') {
+                    std::size_t k = j + 1;
+                    int n = 0;
+                    while (k < line.size() && line[k] >= '0' && line[k] <= '9') n = n * 10 + (line[k++] - '0');
+                    matches = k > j + 1 && std::find(arities.begin(), arities.end(), n) != arities.end();
+                }
+                if (matches)
+                    found.push_back(range_of(static_cast<int>(l) + 1, static_cast<int>(i) + 1, static_cast<int>(l) + 1,
+                                             static_cast<int>(j)));
+            }
+            i = j;
+        }
+    }
+    return found;
+}
+
+std::string declaration_text(const symbol& s) {
+    switch (s.kind) {
+    case symbol_kind::constant: {
+        std::string text = s.name;
+        if (!s.argument_sorts.empty()) {
+            text += '(';
+            for (std::size_t i = 0; i < s.argument_sorts.size(); ++i) text += (i ? ", " : "") + s.argument_sorts[i];
+            text += ')';
+        }
+        return text + " :: " + s.value_sort;
+    }
+    case symbol_kind::object: {
+        std::string text = s.name + " ::";
+        for (std::size_t i = 0; i < s.sorts.size(); ++i) text += (i ? ", " : " ") + s.sorts[i];
+        if (s.sorts.empty()) text += " " + s.value_sort;
+        return text;
+    }
+    case symbol_kind::variable: return s.name + " :: " + s.value_sort;
+    case symbol_kind::sort: {
+        std::string text = "sort " + s.name;
+        for (std::size_t i = 0; i < s.subsorts.size(); ++i) text += (i ? ", " : " >> ") + s.subsorts[i];
+        return text;
+    }
+    }
+    return s.name;
+}
+
+namespace {
+std::string joined(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& n : names) text += (text.empty() ? "" : ", ") + n;
+    return text.empty() ? "none" : text;
+}
+}  // namespace
+
+std::string hover_text(const symbol& s, const std::vector<symbol>& all) {
+    if (s.kind != symbol_kind::sort) return declaration_text(s);
+    // A sort holds its own objects and those of the sorts below it.
+    std::vector<std::string> supersorts;
+    for (const symbol& other : all)
+        if (other.kind == symbol_kind::sort &&
+            std::find(other.subsorts.begin(), other.subsorts.end(), s.name) != other.subsorts.end())
+            supersorts.push_back(other.name);
+    std::set<std::string> below{s.name};
+    std::vector<std::string> todo{s.name};
+    while (!todo.empty()) {
+        std::string next = std::move(todo.back());
+        todo.pop_back();
+        for (const symbol& other : all)
+            if (other.kind == symbol_kind::sort && other.name == next)
+                for (const std::string& sub : other.subsorts)
+                    if (below.insert(sub).second) todo.push_back(sub);
+    }
+    std::size_t objects = 0;
+    for (const symbol& other : all) {
+        if (other.kind != symbol_kind::object) continue;
+        bool in = std::any_of(other.sorts.begin(), other.sorts.end(), [&](const std::string& n) { return below.count(n) > 0; });
+        if (in || (other.sorts.empty() && below.count(other.value_sort))) ++objects;
+    }
+    return "sort " + s.name + ": " + std::to_string(objects) + (objects == 1 ? " named object" : " named objects") +
+           "\nsupersorts: " + joined(supersorts) + "\nsubsorts: " + joined(s.subsorts);
+}
+
+bool is_name_for(symbol_kind kind, std::string_view text) {
+    if (text.empty() || !std::all_of(text.begin(), text.end(), name_char)) return false;
+    if (kind == symbol_kind::variable) return text[0] >= 'A' && text[0] <= 'Z';
+    if (text[0] < 'a' || text[0] > 'z') return false;
+    static constexpr std::string_view keywords[] = {"constants", "variables", "objects", "sorts", "not",   "abs",
+                                                    "mod",       "show",      "hide",    "const", "domain"};
+    return std::find(std::begin(keywords), std::end(keywords), text) == std::end(keywords);
+}
+
+}  // namespace modasp::lsp

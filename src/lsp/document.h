@@ -1,0 +1,96 @@
+// An open document of the editor server: its text, its edits, and what the checking translation
+// makes of it (diagnostics and the index of names), with the questions an editor asks about a
+// place in it. Positions here are the protocol's: 0-based lines, columns in UTF-16 code units.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "modasp/modasp.hpp"
+
+namespace modasp::lsp {
+
+struct point {
+    int line = 0;
+    int character = 0;
+};
+
+struct range {
+    point start;
+    point end;
+};
+
+// A replacement of a range of the text.
+struct text_edit {
+    lsp::range range;
+    std::string text;
+};
+
+// One place where a name stands: the declaration or a use.
+struct occurrence {
+    lsp::range range;
+    std::size_t symbol = 0;  // index in the analysis's symbols
+    bool declaration = false;
+};
+
+class document {
+  public:
+    document(std::string uri, std::string text, int version);
+
+    const std::string& uri() const { return uri_; }
+    const std::string& text() const { return text_; }
+    int version() const { return version_; }
+
+    // An edit as the client sends it: a range replaced, or the whole text (no range).
+    void replace(const std::optional<lsp::range>& where, std::string_view text);
+    void set_version(int v) { version_ = v; }
+
+    // Translates the text in check mode with these options and keeps what comes of it.
+    void analyse(const options& opt);
+    const result& analysis() const { return result_; }
+
+    // The protocol's range of a diagnostic, a fix, or a location of the library.
+    lsp::range range_of(int line, int column, int end_line, int end_column) const;
+    lsp::range range_of(const location& l) const { return range_of(l.line, l.column, l.end_line, l.end_column); }
+
+    // The byte offset of a point (clamped to its line and to the text).
+    std::size_t offset_of(point p) const;
+
+    // Every place a name of the index stands, in input order (worked out at the first question, not
+    // at every change); the one at a point.
+    const std::vector<occurrence>& occurrences() const;
+    const occurrence* occurrence_at(point p) const;
+    // The places of one symbol: its declaration (first) and its uses.
+    std::vector<lsp::range> places_of(std::size_t symbol) const;
+
+    // The lines that name symbols outside the model's own statements: #show and #hide directives,
+    // not raw blocks nor comments. The ranges of the whole word `name` in them; where it is followed
+    // by /N, only if N is one of arities (any N when arities is empty).
+    std::vector<lsp::range> directive_uses(const std::string& name, const std::vector<int>& arities) const;
+
+  private:
+    void index_lines();
+    int utf16_column(std::size_t line, std::size_t byte_column) const;
+
+    std::string uri_;
+    std::string text_;
+    int version_ = 0;
+    std::vector<std::size_t> line_starts_;
+    std::vector<bool> ascii_lines_;  // lines of one byte per character, whose columns need no count
+    result result_;
+    mutable std::vector<occurrence> occurrences_;
+    mutable bool occurrences_known_ = false;
+};
+
+// How the hover, the completion and the symbols describe a name: "when(talk) :: slot".
+std::string declaration_text(const symbol& s);
+// What a hover says of a name, with what the rest of the index says about it (a sort's objects).
+std::string hover_text(const symbol& s, const std::vector<symbol>& all);
+// Whether text may name a symbol of this kind: an identifier for sorts, objects and constants (not
+// a keyword), a variable name for variables.
+bool is_name_for(symbol_kind kind, std::string_view text);
+
+}  // namespace modasp::lsp

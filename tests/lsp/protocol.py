@@ -1,0 +1,424 @@
+#!/usr/bin/env python3
+"""The editor server at the level of its messages: modasp --lsp driven through its standard input,
+with the bytes written as a test needs them (split across reads, several in one read, malformed).
+
+Usage: protocol.py --list | protocol.py MODASP CASE
+"""
+import json
+import os
+import select
+import subprocess
+import sys
+import time
+
+URI = "file:///work/model.ma"
+
+
+def frame(message):
+    body = json.dumps(message, ensure_ascii=False).encode()
+    return b"Content-Length: %d\r\n\r\n" % len(body) + body
+
+
+class Server:
+    def __init__(self, binary):
+        self.p = subprocess.Popen([binary, "--lsp"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                  stderr=subprocess.PIPE)
+        self.buffer = b""
+        self.next_id = 1
+
+    def write(self, data):
+        self.p.stdin.write(data)
+        self.p.stdin.flush()
+
+    def send(self, method, params=None, request=True):
+        message = {"jsonrpc": "2.0", "method": method}
+        if params is not None:
+            message["params"] = params
+        if request:
+            message["id"] = self.next_id
+            self.next_id += 1
+        self.write(frame(message))
+        return message.get("id")
+
+    def notify(self, method, params=None):
+        self.send(method, params, request=False)
+
+    def read(self, timeout=10):
+        """The next message from the server, checking its framing."""
+        deadline = time.time() + timeout
+        while True:
+            end = self.buffer.find(b"\r\n\r\n")
+            if end >= 0:
+                header = self.buffer[:end].decode()
+                assert header.startswith("Content-Length: "), header
+                length = int(header.split(": ")[1])
+                if len(self.buffer) >= end + 4 + length:
+                    body = self.buffer[end + 4:end + 4 + length]
+                    self.buffer = self.buffer[end + 4 + length:]
+                    return json.loads(body)
+            left = deadline - time.time()
+            if left <= 0 or not select.select([self.p.stdout], [], [], left)[0]:
+                raise AssertionError("no message from the server within %ds" % timeout)
+            chunk = os.read(self.p.stdout.fileno(), 65536)
+            if not chunk:
+                raise AssertionError("the server closed its output")
+            self.buffer += chunk
+
+    def answer(self, id):
+        """The response to request id; notifications before it are kept in self.seen."""
+        while True:
+            m = self.read()
+            if m.get("id") == id and "method" not in m:
+                return m
+            self.seen.append(m)
+
+    def request(self, method, params=None):
+        return self.answer(self.send(method, params))
+
+    def diagnostics(self):
+        """The next publishDiagnostics notification's parameters."""
+        while True:
+            m = self.read()
+            if m.get("method") == "textDocument/publishDiagnostics":
+                return m["params"]
+
+    def start(self, options=None):
+        self.seen = []
+        params = {"processId": None, "rootUri": None, "capabilities": {}}
+        if options is not None:
+            params["initializationOptions"] = options
+        r = self.request("initialize", params)
+        self.notify("initialized", {})
+        return r
+
+    def open(self, text, uri=URI):
+        self.notify("textDocument/didOpen",
+                    {"textDocument": {"uri": uri, "languageId": "modasp", "version": 1, "text": text}})
+        return self.diagnostics()
+
+    def stop(self, shutdown=True):
+        if shutdown:
+            assert self.request("shutdown")["result"] is None
+        self.notify("exit")
+        self.p.stdin.close()
+        status = self.p.wait(timeout=10)
+        self.p.stdout.close()
+        self.p.stderr.close()
+        return status
+
+
+def expect(what, got, wanted):
+    if got != wanted:
+        raise AssertionError("%s:\n  got    %r\n  wanted %r" % (what, got, wanted))
+
+
+def where(d):
+    r = d["range"]
+    return (r["start"]["line"], r["start"]["character"], r["end"]["line"], r["end"]["character"])
+
+
+def at(line, character):
+    return {"textDocument": {"uri": URI}, "position": {"line": line, "character": character}}
+
+
+# -- The session --
+
+def case_lifecycle(s):
+    """Requests before initialize are refused; initialize announces full synchronisation and the
+    services; after shutdown requests are refused; exit after shutdown ends with status 0."""
+    expect("before initialize", s.request("textDocument/hover", at(0, 0))["error"]["code"], -32002)
+    r = s.start()["result"]["capabilities"]
+    expect("sync", r["textDocumentSync"], {"openClose": True, "change": 1})
+    for provider in ("hoverProvider", "definitionProvider", "referencesProvider", "renameProvider",
+                     "documentSymbolProvider", "completionProvider", "codeActionProvider"):
+        assert provider in r, provider
+    expect("initialize again", s.request("initialize", {"capabilities": {}})["error"]["code"], -32600)
+    expect("shutdown", s.request("shutdown")["result"], None)
+    expect("after shutdown", s.request("textDocument/hover", at(0, 0))["error"]["code"], -32600)
+    expect("status", s.stop(shutdown=False), 0)
+
+
+def case_exit_without_shutdown(s):
+    """exit without shutdown ends the process with status 1, and so does the end of the input."""
+    s.start()
+    expect("status after exit", s.stop(shutdown=False), 1)
+    other = Server(s.p.args[0])
+    other.start()
+    other.p.stdin.close()
+    expect("status at end of input", other.p.wait(timeout=10), 1)
+    other.p.stdout.close()
+    other.p.stderr.close()
+
+
+def case_framing_split(s):
+    """A message split across many reads, inside its header and inside a character of its body:
+    the length counts bytes, and the server waits for all of them."""
+    s.start()
+    data = frame({"jsonrpc": "2.0", "method": "textDocument/didOpen", "params": {"textDocument": {
+        "uri": URI, "languageId": "modasp", "version": 1, "text": "% caf\u00e9 \U0001F600\np <- q.\n"}}})
+    cut = data.index("\u00e9".encode()) + 1
+    for piece in (data[:7], data[7:20], data[20:cut], data[cut:-1], data[-1:]):
+        s.write(piece)
+        time.sleep(0.05)
+    expect("published", [where(d) for d in s.diagnostics()["diagnostics"]], [(1, 0, 1, 1), (1, 5, 1, 6)])
+    s.stop()
+
+
+def case_two_in_one_read(s):
+    """Two requests in one write are both answered, in order; the notification between them too."""
+    s.start()
+    s.write(frame({"jsonrpc": "2.0", "id": 71, "method": "textDocument/documentSymbol",
+                   "params": {"textDocument": {"uri": "file:///absent.ma"}}}) +
+            frame({"jsonrpc": "2.0", "method": "textDocument/didOpen", "params": {"textDocument": {
+                "uri": URI, "languageId": "modasp", "version": 3, "text": ":- sorts a.\n"}}}) +
+            frame({"jsonrpc": "2.0", "id": 72, "method": "textDocument/documentSymbol",
+                   "params": {"textDocument": {"uri": URI}}}))
+    first, published, second = s.read(), s.read(), s.read()
+    expect("first", (first["id"], first["error"]["code"]), (71, -32602))
+    expect("published", (published["method"], published["params"]["version"]),
+           ("textDocument/publishDiagnostics", 3))
+    expect("second", (second["id"], [x["name"] for x in second["result"]]), (72, ["a"]))
+    s.stop()
+
+
+def case_malformed(s):
+    """A body that is not JSON, a header without Content-Length and a message that is no request
+    are each answered with an error; the server goes on and answers what follows."""
+    s.start()
+    s.write(b"Content-Length: 9\r\n\r\n{\"id\": 1,")
+    m = s.read()
+    expect("not JSON", (m["id"], m["error"]["code"]), (None, -32700))
+    s.write(b"Content-Type: application/vscode-jsonrpc\r\n\r\n")
+    expect("no length", s.read()["error"]["code"], -32700)
+    s.write(frame([1, 2]))
+    expect("no request", s.read()["error"]["code"], -32600)
+    s.write(frame({"jsonrpc": "2.0", "id": 5, "method": 3}))
+    m = s.read()
+    expect("method not a string", (m["id"], m["error"]["code"]), (5, -32600))
+    expect("bad params", s.request("textDocument/hover", {"textDocument": {"uri": URI}})["error"]["code"], -32602)
+    expect("still serving", s.request("shutdown")["result"], None)
+    expect("status", s.stop(shutdown=False), 0)
+
+
+def case_unknown_method(s):
+    """An unknown request gets MethodNotFound with its id; an unknown notification nothing."""
+    s.start()
+    s.notify("$/setTrace", {"value": "off"})
+    s.notify("textDocument/didSave", {"textDocument": {"uri": URI}})
+    m = s.request("workspace/executeCommand", {"command": "x"})
+    expect("unknown", (m["error"]["code"], "error" in m), (-32601, True))
+    expect("nothing before it", s.seen, [])
+    s.stop()
+
+
+# -- Documents and diagnostics --
+
+def case_diagnostics(s):
+    """Every message of --check, errors and warnings with their class as code and the source
+    modasp; 0-based lines; columns in UTF-16 units around characters of two, three and four bytes
+    (invalid tokens here, each one message); a statement with a syntax error hides no other."""
+    s.start()
+    text = (":- sorts node.\n"
+            ":- objects a, b :: node.\n"
+            "\u00e9\u20ac\U0001F600 p <- colr(a). % \u00e9\n"
+            "p(X <- q.\n"
+            "r <- q.\n")
+    got = s.open(text)
+    expect("uri and version", (got["uri"], got["version"]), (URI, 1))
+    expect("diagnostics", [(where(d), d["severity"], d.get("code"), d["source"]) for d in got["diagnostics"]], [
+        ((2, 0, 2, 1), 1, None, "modasp"),
+        ((2, 1, 2, 2), 1, None, "modasp"),
+        ((2, 2, 2, 4), 1, None, "modasp"),
+        ((3, 4, 3, 6), 1, None, "modasp"),
+        ((2, 5, 2, 6), 2, "equation", "modasp"),
+        ((2, 10, 2, 17), 2, "undefined", "modasp"),
+        ((4, 0, 4, 1), 2, "equation", "modasp"),
+        ((4, 5, 4, 6), 2, "undefined", "modasp"),
+    ])
+    expect("invalid", got["diagnostics"][2]["message"], "invalid character '\U0001F600'")
+    assert got["diagnostics"][3]["message"].startswith("syntax error, unexpected \"<-\""), got["diagnostics"][3]
+    s.stop()
+
+
+def case_no_limit(s):
+    """The per-class limit of --check does not apply: every warning is published."""
+    s.start()
+    got = s.open("".join("p%d <- q.\n" % i for i in range(30)))
+    expect("undefined warnings", sum(d.get("code") == "undefined" for d in got["diagnostics"]), 30)
+    s.stop()
+
+
+def case_options(s):
+    """Options from initializationOptions, replaced by workspace/didChangeConfiguration (at the top
+    or under "modasp"); what they leave out is --check's default. The documents are checked again."""
+    text = ":- sorts a.\n:- variables X :: a.\np(X) <- q(X, Y).\n"
+    s.start({"warn": ["no-undefined"]})
+    expect("without undefined", sorted(d["code"] for d in s.open(text)["diagnostics"]), ["equation", "variable"])
+    s.notify("workspace/didChangeConfiguration", {"settings": {"modasp": {"warn": ["none", "variable"]}}})
+    expect("variable only", [d["code"] for d in s.diagnostics()["diagnostics"]], ["variable"])
+    s.notify("workspace/didChangeConfiguration", {"settings": {}})
+    expect("defaults", sorted(d["code"] for d in s.diagnostics()["diagnostics"]),
+           ["equation", "undefined", "variable"])
+    s.notify("workspace/didChangeConfiguration", {"settings": {"warn": ["nonsense"]}})
+    m = s.diagnostics()["diagnostics"]
+    expect("unknown class", [(where(d), d["message"]) for d in m], [((0, 0, 0, 0), "unknown warning class 'nonsense'")])
+    s.stop()
+
+
+def case_changes(s):
+    """A full change replaces the text (the version follows); a ranged change edits it in UTF-16
+    units; closing clears the document's diagnostics and forgets it."""
+    s.start()
+    model = ":- sorts a.\n:- objects x :: a.\n:- constants f(a) :: boolean.\n<- f(x) & g.\n"
+    expect("opened", [where(d) for d in s.open(model)["diagnostics"]], [(3, 10, 3, 11)])
+    s.notify("textDocument/didChange", {"textDocument": {"uri": URI, "version": 2}, "contentChanges": [
+        {"text": "% \U0001F600\n" + model}]})
+    got = s.diagnostics()
+    expect("after full change", (got["version"], [where(d) for d in got["diagnostics"]]), (2, [(4, 10, 4, 11)]))
+    s.notify("textDocument/didChange", {"textDocument": {"uri": URI, "version": 3}, "contentChanges": [
+        {"range": {"start": {"line": 4, "character": 10}, "end": {"line": 4, "character": 11}}, "text": "f(x)"},
+        {"range": {"start": {"line": 0, "character": 2}, "end": {"line": 0, "character": 4}}, "text": "ok"}]})
+    got = s.diagnostics()
+    expect("after ranged change", (got["version"], got["diagnostics"]), (3, []))
+    expect("text", s.request("textDocument/hover", at(4, 11))["result"]["contents"]["value"], "f(a) :: boolean")
+    expect("first line", s.request("textDocument/hover", at(1, 9))["result"]["contents"]["value"],
+           "sort a: 1 named object\nsupersorts: none\nsubsorts: none")
+    # A second document is its own: its diagnostics name it, and it outlives the first.
+    other = "file:///work/other.ma"
+    expect("second document", (s.open("q.\n", uri=other)["uri"]), other)
+    s.notify("textDocument/didClose", {"textDocument": {"uri": URI}})
+    expect("closed", s.diagnostics(), {"uri": URI, "diagnostics": []})
+    symbols = s.request("textDocument/documentSymbol", {"textDocument": {"uri": other}})
+    expect("the other still open", symbols["result"], [])
+    expect("forgotten", s.request("textDocument/hover", at(4, 4))["error"]["code"], -32602)
+    s.stop()
+
+
+# -- Questions about names --
+
+MODEL = (":- sorts job >> urgent; machine.\n"             # 0
+         ":- objects j1, j2 :: job; j3 :: urgent; m1 :: machine.\n"
+         ":- constants runs_on(job) :: machine; late(job) :: boolean.\n"
+         ":- variables J :: job.\n"
+         "#show runs_on/2. #show late/2. #show runs_on/9.\n"
+         "#BEGIN_ASP\n"                                    # 5
+         "#show runs_on/2.\n"
+         "#END_ASP.\n"
+         "% #show runs_on/2.\n"
+         "{runs_on(J) = m1}.\n"
+         "late(J) <- runs_on(J) = m1 & urgent(J).\n")     # 10
+
+
+def case_hover(s):
+    """A constant shows its declaration, a variable and an object their sorts, a sort its objects'
+    count (its subsorts' included) and its super- and subsorts; elsewhere nothing."""
+    s.start()
+    s.open(MODEL)
+    cases = [
+        ((9, 3), "runs_on(job) :: machine", (9, 1, 9, 8)),
+        ((9, 8), "runs_on(job) :: machine", (9, 1, 9, 8)),  # just after the name
+        ((10, 0), "late(job) :: boolean", (10, 0, 10, 4)),
+        ((9, 9), "J :: job", (9, 9, 9, 10)),
+        ((9, 15), "m1 :: machine", (9, 14, 9, 16)),
+        ((0, 10), "sort job: 3 named objects\nsupersorts: none\nsubsorts: urgent", (0, 9, 0, 12)),
+        ((10, 31), "sort urgent: 1 named object\nsupersorts: job\nsubsorts: none", (10, 29, 10, 35)),
+    ]
+    for (line, character), text, span in cases:
+        r = s.request("textDocument/hover", at(line, character))["result"]
+        expect("hover at %d:%d" % (line, character), (r["contents"]["value"], where(r)), (text, span))
+    expect("on an operator", s.request("textDocument/hover", at(10, 8))["result"], None)
+    s.stop()
+
+
+def case_definition_and_references(s):
+    """From a use to the declaration; the references with or without it, #show lines included
+    (name/N with N the arity or one more), raw blocks and comments not."""
+    s.start()
+    s.open(MODEL)
+    r = s.request("textDocument/definition", at(10, 12))["result"]
+    expect("definition", (r["uri"], where(r)), (URI, (2, 13, 2, 20)))
+    refs = s.request("textDocument/references", dict(at(10, 12), context={"includeDeclaration": True}))["result"]
+    expect("references", [where(x) for x in refs], [(2, 13, 2, 20), (9, 1, 9, 8), (10, 11, 10, 18), (4, 6, 4, 13)])
+    refs = s.request("textDocument/references", dict(at(9, 9), context={"includeDeclaration": False}))["result"]
+    expect("variable uses", [where(x) for x in refs], [(9, 9, 9, 10), (10, 5, 10, 6), (10, 19, 10, 20), (10, 36, 10, 37)])
+    expect("nothing", s.request("textDocument/definition", at(4, 2))["result"], None)
+    s.stop()
+
+
+def case_rename(s):
+    """Every use, the declaration and the #show lines; raw blocks and comments left alone; refused
+    where the new name is taken or is no name of that kind."""
+    s.start()
+    s.open(MODEL)
+    r = s.request("textDocument/rename", dict(at(9, 2), newName="assigned"))["result"]
+    expect("edits", sorted((where(e), e["newText"]) for e in r["changes"][URI]), [
+        ((2, 13, 2, 20), "assigned"), ((4, 6, 4, 13), "assigned"),
+        ((9, 1, 9, 8), "assigned"), ((10, 11, 10, 18), "assigned")])
+    r = s.request("textDocument/rename", dict(at(10, 33), newName="rush"))["result"]
+    expect("sort", sorted(where(e) for e in r["changes"][URI]), [(0, 16, 0, 22), (1, 32, 1, 38), (10, 29, 10, 35)])
+    refusals = [
+        ((9, 2), "late", "'late' is taken"),
+        ((9, 2), "m1", "'m1' is taken"),
+        ((9, 2), "Runs", "'Runs' is not a name for a constant"),
+        ((9, 2), "not", "'not' is not a name for a constant"),
+        ((9, 2), "a-b", "'a-b' is not a name for a constant"),
+        ((9, 9), "j", "'j' is not a name for a variable"),
+        ((1, 12), "true", "'true' is taken"),
+        ((10, 8), "x", "no declared name here"),
+    ]
+    for (line, character), name, text in refusals:
+        m = s.request("textDocument/rename", dict(at(line, character), newName=name))
+        assert "error" in m and m["error"]["message"].startswith(text), (name, m)
+    s.stop()
+
+
+def case_symbols_and_completion(s):
+    """The document's sorts, constants and variables by kind, with their declarations; completion
+    offers every declared name, objects too, with its declaration as detail."""
+    s.start()
+    s.open(MODEL)
+    got = s.request("textDocument/documentSymbol", {"textDocument": {"uri": URI}})["result"]
+    expect("symbols", [(x["name"], x["kind"], x["detail"]) for x in got], [
+        ("job", 5, "sort job >> urgent"), ("machine", 5, "sort machine"), ("urgent", 5, "sort urgent"),
+        ("runs_on/1", 12, "runs_on(job) :: machine"), ("late/1", 12, "late(job) :: boolean"),
+        ("J", 13, "J :: job")])
+    items = s.request("textDocument/completion", at(10, 0))["result"]
+    expect("completion", sorted((x["label"], x["kind"], x["detail"]) for x in items), sorted([
+        ("job", 7, "sort job >> urgent"), ("machine", 7, "sort machine"), ("urgent", 7, "sort urgent"),
+        ("j1", 20, "j1 :: job"), ("j2", 20, "j2 :: job"), ("j3", 20, "j3 :: urgent"), ("m1", 20, "m1 :: machine"),
+        ("runs_on", 3, "runs_on(job) :: machine"), ("late", 3, "late(job) :: boolean"), ("J", 6, "J :: job")]))
+    s.stop()
+
+
+def case_code_actions(s):
+    """Quick fixes come from the fixes a diagnostic carries: a range without one gets none."""
+    s.start()
+    s.open(":- sorts a.\np <- q.\n")
+    r = s.request("textDocument/codeAction", {"textDocument": {"uri": URI}, "range": {
+        "start": {"line": 1, "character": 0}, "end": {"line": 1, "character": 7}},
+        "context": {"diagnostics": []}})
+    expect("no fixes", r["result"], [])
+    s.stop()
+
+
+CASES = {name[5:].replace("_", "-"): f for name, f in sorted(globals().items()) if name.startswith("case_")}
+
+
+def main():
+    if sys.argv[1:2] == ["--list"]:
+        print("\n".join(CASES))
+        return 0
+    binary, name = sys.argv[1], sys.argv[2]
+    s = Server(binary)
+    try:
+        CASES[name](s)
+    finally:
+        if s.p.poll() is None:
+            s.p.kill()
+            s.p.wait()
+    print("passed: %s" % name)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
