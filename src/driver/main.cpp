@@ -72,7 +72,7 @@ class command_line {
     // The help text names only the options of the classic translator; standard error names the
     // others, so that whoever asks for help learns that they exist.
     void more_options() {
-        error_line("modasp: more options: --clingo, --solve, --check, --warn, --json, --version; see man modasp");
+        error_line("modasp: more options: --clingo, --solve, --check, --warn, --json, --lsp, --version; see man modasp");
     }
 
     output& out_;
