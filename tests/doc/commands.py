@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""The commands of the README's shell blocks, run against the build, so that what it tells a new user
-to type works as it says.
+"""The commands of the README's shell blocks (or of another document's), run against the build, so that
+what it tells a new user to type works as it says.
 
-Usage: readme.py BINARY SOURCE_DIR
+Usage: commands.py BINARY SOURCE_DIR [DOCUMENT]   (DOCUMENT relative to SOURCE_DIR; README.md if none)
 
 Every line of a ```sh block is a command (after it, "# ..." is a comment for the reader; "status N"
 in the comment is the exit status the command must end with, else 0). A line of commands joined by
@@ -90,11 +90,12 @@ def heavy_problem(part, src):
 
 
 def main(argv):
-    if len(argv) != 3:
+    if len(argv) not in (3, 4):
         print(__doc__.strip().split("\n\n")[1], file=sys.stderr)
         return 2
     binary, src = os.path.abspath(argv[1]), argv[2]
-    with open(os.path.join(src, "README.md"), encoding="utf-8") as f:
+    document = argv[3] if len(argv) == 4 else "README.md"
+    with open(os.path.join(src, document), encoding="utf-8") as f:
         lines = f.read().split("\n")
     found = blocks(lines)
     problems, ran, checked, skipped = [], 0, 0, 0
@@ -124,7 +125,7 @@ def main(argv):
                     if verdict == "cheap":
                         cheap.append(part)
                     elif verdict:
-                        problems.append("README line %d: %s" % (b["line"] + 1 + n, verdict))
+                        problems.append("%s line %d: %s" % (document, b["line"] + 1 + n, verdict))
                     else:
                         checked += 1
                 if not cheap:
@@ -136,16 +137,16 @@ def main(argv):
                     continue
                 done = subprocess.run(["bash", "-c", script], cwd=work, capture_output=True, timeout=120)
                 ran += 1
-                where = "README line %d (%s)" % (b["line"] + 1 + n, script)
+                where = "%s line %d (%s)" % (document, b["line"] + 1 + n, script)
                 if done.returncode != status:
                     problems.append("%s: status %d, not %d\n%s" % (where, done.returncode, status,
                                                                  done.stderr.decode("utf-8", "replace")))
                 if expected and n == len(commands) - 1:
                     stream = done.stderr if expected["lang"] == "messages" else done.stdout
                     if stream.decode("utf-8", "replace") != expected["text"]:
-                        problems.append("%s: its %s differs from the block at line %d:\n--- README\n%s--- got\n%s" % (
+                        problems.append("%s: its %s differs from the block at line %d:\n--- %s\n%s--- got\n%s" % (
                             where, "standard error" if expected["lang"] == "messages" else "standard output",
-                            expected["line"], expected["text"], stream.decode("utf-8", "replace")))
+                            expected["line"], document, expected["text"], stream.decode("utf-8", "replace")))
     for p in problems:
         print(p)
     print("%d commands run, %d heavy ones checked, %d skipped: %s"
