@@ -1,10 +1,13 @@
 // Fuzz target over the whole translator: the first byte chooses the options, the rest is the input.
-// Every translation is a fresh session; nothing is carried from one input to the next.
+// Every translation is a fresh session; nothing is carried from one input to the next. In clingo
+// mode the input's lines are also the atoms of a stand-in solver answer, which the answer reader
+// prints (fuzz/answer_check.h).
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "answer_check.h"
 #include "session/run.h"
 #include "session/session.h"
 #include "support/diagnostics.h"
@@ -88,5 +91,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     output out(&nowhere);
     quiet_sink messages(std::string_view(in.bytes, in.size));
     run_translation(config, in, out, messages);
+    if (config.mode == run_mode::clingo) fuzz_answers::check(0x80 | (options & 0x7f), std::string_view(in.bytes, in.size));
     return 0;
 }

@@ -126,11 +126,10 @@ void translation::constant_declaration_text(const constant_declaration& d) {
             std::string atom;
             if (s_.opt.as2trans) {
                 atom = std::string("h(eql(") + c->name + (sorts.empty() ? "" : "(" + args + ")") + ",UTIL_VAR_))";
-                note_signature("h", 1);
             } else {
                 atom = std::string(c->name) + "(" + args + (sorts.empty() ? "" : ",") + "UTIL_VAR_)";
-                note_signature(c->name, static_cast<int>(sorts.size()) + 1);
             }
+            note_constant(c->name, static_cast<int>(sorts.size()));
             std::string value = s_.opt.partial ? ":- not {" : ":- not 1{";
             value += atom + " : " + value_sort + "(UTIL_VAR_)}1";
             for (std::size_t i = 0; i < sorts.size(); ++i)

@@ -280,11 +280,56 @@ void translation::read_raw_block(const text_place& at, std::string_view text) {
     add_line(text);
 }
 
+void translation::note_constant(std::string_view name, int arity) {
+    // With -a the values are h/1 atoms; f/(n+1) still stands for the constant in the show block.
+    if (s_.opt.as2trans) note_signature("h", 1);
+    note_signature(name, arity + 1);
+}
+
 void translation::print_show_block() {
+    auto visible = [&](const signature& s) { return s.shown == 1 || (s.shown == -1 && default_shown_); };
+    // With -a a constant's values are h/1 atoms: a directive on its value predicate f/(n+1) selects
+    // those (`#show h(eql(f(X1),V)) : h(eql(f(X1),V)).`), where `#show f/(n+1).` would show nothing.
+    // While no directive sets a constant apart from h/1, h/1 stands for them all.
+    auto is_constant = [&](const signature& s) {
+        return s_.opt.as2trans && s.arity >= 1 && s.arity - 1 <= symbol_table::max_arity &&
+               s_.symbols.lookup(s.name, s.arity - 1) == symbol_table::found::function;
+    };
+    const signature* h = nullptr;
+    if (s_.opt.as2trans) {
+        auto it = signature_index_.find(std::string_view("h/1"));
+        if (it != signature_index_.end()) h = &signatures_[it->second];
+    }
+    bool h_shown = h && visible(*h), apart = false;
+    for (const signature& s : signatures_)
+        if (is_constant(s) && s.shown != -1 && (s.shown == 1) != h_shown) apart = true;
     std::string out = "#show.\n";
     for (const signature& s : signatures_) {
-        if (s.shown == 1 || (s.shown == -1 && default_shown_))
-            out += "#show " + s.name + "/" + std::to_string(s.arity) + ".\n";
+        if (&s == h && apart) {
+            for (const signature& c : signatures_) {
+                if (!is_constant(c) || !(c.shown == -1 ? h_shown : c.shown == 1)) continue;
+                std::string value = "h(eql(";
+                value += c.name;
+                for (int i = 1; i < c.arity; ++i) {
+                    value += i > 1 ? ",X" : "(X";
+                    value += std::to_string(i);
+                }
+                value += c.arity > 1 ? "),V))" : ",V))";
+                out += "#show ";
+                out += value;
+                out += " : ";
+                out += value;
+                out += ".\n";
+            }
+            continue;
+        }
+        if (is_constant(s)) continue;
+        if (!visible(s)) continue;
+        out += "#show ";
+        out += s.name;
+        out += '/';
+        out += std::to_string(s.arity);
+        out += ".\n";
     }
     for (const std::string& c : conditional_shows_) out += c + "\n";
     sink_.write(out);

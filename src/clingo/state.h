@@ -99,6 +99,8 @@ class translation {
     std::size_t signature_of(std::string_view name, int arity);
     void note_signature(std::string_view name, int arity) { signature_of(name, arity); }
     void note_atom_signature(std::string_view atom_text);  // "p(a,b)" -> p/2
+    // A declared constant f of n arguments: its value predicate f/(n+1), and h/1 with -a.
+    void note_constant(std::string_view name, int arity);
     void set_visibility(std::string_view name, int arity, bool shown);
     void read_directive(const text_place& at, std::string_view d);
     void read_directive_line(const text_place& at, std::string_view text);

@@ -1,5 +1,6 @@
 #include "driver/solving.h"
 
+#include <csignal>
 #include <cstring>
 #include <string>
 
@@ -44,13 +45,22 @@ int solve_model(run_config config, const input_source& in, const solve_options& 
     request.disjunctive = r.disjunctive;
     request.as2trans = config.opt.as2trans;
     request.constants = std::move(constants.constants);
+    int end_signal = 0;
     int status = solve(
         request, [&](std::string_view s) { out.write(s); },
         [&](std::string_view s) {
             out.flush();
             err.write(s);
             err.flush();
-        });
+        },
+        &end_signal, [&] { out.flush(); });
     out.flush();
+    if (end_signal) {
+        // Stopped from outside (SIGTERM, SIGHUP, SIGQUIT): what was found is out, and the parent
+        // sees modasp end by that signal, as it asked.
+        err.flush();
+        std::signal(end_signal, SIG_DFL);
+        std::raise(end_signal);
+    }
     return status;
 }

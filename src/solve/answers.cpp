@@ -1,6 +1,9 @@
 // Reading clingo's JSON answer and printing its answer sets in the language of the model.
 #include <algorithm>
 #include <cstdint>
+#include <istream>
+#include <memory>
+#include <streambuf>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -12,6 +15,7 @@
 
 namespace {
 using json = nlohmann::json;
+using ordered = nlohmann::ordered_json;
 
 // Declared constants by name and arity, as "f/2".
 using constant_index = std::unordered_map<std::string, const solve_constant*>;
@@ -118,214 +122,456 @@ std::string value_line(const value_atom& v) {
     return line;
 }
 
-// One answer set as read from the document: its shown atoms and its costs, if any.
-struct witness {
-    std::vector<std::string_view> atoms;
-    const json* costs = nullptr;
-};
-
-struct document {
-    std::string result;
-    std::uint64_t models = 0;
-    bool more = false;
-    std::vector<witness> witnesses;
-};
-
-const json* member(const json& object, const char* key) {
-    auto it = object.find(key);
-    return it == object.end() ? nullptr : &*it;
-}
-
-// Checks the parts of the document that are used, and collects them; false with `error` set when one
-// is missing or of the wrong kind.
-bool read_document(const json& doc, document& d, std::string& error) {
-    if (!doc.is_object()) {
-        error = "the document is not an object";
-        return false;
-    }
-    const json* result = member(doc, "Result");
-    if (!result || !result->is_string()) {
-        error = "no \"Result\" text";
-        return false;
-    }
-    d.result = result->get<std::string>();
-    if (d.result != "SATISFIABLE" && d.result != "UNSATISFIABLE" && d.result != "UNKNOWN" &&
-        d.result != "OPTIMUM FOUND") {
-        error = "unexpected result \"" + d.result + "\"";
-        return false;
-    }
-    const json* models = member(doc, "Models");
-    const json* number = models && models->is_object() ? member(*models, "Number") : nullptr;
-    const json* more = models && models->is_object() ? member(*models, "More") : nullptr;
-    if (!number || !number->is_number_unsigned() || !more || !more->is_string() || (*more != "yes" && *more != "no")) {
-        error = "no \"Models\" with a \"Number\" and \"More\": \"yes\" or \"no\"";
-        return false;
-    }
-    d.models = number->get<std::uint64_t>();
-    d.more = *more == "yes";
-    const json* calls = member(doc, "Call");
-    if (calls && !calls->is_array()) {
-        error = "\"Call\" is not a list";
-        return false;
-    }
-    if (!calls) return true;
-    for (const json& call : *calls) {
-        if (!call.is_object()) {
-            error = "a call is not an object";
-            return false;
-        }
-        const json* witnesses = member(call, "Witnesses");
-        if (!witnesses) continue;
-        if (!witnesses->is_array()) {
-            error = "\"Witnesses\" is not a list";
-            return false;
-        }
-        for (const json& w : *witnesses) {
-            const json* value = w.is_object() ? member(w, "Value") : nullptr;
-            if (!value || !value->is_array()) {
-                error = "a witness has no \"Value\" list";
-                return false;
-            }
-            witness out;
-            out.atoms.reserve(value->size());
-            for (const json& atom : *value) {
-                if (!atom.is_string()) {
-                    error = "a witness holds an atom that is not a text";
-                    return false;
-                }
-                out.atoms.push_back(atom.get_ref<const std::string&>());
-            }
-            if (const json* costs = member(w, "Costs")) {
-                if (!costs->is_array() ||
-                    !std::all_of(costs->begin(), costs->end(), [](const json& c) { return c.is_number_integer(); })) {
-                    error = "\"Costs\" is not a list of integers";
-                    return false;
-                }
-                out.costs = costs;
-            }
-            d.witnesses.push_back(std::move(out));
+// A text of the solver's as one line of ours: control characters written as escapes (\n, \t, \r,
+// \xHH), whatever the output is. Everything else stays as the solver wrote it.
+void append_escaped(std::string& out, std::string_view s) {
+    static const char hex[] = "0123456789abcdef";
+    for (char ch : s) {
+        unsigned char c = static_cast<unsigned char>(ch);
+        if (c >= 0x20 && c != 0x7f) {
+            out += ch;
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else {
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
         }
     }
-    return true;
 }
 
-int exit_status_of(const document& d, bool interrupted) {
-    int status = 0;
-    if (d.result == "SATISFIABLE")
-        status = d.more ? 10 : 30;
-    else if (d.result == "OPTIMUM FOUND")
-        status = 30;
-    else if (d.result == "UNSATISFIABLE")
-        status = 20;
-    // An interrupted search says so as clingo does (11), except before any answer set: 1 means an
-    // error in the model here, so that search is only UNKNOWN (0).
-    return interrupted && status ? status + 1 : status;
+// A text of the solver's quoted in a message: escaped, and cut where it would make the line long.
+std::string quoted_text(std::string_view s) {
+    constexpr std::size_t limit = 60;
+    std::string out = "\"";
+    append_escaped(out, s.substr(0, limit));
+    out += s.size() > limit ? "\"..." : "\"";
+    return out;
 }
 
-void print_text(const document& d, const constant_index& constants, bool as2trans,
-                const std::function<void(std::string_view)>& out) {
-    std::vector<std::string> lines;
-    value_atom v;
-    for (std::size_t k = 0; k < d.witnesses.size(); ++k) {
-        const witness& w = d.witnesses[k];
-        lines.clear();
-        for (std::string_view atom : w.atoms)
-            lines.push_back(read_value_atom(atom, constants, as2trans, v) ? value_line(v) : std::string(atom));
-        std::sort(lines.begin(), lines.end());
+// The parts of a JSON document the reader looks at, by where they stand; anything else is skipped.
+enum class place : std::uint8_t { root, models, calls, call, witnesses, witness, value, costs, skipped };
+
+// The reader of clingo's --outf=2 document, as nlohmann-json's SAX interface delivers it: each witness
+// is printed (text) or kept in its printed form (JSON) as soon as its object closes, so that memory
+// holds one witness at a time besides what --json must keep.
+class document_reader {
+  public:
+    document_reader(const solve_request& r, std::function<void(std::string_view)> out)
+        : r_(r), out_(std::move(out)) {
+        for (const solve_constant& c : r_.constants)
+            if (c.arity >= 0) constants_.emplace(signature(c.name, static_cast<std::size_t>(c.arity)), &c);
+        for (const std::string& a : r_.solver_args)
+            quiet_ = quiet_ || a.rfind("-q", 0) == 0 || a == "--quiet" || a.rfind("--quiet=", 0) == 0;
+    }
+
+    document_reader(const document_reader&) = delete;
+    document_reader& operator=(const document_reader&) = delete;
+
+    // The SAX interface.
+    bool null() { return scalar(); }
+    bool boolean(bool) { return scalar(); }
+    bool number_integer(std::int64_t v) { return integer(ordered(v)); }
+    bool number_unsigned(std::uint64_t v) {
+        if (at(place::models) && key_ == "Number") {
+            number_ = v;
+            has_number_ = true;
+            return true;
+        }
+        return integer(ordered(v));
+    }
+    bool number_float(double, const std::string&) {
+        if (at(place::costs)) return fail("\"Costs\" is not a list of integers");
+        return scalar();
+    }
+    bool string(std::string& s) {
+        if (at(place::value)) {
+            atoms_.push_back(std::move(s));
+            return true;
+        }
+        if (at(place::root) && key_ == "Result") {
+            result_ = std::move(s);
+            has_result_ = true;
+            return true;
+        }
+        if (at(place::models) && key_ == "More") {
+            more_text_ = std::move(s);
+            return true;
+        }
+        return scalar();
+    }
+    bool binary(json::binary_t&) { return scalar(); }
+    bool key(std::string& k) {
+        key_ = std::move(k);
+        return true;
+    }
+    bool start_object(std::size_t) {
+        if (stack_.empty()) return enter(place::root);
+        switch (stack_.back()) {
+        case place::root:
+            if (key_ == "Models") return enter(place::models);
+            if (key_ == "Call") return fail("\"Call\" is not a list");
+            break;
+        case place::calls: return enter(place::call);
+        case place::call:
+            if (key_ == "Witnesses") return fail("\"Witnesses\" is not a list");
+            break;
+        case place::witnesses:
+            has_value_ = false;
+            atoms_.clear();
+            costs_ = nullptr;
+            return enter(place::witness);
+        case place::witness:
+            if (key_ == "Value") return fail("a witness has no \"Value\" list");
+            if (key_ == "Costs") return fail("\"Costs\" is not a list of integers");
+            break;
+        case place::value: return fail("a witness holds an atom that is not a text");
+        case place::costs: return fail("\"Costs\" is not a list of integers");
+        default: break;
+        }
+        return enter(place::skipped);
+    }
+    bool start_array(std::size_t) {
+        if (stack_.empty()) return fail("the document is not an object");
+        switch (stack_.back()) {
+        case place::root:
+            if (key_ == "Call") return enter(place::calls);
+            break;
+        case place::call:
+            if (key_ == "Witnesses") return enter(place::witnesses);
+            break;
+        case place::calls: return fail("a call is not an object");
+        case place::witnesses: return fail("a witness has no \"Value\" list");
+        case place::witness:
+            if (key_ == "Value") {
+                has_value_ = true;
+                return enter(place::value);
+            }
+            if (key_ == "Costs") {
+                costs_ = ordered::array();
+                return enter(place::costs);
+            }
+            break;
+        case place::value: return fail("a witness holds an atom that is not a text");
+        case place::costs: return fail("\"Costs\" is not a list of integers");
+        default: break;
+        }
+        return enter(place::skipped);
+    }
+    bool end_object() {
+        place p = stack_.back();
+        stack_.pop_back();
+        if (p == place::witness) {
+            if (!has_value_) return fail("a witness has no \"Value\" list");
+            print_witness();
+        }
+        if (p == place::root) complete_ = true;
+        return true;
+    }
+    bool end_array() {
+        stack_.pop_back();
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+        // The parser quotes the token it stopped at, which may be as long as the document.
+        constexpr std::size_t limit = 300;
+        std::string_view what = e.what();
+        if (error_.empty()) {
+            append_escaped(error_, what.substr(0, limit));
+            if (what.size() > limit) error_ += "...";
+        }
+        return false;
+    }
+
+    std::uint64_t answers() const { return answers_; }
+    bool complete() const { return complete_ && error_.empty(); }
+    const std::string& error() const { return error_; }
+
+    // The end of a document that was read to its end; false with error() set when it contradicts
+    // itself or the solver's exit status (solver_status < 0: not known).
+    int finish(bool interrupted, int solver_status) {
+        if (!check(solver_status)) return 2;
+        int status = 0;
+        if (result_ == "SATISFIABLE")
+            status = more_ ? 10 : 30;
+        else if (result_ == "OPTIMUM FOUND")
+            status = 30;
+        else if (result_ == "UNSATISFIABLE")
+            status = 20;
+        tail(result_, number_, more_);
+        // An interrupted search says so as clingo does (11), except before any answer set: 1 means an
+        // error in the model here, so that search is only UNKNOWN (0).
+        return interrupted && status ? status + 1 : status;
+    }
+
+    // The end of a search stopped by a signal before its document was complete: what was found.
+    int finish_cut() {
+        tail(answers_ ? "SATISFIABLE" : "UNKNOWN", answers_, true);
+        return answers_ ? 11 : 0;
+    }
+
+  private:
+    bool at(place p) const { return !stack_.empty() && stack_.back() == p; }
+    bool enter(place p) {
+        stack_.push_back(p);
+        return true;
+    }
+    bool fail(std::string text) {
+        error_ = std::move(text);
+        return false;
+    }
+    bool scalar() {
+        if (stack_.empty()) return fail("the document is not an object");
+        if (at(place::value)) return fail("a witness holds an atom that is not a text");
+        if (at(place::costs)) return fail("\"Costs\" is not a list of integers");
+        if (at(place::calls)) return fail("a call is not an object");
+        if (at(place::witnesses)) return fail("a witness has no \"Value\" list");
+        if (at(place::root) && key_ == "Result") return fail("no \"Result\" text");
+        if (at(place::root) && key_ == "Call") return fail("\"Call\" is not a list");
+        if (at(place::call) && key_ == "Witnesses") return fail("\"Witnesses\" is not a list");
+        if (at(place::witness) && key_ == "Value") return fail("a witness has no \"Value\" list");
+        if (at(place::witness) && key_ == "Costs") return fail("\"Costs\" is not a list of integers");
+        if (at(place::root) && key_ == "Models") return fail(models_error);
+        if (at(place::models) && key_ == "Number") has_number_ = false;
+        if (at(place::models) && key_ == "More") more_text_.clear();
+        return true;
+    }
+    bool integer(ordered v) {
+        if (at(place::costs)) {
+            costs_.push_back(std::move(v));
+            return true;
+        }
+        return scalar();
+    }
+
+    static constexpr const char* models_error = "no \"Models\" with a \"Number\" and \"More\": \"yes\" or \"no\"";
+
+    // The document against itself and the solver's exit status.
+    bool check(int solver_status) {
+        if (!has_result_) return fail("no \"Result\" text");
+        if (result_ != "SATISFIABLE" && result_ != "UNSATISFIABLE" && result_ != "UNKNOWN" &&
+            result_ != "OPTIMUM FOUND")
+            return fail("unexpected result " + quoted_text(result_));
+        if (!has_number_ || (more_text_ != "yes" && more_text_ != "no")) return fail(models_error);
+        more_ = more_text_ == "yes";
+        bool found = result_ == "SATISFIABLE" || result_ == "OPTIMUM FOUND";
+        std::string n = std::to_string(number_);
+        std::string given = std::to_string(answers_) + (answers_ == 1 ? " answer set is given" : " answer sets are given");
+        if (!found && (answers_ > 0 || number_ > 0))
+            return fail("the result is " + result_ + " but " + (answers_ ? given : "\"Models\" is " + n));
+        if (found && number_ == 0) return fail("the result is " + result_ + " but \"Models\" is 0");
+        // With -q clingo counts the answer sets it does not print.
+        if (quiet_ ? number_ < answers_ : number_ != answers_) return fail("\"Models\" is " + n + " but " + given);
+        if (solver_status >= 0) {
+            int expected = result_ == "UNSATISFIABLE" ? 20 : result_ == "OPTIMUM FOUND" ? 30 : result_ == "UNKNOWN" ? 0 : more_ ? 10 : 30;
+            if ((solver_status & ~1) != expected)
+                return fail("the result " + result_ + (more_ ? " with more answer sets possible" : "") +
+                            " disagrees with the solver's exit status " + std::to_string(solver_status));
+        }
+        return true;
+    }
+
+    void print_witness() {
+        ++answers_;
+        if (r_.json)
+            keep_json();
+        else
+            print_text();
+    }
+
+    void print_text() {
+        lines_.clear();
+        value_atom v;
+        for (const std::string& atom : atoms_) {
+            std::string line;
+            append_escaped(line, read_value_atom(atom, constants_, r_.as2trans, v) ? value_line(v) : atom);
+            lines_.push_back(std::move(line));
+        }
+        std::sort(lines_.begin(), lines_.end());
         std::string block = "Answer: ";
-        block += std::to_string(k + 1);
+        block += std::to_string(answers_);
         block += '\n';
-        for (const std::string& line : lines) {
+        for (const std::string& line : lines_) {
             block += line;
             block += '\n';
         }
-        if (w.costs) {
+        if (costs_.is_array()) {
             block += "Optimization:";
-            for (const json& c : *w.costs) {
+            for (const ordered& c : costs_) {
                 block += ' ';
-                block += std::to_string(c.get<long long>());
+                block += c.dump();
             }
             block += '\n';
         }
-        out(block);
+        out_(block);
     }
-    std::string tail = d.result;
-    tail += "\nModels: ";
-    tail += std::to_string(d.models);
-    tail += d.more ? "+\n" : "\n";
-    out(tail);
-}
 
-void print_json(const document& d, const constant_index& constants, bool as2trans,
-                const std::function<void(std::string_view)>& out) {
-    // Keys in the order written here, so that the document reads as the text output does.
-    using ordered = nlohmann::ordered_json;
-    ordered answers = ordered::array();
-    std::vector<value_atom> values;
-    std::vector<std::string_view> atoms;
-    for (const witness& w : d.witnesses) {
-        values.clear();
-        atoms.clear();
+    // The answer in its place in the --json document, as dump(2) writes it there.
+    void keep_json() {
+        std::vector<value_atom> values;
+        std::vector<std::string> other;
         value_atom v;
-        for (std::string_view atom : w.atoms) {
-            if (read_value_atom(atom, constants, as2trans, v))
+        for (const std::string& atom : atoms_) {
+            if (read_value_atom(atom, constants_, r_.as2trans, v))
                 values.push_back(v);
             else
-                atoms.push_back(atom);
+                other.push_back(atom);
         }
         std::sort(values.begin(), values.end(), [](const value_atom& a, const value_atom& b) {
             return a.key != b.key ? a.key < b.key : a.value < b.value;
         });
         ordered value_object = ordered::object();
-        std::vector<std::string> repeated;  // later atoms for a key already given a value
         for (std::size_t i = 0; i < values.size(); ++i) {
             const value_atom& x = values[i];
-            if (i > 0 && values[i - 1].key == x.key) {
-                repeated.push_back(value_line(x));
-                continue;
-            }
-            if (x.is_boolean)
+            // A key given two values (only where the program does not make them unique): the first
+            // in byte order is the value, the others stay atoms as their text lines.
+            if (i > 0 && values[i - 1].key == x.key)
+                other.push_back(value_line(x));
+            else if (x.is_boolean)
                 value_object[x.key] = x.value == "true";
             else
                 value_object[x.key] = std::string(x.value);
         }
-        std::vector<std::string> other(atoms.begin(), atoms.end());
-        other.insert(other.end(), repeated.begin(), repeated.end());
         std::sort(other.begin(), other.end());
         ordered answer = ordered::object();
         answer["values"] = std::move(value_object);
         answer["atoms"] = std::move(other);
-        if (w.costs) answer["costs"] = *w.costs;
-        answers.push_back(std::move(answer));
+        if (costs_.is_array()) answer["costs"] = costs_;
+        // Kept compact, one line each, in blocks that are never copied as they grow; laid out as
+        // dump(2) lays them out in the document only when that is written.
+        std::string text = answer.dump(-1, ' ', false, ordered::error_handler_t::replace);
+        constexpr std::size_t block = 1 << 20;
+        if (kept_.empty() || kept_.back().size() + text.size() + 1 > kept_.back().capacity()) {
+            kept_.emplace_back();
+            kept_.back().reserve(std::max(block, text.size() + 1));
+        }
+        kept_.back() += text;
+        kept_.back() += '\n';
     }
-    ordered doc = ordered::object();
-    doc["result"] = d.result;
-    doc["models"] = d.models;
-    doc["more"] = d.more;
-    doc["answers"] = std::move(answers);
-    // Every text came out of a document that parsed, so it is valid UTF-8; replace keeps dump from
-    // throwing should that ever not hold.
-    out(doc.dump(2, ' ', false, ordered::error_handler_t::replace) + "\n");
-}
+
+    void tail(const std::string& result, std::uint64_t models, bool more) {
+        if (!r_.json) {
+            std::string text;
+            text += result;
+            text += "\nModels: ";
+            text += std::to_string(models);
+            text += more ? "+\n" : "\n";
+            out_(text);
+            return;
+        }
+        out_("{\n  \"result\": " + json(result).dump() + ",\n  \"models\": " + std::to_string(models) +
+             ",\n  \"more\": " + (more ? "true" : "false") + ",\n  \"answers\": [");
+        bool first = true;
+        std::string text;
+        for (std::string& b : kept_) {
+            for (std::size_t at = 0; at < b.size();) {
+                std::size_t end = b.find('\n', at);
+                ordered answer = ordered::parse(b.begin() + static_cast<std::ptrdiff_t>(at),
+                                                b.begin() + static_cast<std::ptrdiff_t>(end));
+                at = end + 1;
+                text = first ? "\n    " : ",\n    ";
+                first = false;
+                for (char c : answer.dump(2, ' ', false, ordered::error_handler_t::replace)) {
+                    text += c;
+                    // No text in a dump holds a line feed of its own: each one starts a line.
+                    if (c == '\n') text += "    ";
+                }
+                out_(text);
+            }
+            std::string().swap(b);
+        }
+        kept_.clear();
+        out_(first ? "]\n}\n" : "\n  ]\n}\n");
+    }
+
+    const solve_request r_;  // a copy: the index points into its constants
+    std::function<void(std::string_view)> out_;
+    constant_index constants_;
+    bool quiet_ = false;
+
+    std::vector<place> stack_;
+    std::string key_;
+    bool complete_ = false;
+    std::string error_;
+
+    // The witness being read.
+    std::vector<std::string> atoms_;
+    ordered costs_;
+    bool has_value_ = false;
+    std::vector<std::string> lines_;  // scratch
+
+    std::uint64_t answers_ = 0;
+    std::vector<std::string> kept_;  // the answers so far, for --json: compact, a line each
+
+    std::string result_;
+    bool has_result_ = false;
+    std::uint64_t number_ = 0;
+    bool has_number_ = false;
+    std::string more_text_;
+    bool more_ = false;
+};
+
+// The pieces of a document as a stream buffer, for the parser.
+class piece_buffer : public std::streambuf {
+  public:
+    explicit piece_buffer(const std::function<std::string_view()>& next) : next_(next) {}
+
+  protected:
+    int_type underflow() override {
+        std::string_view piece;
+        do {
+            if (ended_) return traits_type::eof();
+            piece = next_();
+            ended_ = piece.empty();
+        } while (piece.empty() && !ended_);
+        if (piece.empty()) return traits_type::eof();
+        char* p = const_cast<char*>(piece.data());  // read only: a get area is never written
+        setg(p, p, p + piece.size());
+        return traits_type::to_int_type(*p);
+    }
+
+  private:
+    const std::function<std::string_view()>& next_;
+    bool ended_ = false;
+};
 }  // namespace
 
-int report_answers(std::string_view text, const solve_request& r, bool interrupted,
+struct answer_reader::state {
+    document_reader reader;
+    state(const solve_request& r, std::function<void(std::string_view)> out) : reader(r, std::move(out)) {}
+};
+
+answer_reader::answer_reader(const solve_request& r, std::function<void(std::string_view)> out)
+    : s_(std::make_unique<state>(r, std::move(out))) {}
+
+answer_reader::~answer_reader() = default;
+
+bool answer_reader::read(const std::function<std::string_view()>& next) {
+    piece_buffer buffer(next);
+    std::istream in(&buffer);
+    bool parsed = json::sax_parse(in, &s_->reader);
+    return parsed && s_->reader.complete();
+}
+
+std::uint64_t answer_reader::answers() const { return s_->reader.answers(); }
+const std::string& answer_reader::error() const { return s_->reader.error(); }
+int answer_reader::finish(bool interrupted, int solver_status) { return s_->reader.finish(interrupted, solver_status); }
+int answer_reader::finish_cut() { return s_->reader.finish_cut(); }
+
+int report_answers(std::string_view document, const solve_request& r, bool interrupted,
                    const std::function<void(std::string_view)>& out, std::string& error) {
-    json doc;
-    try {
-        doc = json::parse(text.begin(), text.end());
-    } catch (const json::exception& e) {
-        error = e.what();
-        return 2;
-    }
-    document d;
-    if (!read_document(doc, d, error)) return 2;
-    constant_index constants;
-    for (const solve_constant& c : r.constants)
-        if (c.arity >= 0) constants.emplace(signature(c.name, static_cast<std::size_t>(c.arity)), &c);
-    if (r.json)
-        print_json(d, constants, r.as2trans, out);
-    else
-        print_text(d, constants, r.as2trans, out);
-    return exit_status_of(d, interrupted);
+    answer_reader reader(r, out);
+    bool given = false;
+    std::function<std::string_view()> next = [&]() -> std::string_view {
+        if (given) return {};
+        given = true;
+        return document;
+    };
+    int status = reader.read(next) ? reader.finish(interrupted, -1) : 2;
+    if (status == 2) error = reader.error();
+    return status;
 }

@@ -1,18 +1,30 @@
-// Running the solver: its arguments, the pipes to and from it, SIGINT while it runs, its exit status.
+// Running solvers: their arguments, the pipes to and from them, the signals that reach modasp while
+// they run, their exit statuses. Each solver's answer is read by a parser on a thread of its own that
+// runs only while the loop here waits for it (a coroutine, in effect): every call to a job's output
+// and messages is made by one thread at a time.
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "solve/solve.h"
@@ -20,22 +32,33 @@
 extern char** environ;
 
 namespace {
-// The one mutable state outside a run's objects: what the SIGINT handler must reach, which it can
+// The one mutable state outside a run's objects: what the signal handler must reach, which it can
 // reach no other way. Lock-free atomics, so that the handler may read and write them.
-// The solver being run, for the SIGINT handler; 0 when there is none.
-std::atomic<pid_t> running_solver{0};
-static_assert(std::atomic<pid_t>::is_always_lock_free, "the SIGINT handler reads it");
-std::atomic<bool> interrupt_pending{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "the SIGINT handler writes it");
+// The solvers running, for the handler to pass a signal on to; 0 in a free place.
+constexpr std::size_t max_running = 64;
+std::atomic<pid_t> running_solvers[max_running];
+static_assert(std::atomic<pid_t>::is_always_lock_free, "the signal handler reads it");
+// The pipe that wakes the run's loop, one byte per signal; -1 when no run is on.
+std::atomic<int> wake_fd{-1};
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads it");
 
-// Passes the interrupt on. From a terminal the solver gets it too; a second one does it no harm.
-extern "C" void forward_interrupt(int) {
+// The signals passed on to the solvers: an interrupt stops the search, the others end modasp.
+constexpr int passed_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// Passes the signal on at once, even while the loop is busy, and tells the loop. From a terminal
+// the solver gets an interrupt twice; the second does it no harm.
+extern "C" void pass_on(int sig) {
     int saved = errno;  // the interrupted code may be about to read it
-    pid_t pid = running_solver.load();
-    if (pid > 0)
-        ::kill(pid, SIGINT);
-    else
-        interrupt_pending.store(true);
+    for (std::atomic<pid_t>& slot : running_solvers) {
+        pid_t pid = slot.load();
+        if (pid > 0) ::kill(pid, sig);
+    }
+    int fd = wake_fd.load();
+    if (fd >= 0) {
+        unsigned char byte = static_cast<unsigned char>(sig);
+        ssize_t ignored = ::write(fd, &byte, 1);
+        (void)ignored;
+    }
     errno = saved;
 }
 
@@ -56,43 +79,6 @@ bool takes_next(const std::string& opt) {
     return true;
 }
 
-void close_fd(int& fd) {
-    if (fd >= 0) ::close(fd);
-    fd = -1;
-}
-
-// Feeds the program to the solver while collecting its output, until the output ends. A solver that
-// stops reading early is no fault of ours: the rest of the program is dropped.
-void exchange(int to_solver, int from_solver, std::string_view program, std::string& output) {
-    std::size_t sent = 0;
-    if (program.empty()) close_fd(to_solver);
-    char buffer[1 << 16];
-    while (from_solver >= 0) {
-        pollfd fds[2];
-        nfds_t n = 0;
-        fds[n++] = {from_solver, POLLIN, 0};
-        if (to_solver >= 0) fds[n++] = {to_solver, POLLOUT, 0};
-        if (::poll(fds, n, -1) < 0) {
-            if (errno == EINTR) continue;
-            break;
-        }
-        if (n == 2 && fds[1].revents) {
-            ssize_t w = ::write(to_solver, program.data() + sent, program.size() - sent);
-            if (w > 0) sent += static_cast<std::size_t>(w);
-            if ((w < 0 && errno != EINTR && errno != EAGAIN) || sent == program.size()) close_fd(to_solver);
-        }
-        if (fds[0].revents) {
-            ssize_t r = ::read(from_solver, buffer, sizeof buffer);
-            if (r > 0)
-                output.append(buffer, static_cast<std::size_t>(r));
-            else if (r == 0 || (errno != EINTR && errno != EAGAIN))
-                close_fd(from_solver);
-        }
-    }
-    close_fd(to_solver);
-    close_fd(from_solver);
-}
-
 bool is_result_status(int status) {
     // clingo's exit codes: 10 satisfiable, 20 exhausted (30 both), plus 1 when interrupted.
     switch (status) {
@@ -105,6 +91,436 @@ bool is_result_status(int status) {
     case 30:
     case 31: return true;
     default: return false;
+    }
+}
+
+void close_fd(int& fd) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+}
+
+void set_nonblocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
+
+long long now_ms() {
+    timespec t{};
+    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// A descriptor that becomes readable when the process ends; -1 where the system has none, and the
+// loop then looks every few milliseconds.
+int exit_descriptor(pid_t pid) {
+#ifdef SYS_pidfd_open
+    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));  // close-on-exec by itself
+#else
+    (void)pid;
+    return -1;
+#endif
+}
+
+// The parser of one solver's answer, on its own thread. The loop hands it each piece and waits until
+// it asks for the next one (or has stopped), so the two never run at the same time.
+class parse_thread {
+  public:
+    parse_thread(const solve_request& r, std::function<void(std::string_view)> out)
+        : reader_(r, std::move(out)), thread_([this] { body(); }) {}
+    ~parse_thread() { end(); }
+    parse_thread(const parse_thread&) = delete;
+    parse_thread& operator=(const parse_thread&) = delete;
+
+    // The next piece of the document; it is read before give returns.
+    void give(std::string_view piece) {
+        std::unique_lock<std::mutex> lock(m_);
+        if (stopped_ || ended_) return;
+        piece_ = piece;
+        has_piece_ = true;
+        cv_.notify_all();
+        cv_.wait(lock, [&] { return (wanting_ && !has_piece_) || stopped_; });
+    }
+    // No more pieces: waits for the parser to finish.
+    void end() {
+        {
+            std::unique_lock<std::mutex> lock(m_);
+            ended_ = true;
+            cv_.notify_all();
+            cv_.wait(lock, [&] { return stopped_; });
+        }
+        if (thread_.joinable()) thread_.join();
+    }
+    bool stopped() {
+        std::lock_guard<std::mutex> lock(m_);
+        return stopped_;
+    }
+    // After end(): whether the document was whole, and what the parser's output threw, if it did.
+    bool parsed() const { return parsed_; }
+    std::exception_ptr failure() const { return failure_; }
+    answer_reader& reader() { return reader_; }
+
+  private:
+    std::string_view next() {
+        std::unique_lock<std::mutex> lock(m_);
+        wanting_ = true;
+        cv_.notify_all();
+        cv_.wait(lock, [&] { return has_piece_ || ended_; });
+        wanting_ = false;
+        if (!has_piece_) return {};
+        has_piece_ = false;
+        return piece_;
+    }
+    void body() {
+        // Signals are the loop's: its thread takes them.
+        sigset_t all;
+        sigfillset(&all);
+        ::pthread_sigmask(SIG_BLOCK, &all, nullptr);
+        try {
+            parsed_ = reader_.read([this] { return next(); });
+        } catch (...) {
+            failure_ = std::current_exception();
+        }
+        std::lock_guard<std::mutex> lock(m_);
+        stopped_ = true;
+        cv_.notify_all();
+    }
+
+    answer_reader reader_;
+    std::mutex m_;
+    std::condition_variable cv_;
+    std::string_view piece_;
+    bool has_piece_ = false, wanting_ = false, ended_ = false, stopped_ = false;
+    bool parsed_ = false;
+    std::exception_ptr failure_;
+    std::thread thread_;  // last: it starts once the rest is in place
+};
+
+// One job while it runs.
+struct running_job {
+    solve_job* job = nullptr;
+    pid_t pid = 0;
+    std::size_t slot = max_running;
+    int to = -1, from = -1, errors = -1, exit_fd = -1;
+    std::size_t sent = 0;
+    std::string error_line;     // the solver's standard error since its last line feed
+    bool answered = false;      // it wrote more than white space
+    std::unique_ptr<parse_thread> parser;
+    bool done = false;
+};
+
+// What the signals have done to the whole run: an interrupt asks the solvers to stop and report;
+// a second one, or two seconds without an end, sends SIGTERM, and two seconds more SIGKILL. SIGTERM,
+// SIGHUP and SIGQUIT go on to the solvers as they are, with SIGKILL two seconds later.
+struct escalation {
+    int interrupts = 0;
+    int end_signal = 0;  // the first SIGTERM, SIGHUP or SIGQUIT
+    int stage = 0;       // 0 nothing sent, 1 an interrupt, 2 a termination, 3 SIGKILL
+    long long next_at = -1;
+};
+
+constexpr long long grace_ms = 2000;
+
+void signal_all(std::vector<running_job>& jobs, int sig) {
+    for (running_job& j : jobs)
+        if (!j.done && j.pid > 0) ::kill(j.pid, sig);
+}
+
+void escalate(std::vector<running_job>& jobs, escalation& e) {
+    if (e.stage == 1) {
+        signal_all(jobs, SIGTERM);
+        e.stage = 2;
+        e.next_at = now_ms() + grace_ms;
+    } else if (e.stage == 2) {
+        signal_all(jobs, SIGKILL);
+        e.stage = 3;
+        e.next_at = -1;
+    }
+}
+
+void take_signal(std::vector<running_job>& jobs, escalation& e, int sig) {
+    if (sig == SIGINT) {
+        ++e.interrupts;
+        if (e.stage == 0) {
+            e.stage = 1;
+            e.next_at = now_ms() + grace_ms;
+        } else {
+            escalate(jobs, e);
+        }
+        return;
+    }
+    if (!e.end_signal) e.end_signal = sig;
+    if (e.stage < 2) {
+        e.stage = 2;
+        e.next_at = now_ms() + grace_ms;
+    }
+}
+
+// Passes the solver's standard error on a line at a time (a line that never ends, in pieces).
+void pass_error_lines(running_job& j, std::string_view piece, bool at_end) {
+    j.error_line.append(piece);
+    std::size_t start = 0;
+    for (std::size_t nl; (nl = j.error_line.find('\n', start)) != std::string::npos; start = nl + 1)
+        j.job->err(std::string_view(j.error_line).substr(start, nl + 1 - start));
+    j.error_line.erase(0, start);
+    if (j.error_line.size() > (1u << 20) || (at_end && !j.error_line.empty())) {
+        if (at_end) j.error_line += '\n';
+        j.job->err(j.error_line);
+        j.error_line.clear();
+    }
+}
+
+// Reads one piece of what the descriptor has; false once it has ended.
+bool read_some(int& fd, char* buffer, std::size_t size, const std::function<void(std::string_view)>& take) {
+    for (;;) {
+        ssize_t r = ::read(fd, buffer, size);
+        if (r > 0) {
+            take(std::string_view(buffer, static_cast<std::size_t>(r)));
+            return true;
+        }
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0 && errno == EAGAIN) return true;
+        close_fd(fd);
+        return false;
+    }
+}
+
+// Reads what the descriptor holds now, without waiting (it is non-blocking); bounded, for a writer
+// that never stops.
+void drain(int& fd, char* buffer, std::size_t size, const std::function<void(std::string_view)>& take) {
+    for (int rounds = 0; fd >= 0 && rounds < 4096; ++rounds) {
+        ssize_t r = ::read(fd, buffer, size);
+        if (r > 0)
+            take(std::string_view(buffer, static_cast<std::size_t>(r)));
+        else if (r < 0 && errno == EINTR)
+            continue;
+        else
+            break;
+    }
+}
+
+struct run_state {
+    std::vector<running_job> jobs;
+    escalation signals;
+    std::exception_ptr failure;  // the first exception an output threw
+    char buffer[1 << 16];
+};
+
+void take_output(run_state& s, running_job& j, std::string_view piece) {
+    if (!j.answered && piece.find_first_not_of(" \t\r\n") != std::string_view::npos) j.answered = true;
+    if (j.parser) j.parser->give(piece);
+    if (j.parser && j.parser->failure() && !s.failure) {
+        // The output has failed (a closed pipe, say): nothing more can be shown, so the solver stops.
+        s.failure = j.parser->failure();
+        if (s.signals.stage < 2) {
+            s.signals.stage = 2;
+            s.signals.next_at = now_ms() + grace_ms;
+            signal_all(s.jobs, SIGTERM);
+        }
+    }
+}
+
+void say(running_job& j, const std::string& line) { j.job->err("modasp: " + line + "\n"); }
+
+// The job's status once its solver has ended and its pipes are closed.
+void finish_job(run_state& s, running_job& j, int wait_status) {
+    parse_thread& p = *j.parser;
+    p.end();
+    if (p.failure()) {
+        if (!s.failure) s.failure = p.failure();
+        j.job->status = 2;
+        return;
+    }
+    answer_reader& reader = p.reader();
+    bool signalled = s.signals.stage > 0;
+    int& status = j.job->status;
+    if (WIFSIGNALED(wait_status)) {
+        if (signalled) {
+            // Stopped by what modasp passed on: what was found, as clingo says it after an interrupt.
+            status = p.parsed() ? reader.finish(true, -1) : reader.finish_cut();
+            if (status == 2) say(j, "cannot read the solver's answer: " + reader.error());
+            return;
+        }
+        say(j, "clingo failed (killed by signal " + std::to_string(WTERMSIG(wait_status)) + ")");
+        status = 2;
+        return;
+    }
+    int code = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 2;
+    // An option clingo rejects ends it with status 1 and no answer at all.
+    if (!is_result_status(code) || (code != 0 && !j.answered)) {
+        say(j, "clingo failed (exit status " + std::to_string(code) + ")");
+        status = 2;
+        return;
+    }
+    status = p.parsed() ? reader.finish(code % 2 == 1, code) : 2;
+    if (status == 2) say(j, "cannot read the solver's answer: " + reader.error());
+}
+
+// The solver has ended: what its pipes still hold is read without waiting (a process it left behind
+// may hold them open), and the job is finished.
+void end_job(run_state& s, running_job& j) {
+    siginfo_t info{};
+    // Looked at first, then reaped once the handler can no longer see it.
+    int seen;
+    while ((seen = ::waitid(P_PID, static_cast<id_t>(j.pid), &info, WEXITED | WNOHANG | WNOWAIT)) < 0 && errno == EINTR) {
+    }
+    if (seen == 0 && info.si_pid != j.pid) return;
+    running_solvers[j.slot].store(0);
+    // Reaped by someone else (SIGCHLD ignored by whoever started modasp): its status is lost.
+    int wait_status = 255 << 8;
+    if (seen == 0)
+        while (::waitpid(j.pid, &wait_status, 0) < 0 && errno == EINTR) {
+        }
+    drain(j.from, s.buffer, sizeof s.buffer, [&](std::string_view piece) { take_output(s, j, piece); });
+    drain(j.errors, s.buffer, sizeof s.buffer, [&](std::string_view piece) { pass_error_lines(j, piece, false); });
+    pass_error_lines(j, {}, true);
+    close_fd(j.from);
+    close_fd(j.errors);
+    close_fd(j.to);
+    close_fd(j.exit_fd);
+    finish_job(s, j, wait_status);
+    j.done = true;
+}
+
+// Starts the job's solver with its three pipes; false, with its status and messages, when it
+// cannot be started.
+bool start_job(running_job& j, std::size_t slot, const sigset_t& mask, bool pipe_default) {
+    const solve_request& r = *j.job->request;
+    const char* env = std::getenv("MODASP_CLINGO");
+    std::string solver = env && *env ? env : "clingo";
+    std::vector<std::string> args = solver_arguments(r);
+    std::vector<char*> argv;
+    argv.push_back(solver.data());
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    int in[2] = {-1, -1}, out[2] = {-1, -1}, err[2] = {-1, -1};
+    if (::pipe2(in, O_CLOEXEC) < 0 || ::pipe2(out, O_CLOEXEC) < 0 || ::pipe2(err, O_CLOEXEC) < 0) {
+        say(j, std::string("cannot run clingo: ") + std::strerror(errno));
+        for (int* p : {in, out, err})
+            for (int k = 0; k < 2; ++k) close_fd(p[k]);
+        j.job->status = 2;
+        return false;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    // SIGPIPE is ignored here while the solver runs; the solver gets it as modasp had it. The signals
+    // blocked while it starts are not blocked in it.
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    if (pipe_default) sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setsigmask(&attr, &mask);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    pid_t pid = 0;
+    int spawn_error = ::posix_spawnp(&pid, solver.c_str(), &actions, &attr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    close_fd(in[0]);
+    close_fd(out[1]);
+    close_fd(err[1]);
+    if (spawn_error != 0) {
+        close_fd(in[1]);
+        close_fd(out[0]);
+        close_fd(err[0]);
+        std::string which = env && *env ? " (MODASP_CLINGO=" + solver + ")" : "";
+        say(j, "cannot run clingo" + which + ": " + std::strerror(spawn_error));
+        say(j, "install Debian's gringo package, which provides clingo, or set MODASP_CLINGO to the solver");
+        j.job->status = 2;
+        return false;
+    }
+    j.pid = pid;
+    j.slot = slot;
+    running_solvers[slot].store(pid);
+    j.to = in[1];
+    j.from = out[0];
+    j.errors = err[0];
+    j.exit_fd = exit_descriptor(pid);
+    for (int fd : {j.to, j.from, j.errors}) set_nonblocking(fd);
+    if (r.program.empty()) close_fd(j.to);
+    j.parser = std::make_unique<parse_thread>(r, j.job->out);
+    return true;
+}
+
+// The loop: feeds each program, reads each answer and each standard error, takes the signals and
+// the ends of the solvers, until every job is done.
+void serve(run_state& s, int wake) {
+    std::vector<pollfd> fds;
+    struct watched {
+        running_job* job;
+        int which;  // 0 program, 1 answer, 2 standard error, 3 exit
+    };
+    std::vector<watched> owners;
+    for (;;) {
+        bool any = false, looking = false;
+        fds.clear();
+        owners.clear();
+        fds.push_back({wake, POLLIN, 0});
+        owners.push_back({nullptr, -1});
+        for (running_job& j : s.jobs) {
+            if (j.done) continue;
+            any = true;
+            if (j.to >= 0) fds.push_back({j.to, POLLOUT, 0}), owners.push_back({&j, 0});
+            if (j.from >= 0) fds.push_back({j.from, POLLIN, 0}), owners.push_back({&j, 1});
+            if (j.errors >= 0) fds.push_back({j.errors, POLLIN, 0}), owners.push_back({&j, 2});
+            if (j.exit_fd >= 0)
+                fds.push_back({j.exit_fd, POLLIN, 0}), owners.push_back({&j, 3});
+            else
+                looking = true;
+        }
+        if (!any) return;
+        for (running_job& j : s.jobs)
+            if (!j.done && j.job->flush) j.job->flush();
+        long long timeout = looking ? 20 : -1;
+        if (s.signals.next_at >= 0) {
+            long long left = s.signals.next_at - now_ms();
+            if (left < 0) left = 0;
+            timeout = timeout < 0 ? left : std::min(timeout, left);
+        }
+        int ready = ::poll(fds.data(), fds.size(), static_cast<int>(timeout));
+        // The loop cannot go on; the caller stops the solvers that are left.
+        if (ready < 0 && errno != EINTR) throw std::system_error(errno, std::generic_category(), "poll");
+        if (s.signals.next_at >= 0 && now_ms() >= s.signals.next_at) escalate(s.jobs, s.signals);
+        if (ready <= 0 && !looking) continue;
+        for (std::size_t k = 0; k < fds.size(); ++k) {
+            if (!fds[k].revents) continue;
+            running_job* j = owners[k].job;
+            if (!j) {
+                unsigned char sig[64];
+                ssize_t n;
+                while ((n = ::read(wake, sig, sizeof sig)) > 0)
+                    for (ssize_t i = 0; i < n; ++i) take_signal(s.jobs, s.signals, sig[i]);
+                continue;
+            }
+            if (j->done) continue;
+            switch (owners[k].which) {
+            case 0: {
+                std::string_view program = j->job->request->program;
+                ssize_t w = ::write(j->to, program.data() + j->sent, program.size() - j->sent);
+                if (w > 0) j->sent += static_cast<std::size_t>(w);
+                // A solver that stops reading early is no fault of ours: the rest is dropped.
+                if ((w < 0 && errno != EINTR && errno != EAGAIN) || j->sent == program.size()) close_fd(j->to);
+                break;
+            }
+            case 1:
+                if (j->from < 0) break;
+                if (!read_some(j->from, s.buffer, sizeof s.buffer,
+                               [&](std::string_view piece) { take_output(s, *j, piece); }))
+                    j->parser->end();
+                break;
+            case 2:
+                if (j->errors < 0) break;
+                if (!read_some(j->errors, s.buffer, sizeof s.buffer,
+                               [&](std::string_view piece) { pass_error_lines(*j, piece, false); }))
+                    pass_error_lines(*j, {}, true);
+                break;
+            case 3: end_job(s, *j); break;
+            }
+        }
+        if (looking)
+            for (running_job& j : s.jobs)
+                if (!j.done && j.exit_fd < 0) end_job(s, j);
     }
 }
 }  // namespace
@@ -128,102 +544,106 @@ std::vector<std::string> solver_arguments(const solve_request& r) {
     return args;
 }
 
-int solve(const solve_request& r, const std::function<void(std::string_view)>& out,
-          const std::function<void(std::string_view)>& err) {
-    auto say = [&](const std::string& line) { err("modasp: " + line + "\n"); };
-    const char* env = std::getenv("MODASP_CLINGO");
-    std::string solver = env && *env ? env : "clingo";
-    std::vector<std::string> args = solver_arguments(r);
-    std::vector<char*> argv;
-    argv.push_back(solver.data());
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    int in[2], from[2];
-    if (::pipe2(in, O_CLOEXEC) < 0) {
-        say(std::string("cannot run clingo: ") + std::strerror(errno));
-        return 2;
+int solve_all(std::vector<solve_job>& jobs) {
+    run_state s;
+    int wake[2];
+    if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) < 0) {
+        for (solve_job& job : jobs) {
+            job.err(std::string("modasp: cannot run clingo: ") + std::strerror(errno) + "\n");
+            job.status = 2;
+        }
+        return 0;
     }
-    if (::pipe2(from, O_CLOEXEC) < 0) {
-        say(std::string("cannot run clingo: ") + std::strerror(errno));
-        ::close(in[0]);
-        ::close(in[1]);
-        return 2;
-    }
+    wake_fd.store(wake[1]);
 
-    // A write to a solver that has stopped reading must fail with EPIPE, not end modasp. The solver
-    // gets SIGPIPE as modasp had it.
+    // A write to a solver that has stopped reading must fail with EPIPE, not end modasp.
     struct sigaction ignore {
-    }, old_pipe{}, on_interrupt{}, old_interrupt{};
+    }, old_pipe{}, handler{};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     ::sigaction(SIGPIPE, &ignore, &old_pipe);
-    // An interrupt that modasp ignores (a background job of a script) stays ignored, for the solver too.
-    ::sigaction(SIGINT, nullptr, &old_interrupt);
-    bool catch_interrupt = old_interrupt.sa_handler != SIG_IGN;
-    if (catch_interrupt) {
-        on_interrupt.sa_handler = forward_interrupt;
-        sigemptyset(&on_interrupt.sa_mask);
-        interrupt_pending.store(false);
-        ::sigaction(SIGINT, &on_interrupt, nullptr);
-    }
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, from[1], 1);
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    if (old_pipe.sa_handler == SIG_DFL) sigaddset(&defaults, SIGPIPE);
-    posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
-    pid_t pid = 0;
-    int spawn_error = ::posix_spawnp(&pid, solver.c_str(), &actions, &attr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
-    ::close(in[0]);
-    ::close(from[1]);
-
-    std::string output;
-    int wait_status = 0;
-    if (spawn_error == 0) {
-        running_solver.store(pid);
-        if (interrupt_pending.load()) ::kill(pid, SIGINT);
-        ::fcntl(in[1], F_SETFL, ::fcntl(in[1], F_GETFL) | O_NONBLOCK);
-        ::fcntl(from[0], F_SETFL, ::fcntl(from[0], F_GETFL) | O_NONBLOCK);
-        exchange(in[1], from[0], r.program, output);
-        // The solver has closed its output and is ending; the handler must not signal a pid that
-        // waitpid has given back.
-        running_solver.store(0);
-        while (::waitpid(pid, &wait_status, 0) < 0 && errno == EINTR) {
+    // A signal that modasp ignores (an interrupt for a script's background job, a hangup under
+    // nohup) stays ignored, for the solver too.
+    struct sigaction old_handlers[std::size(passed_signals)];
+    bool caught[std::size(passed_signals)];
+    handler.sa_handler = pass_on;
+    sigemptyset(&handler.sa_mask);
+    sigset_t handled, before;
+    sigemptyset(&handled);
+    for (std::size_t k = 0; k < std::size(passed_signals); ++k) {
+        ::sigaction(passed_signals[k], nullptr, &old_handlers[k]);
+        caught[k] = old_handlers[k].sa_handler != SIG_IGN;
+        if (caught[k]) {
+            ::sigaction(passed_signals[k], &handler, nullptr);
+            sigaddset(&handled, passed_signals[k]);
         }
-    } else {
-        ::close(in[1]);
-        ::close(from[0]);
     }
-    if (catch_interrupt) ::sigaction(SIGINT, &old_interrupt, nullptr);
-    ::sigaction(SIGPIPE, &old_pipe, nullptr);
+    // Blocked while the solvers start, so that a signal that comes then reaches them all.
+    ::pthread_sigmask(SIG_BLOCK, &handled, &before);
+    s.jobs.resize(jobs.size());
+    std::size_t slot = 0;
+    for (std::size_t k = 0; k < jobs.size(); ++k) {
+        running_job& j = s.jobs[k];
+        j.job = &jobs[k];
+        while (slot < max_running && running_solvers[slot].load() != 0) ++slot;
+        if (slot == max_running) {
+            say(j, "cannot run clingo: too many solvers at once");
+            j.job->status = 2;
+            j.done = true;
+            continue;
+        }
+        if (!start_job(j, slot, before, old_pipe.sa_handler == SIG_DFL)) j.done = true;
+    }
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
 
-    if (spawn_error != 0) {
-        std::string which = env && *env ? " (MODASP_CLINGO=" + solver + ")" : "";
-        say("cannot run clingo" + which + ": " + std::strerror(spawn_error));
-        say("install Debian's gringo package, which provides clingo, or set MODASP_CLINGO to the solver");
-        return 2;
+    try {
+        serve(s, wake[0]);
+        for (solve_job& job : jobs)
+            if (job.flush) job.flush();
+    } catch (...) {
+        // A message that could not be written: the solvers still end, and no child outlives this.
+        if (!s.failure) s.failure = std::current_exception();
+        for (running_job& j : s.jobs)
+            if (!j.done && j.pid > 0) ::kill(j.pid, SIGKILL);
+        for (running_job& j : s.jobs) {
+            if (j.done || j.pid <= 0) continue;
+            running_solvers[j.slot].store(0);
+            while (::waitpid(j.pid, nullptr, 0) < 0 && errno == EINTR) {
+            }
+            for (int* fd : {&j.to, &j.from, &j.errors, &j.exit_fd}) close_fd(*fd);
+            j.parser.reset();
+        }
     }
-    if (WIFSIGNALED(wait_status)) {
-        say("clingo failed (killed by signal " + std::to_string(WTERMSIG(wait_status)) + ")");
-        return 2;
+
+    for (std::size_t k = 0; k < std::size(passed_signals); ++k)
+        if (caught[k]) ::sigaction(passed_signals[k], &old_handlers[k], nullptr);
+    ::sigaction(SIGPIPE, &old_pipe, nullptr);
+    wake_fd.store(-1);
+    // A termination that came as the last solver ended still ends modasp.
+    unsigned char late[64];
+    for (ssize_t n; (n = ::read(wake[0], late, sizeof late)) > 0;)
+        for (ssize_t i = 0; i < n; ++i)
+            if (late[i] != SIGINT && !s.signals.end_signal) s.signals.end_signal = late[i];
+    ::close(wake[0]);
+    ::close(wake[1]);
+    if (s.failure) std::rethrow_exception(s.failure);
+    return s.signals.end_signal;
+}
+
+int solve(const solve_request& r, const std::function<void(std::string_view)>& out,
+          const std::function<void(std::string_view)>& err, int* end_signal, const std::function<void()>& flush) {
+    std::vector<solve_job> jobs(1);
+    jobs[0].request = &r;
+    jobs[0].out = out;
+    jobs[0].err = err;
+    jobs[0].flush = flush;
+    int sig = solve_all(jobs);
+    if (end_signal) {
+        *end_signal = sig;
+    } else if (sig) {
+        if (flush) flush();
+        ::signal(sig, SIG_DFL);
+        ::raise(sig);
     }
-    int status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 2;
-    // An option clingo rejects ends it with status 1 and no answer at all.
-    if (!is_result_status(status) || (status != 0 && output.find_first_not_of(" \t\r\n") == std::string::npos)) {
-        say("clingo failed (exit status " + std::to_string(status) + ")");
-        return 2;
-    }
-    std::string error;
-    int result = report_answers(output, r, status % 2 == 1, out, error);
-    if (result == 2) say("cannot read the solver's answer: " + error);
-    return result;
+    return jobs[0].status;
 }

@@ -13,15 +13,27 @@
 //   - `--project` is left out when the user passes `--project` or `--project=...`;
 //   - `--eq=0` (only for disjunctive programs, which clingo 5.4 can get wrong under equivalence
 //     preprocessing) is left out when the user passes `--eq` or `--eq=...`.
-// `--outf=2` is always ours: the answers are read from clingo's JSON. The solver's standard error is
-// modasp's; the program goes in and the JSON comes out through pipes served by poll(), so neither side
-// waits on the other whatever their sizes. SIGINT during the run reaches the solver, which stops and
-// reports what it found; the earlier SIGINT handler is back in place when solve returns.
+// `--outf=2` is always ours: the answers are read from clingo's JSON as it comes. The program goes
+// in, the JSON and the solver's standard error come out through pipes served by poll(), so neither
+// side waits on the other whatever their sizes; the standard error is passed on a line at a time.
+// Once the solver has ended, what its pipes hold is read without waiting and the run is over (a
+// process it left behind may keep them open). Every descriptor is close-on-exec.
+//
+// Signals while solvers run (the earlier handlers are back in place when the run returns; a signal
+// that was ignored stays ignored, for the solver too):
+//   - SIGINT reaches every solver, which stops and reports what it found; a second SIGINT, or two
+//     seconds without an end, sends SIGTERM, and two seconds more SIGKILL.
+//   - SIGTERM, SIGHUP and SIGQUIT reach every solver as they are, SIGKILL two seconds later; what was
+//     found is printed, and the caller raises the signal again (solve_all returns it).
+// A solver that ends by a signal after one of these is a stopped search: the answers found are
+// printed, then SATISFIABLE and "Models: K+" (status 11), or UNKNOWN and "Models: 0+" (status 0).
 //
 // Text output, for each answer set K = 1, 2, ...:
 //     Answer: K
 //     one line per shown atom, sorted by the bytes of the printed line
-//     Optimization: C1 C2 ...        (only for programs with optimization statements)
+//     Optimization: C1 C2 ...        (only for programs with optimization statements; exact 64-bit)
+// each block printed as soon as its witness is complete. A control character in the solver's text is
+// written as an escape (\n, \t, \r, \xHH), so that each line stays one line.
 // then the result (SATISFIABLE, UNSATISFIABLE, UNKNOWN or OPTIMUM FOUND) and "Models: N", "N+" when
 // more answer sets may exist. An atom of a declared constant f of arity n is printed as
 //     f(a1,...,an,v) -> f(a1,...,an) = v        f(v) -> f = v
@@ -29,7 +41,8 @@
 // and, when f is boolean, as f(a1,...,an) for the value true and -f(a1,...,an) for false. Every other
 // atom (and one whose argument count does not fit a declared constant) is printed as clingo printed it.
 //
-// JSON output (json = true), one document with a final line feed:
+// JSON output (json = true), one document with a final line feed, written at the end (the answers are
+// kept compact until then, about their own size):
 //     {"result": "SATISFIABLE", "models": 2, "more": false,
 //      "answers": [{"values": {"col(1)": "red", "on(l1)": true}, "atoms": ["edge(1,2)"]}, ...]}
 // A value is the term's text as clingo prints it ("red", "3", "\"a b\""); a boolean constant's value is
@@ -42,11 +55,15 @@
 // and every answer set found (also OPTIMUM FOUND), 20 unsatisfiable, 0 unknown; 11 when the search was
 // interrupted after an answer set was found (an interrupt before any leaves 0: status 1 stays the
 // sign of an error in the model, as in the other modes). 2 when the solver
-// cannot be run, fails (its exit status is not one of these, or a signal ends it), or its answer cannot
-// be read; the reason is one line on standard error, after whatever the solver wrote there.
+// cannot be run, fails (its exit status is not one of these, or a signal that modasp did not pass on
+// ends it), or its answer cannot be read or contradicts itself or the exit status (a result against
+// the witnesses, "Models" against their count where clingo prints them, i.e. without -q, the result
+// against 10/20/30); the reason is one line on standard error, after whatever was printed before.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,18 +85,64 @@ struct solve_request {
     std::vector<solve_constant> constants;
 };
 
-// Runs the solver on the program and writes its answers through `out`, its own failures through
-// `err`; returns the exit status. One run at a time: the SIGINT handler knows a single solver.
+// One solver run among those that solve_all runs at once: its request, where its answers and its
+// messages go, and (when set) what is called before the run waits, so that what was printed shows.
+// The calls for one job come one at a time, never at the same time as another job's.
+struct solve_job {
+    const solve_request* request = nullptr;
+    std::function<void(std::string_view)> out;
+    std::function<void(std::string_view)> err;
+    std::function<void()> flush;
+    int status = 2;  // the exit status, once solve_all has returned
+};
+
+// Runs every job's solver at once and waits for all of them; each job's status is set. Returns 0, or
+// the signal (SIGTERM, SIGHUP, SIGQUIT) that stopped the run: the caller ends by raising it again,
+// after what was found has been printed. One call at a time: the signal handlers know one run.
+int solve_all(std::vector<solve_job>& jobs);
+
+// Runs the solver on the program and writes its answers through `out`, its messages (its own
+// standard error, line by line, and modasp's) through `err`; returns the exit status. `end_signal`,
+// when given, is set as solve_all returns it; without it such a signal is raised again at once.
 int solve(const solve_request& r, const std::function<void(std::string_view)>& out,
-          const std::function<void(std::string_view)>& err);
+          const std::function<void(std::string_view)>& err, int* end_signal = nullptr,
+          const std::function<void()>& flush = {});
 
 // The parts of solve, for the tests.
 
 // The solver's arguments after its name.
 std::vector<std::string> solver_arguments(const solve_request& r);
 
-// Prints the answers of clingo's --outf=2 document. `interrupted` is set when clingo's exit status says
-// the search was interrupted. Returns the exit status; on 2, `error` says what is wrong with the
-// document and nothing was written.
+// Reads clingo's --outf=2 document as it comes, printing each answer set as soon as its witness is
+// complete (text) or keeping it in its printed form (JSON, written whole at the end).
+class answer_reader {
+  public:
+    answer_reader(const solve_request& r, std::function<void(std::string_view)> out);
+    ~answer_reader();
+    answer_reader(const answer_reader&) = delete;
+    answer_reader& operator=(const answer_reader&) = delete;
+
+    // Reads the document from its pieces: each call of `next` gives the next, an empty one the end.
+    // False when it is not a whole document of the expected shape, with error() saying why.
+    bool read(const std::function<std::string_view()>& next);
+    // The answer sets read so far.
+    std::uint64_t answers() const;
+    const std::string& error() const;
+    // After a read that succeeded: checks the document against itself and against the solver's
+    // exit status (solver_status < 0: not known), prints the result and the count, and returns the
+    // exit status; 2 with error() set on a contradiction, the answers read so far printed.
+    int finish(bool interrupted, int solver_status);
+    // For a search stopped by a signal before its document was whole: the result and the count of
+    // what was found; 11 after an answer set, else 0 (UNKNOWN).
+    int finish_cut();
+
+  private:
+    struct state;
+    std::unique_ptr<state> s_;
+};
+
+// Prints the answers of a whole --outf=2 document (clingo-wasm's, say). `interrupted` is set when the
+// search was interrupted. Returns the exit status; on 2, `error` says what is wrong with the document
+// (in the text form the answers before the fault have been written, in JSON nothing).
 int report_answers(std::string_view document, const solve_request& r, bool interrupted,
                    const std::function<void(std::string_view)>& out, std::string& error);

@@ -145,12 +145,37 @@ def case_first_only(modasp):
     return ok, (p.returncode, p.stdout[-200:], p.stderr[-200:])
 
 
+UNSATISFIABLE_MODEL = ":- constants p :: boolean.\np.\n<- p.\n"
+
+
+def case_second_encoding(modasp):
+    """Every bundled example and the model of every case here: -a gives the same answers, count and
+    status as the default encoding (a #show of a constant's values means them in either)."""
+    models = sorted(os.path.join(TOP, "examples", f) for f in os.listdir(os.path.join(TOP, "examples"))
+                    if f.endswith(".ma"))
+    unsat = os.path.join(os.environ.get("TMPDIR", "/tmp"), f"modasp-unsat-a-{os.getpid()}.ma")
+    with open(unsat, "w") as f:
+        f.write(UNSATISFIABLE_MODEL)
+    differ = []
+    try:
+        for model in models + [unsat]:
+            plain, a = solve(modasp, [model]), solve(modasp, ["-a", model])
+            if plain[1] is None or a[1] is None:
+                differ.append((os.path.basename(model), plain[0], a[0], a[2].stderr[-200:]))
+            elif (plain[0], plain[1]["models"], answers_of(plain[1])) != (a[0], a[1]["models"], answers_of(a[1])):
+                differ.append((os.path.basename(model), plain[0], a[0], plain[1]["models"], a[1]["models"]))
+    finally:
+        os.remove(unsat)
+    return not differ and len(models) >= 6, differ
+
+
 CASES = {
     "graph-colouring-all": case_graph_colouring,
     "blocks-world-plans": case_against_clingo("blocks_world.ma", BLOCKS),
     "scheduling-all": case_against_clingo("scheduling.ma", SCHEDULING),
     "unsatisfiable": case_unsatisfiable,
     "first-answer-only": case_first_only,
+    "second-encoding-same-answers": case_second_encoding,
 }
 
 

@@ -216,13 +216,147 @@ TEST(SolveAnswers, UnexpectedDocumentsAreRejected) {
     for (const std::string& doc : rows) {
         report rep = report_of(doc, model_request());
         EXPECT_EQ(rep.status, 2) << doc.substr(0, 200);
-        EXPECT_EQ(rep.out, "") << doc.substr(0, 200);
+        // The answers before the fault may be out; the result never is.
+        EXPECT_TRUE(rep.out == "" || rep.out == "Answer: 1\na\n") << doc.substr(0, 200);
         EXPECT_FALSE(rep.error.empty()) << doc.substr(0, 200);
     }
     // No witnesses at all is an answer (clingo writes "Call": [{}] when there is none).
-    json bare = good;
+    json bare = json::parse(clingo_document({}, "UNSATISFIABLE"));
     bare.erase("Call");
-    EXPECT_EQ(report_of(bare.dump(), model_request()).status, 30);
+    EXPECT_EQ(report_of(bare.dump(), model_request()).status, 20);
+}
+
+TEST(SolveAnswers, ContradictoryDocumentsAreRefusedAfterTheirAnswers) {
+    struct row {
+        std::vector<std::vector<std::string>> witnesses;
+        std::string result;
+        int number;
+        bool more;
+        int solver_status;  // -1: not known
+        std::string error;
+    };
+    using w = std::vector<std::vector<std::string>>;
+    const row rows[] = {
+        {{{"a"}}, "UNSATISFIABLE", 1, false, -1, "the result is UNSATISFIABLE but 1 answer set is given"},
+        {{}, "UNKNOWN", 2, true, -1, "the result is UNKNOWN but \"Models\" is 2"},
+        {{}, "SATISFIABLE", 0, true, -1, "the result is SATISFIABLE but \"Models\" is 0"},
+        {{{"a"}}, "SATISFIABLE", 5, false, -1, "\"Models\" is 5 but 1 answer set is given"},
+        {w(3, {"a"}), "SATISFIABLE", 2, true, -1, "\"Models\" is 2 but 3 answer sets are given"},
+        // The solver's exit status against the result: 10 more may exist, 30 all found, 20 none.
+        {{{"a"}}, "SATISFIABLE", 1, false, 20, "the result SATISFIABLE disagrees with the solver's exit status 20"},
+        {{{"a"}}, "SATISFIABLE", 1, false, 10, "the result SATISFIABLE disagrees with the solver's exit status 10"},
+        {{{"a"}}, "SATISFIABLE", 1, true, 30,
+         "the result SATISFIABLE with more answer sets possible disagrees with the solver's exit status 30"},
+        {{}, "UNSATISFIABLE", 0, false, 10, "the result UNSATISFIABLE disagrees with the solver's exit status 10"},
+        {{}, "UNKNOWN", 0, true, 11, "the result UNKNOWN with more answer sets possible disagrees with the solver's exit status 11"},
+        {{{"a"}}, "OPTIMUM FOUND", 1, false, 10, "the result OPTIMUM FOUND disagrees with the solver's exit status 10"},
+    };
+    for (const row& c : rows) {
+        std::string out;
+        answer_reader reader(model_request(), [&](std::string_view s) { out += s; });
+        std::string doc = clingo_document(c.witnesses, c.result, c.number, c.more);
+        bool given = false;
+        ASSERT_TRUE(reader.read([&]() -> std::string_view {
+            if (given) return {};
+            given = true;
+            return doc;
+        }));
+        EXPECT_EQ(reader.finish(c.solver_status % 2 == 1, c.solver_status), 2) << c.error;
+        EXPECT_EQ(reader.error(), c.error);
+        std::string answers;
+        for (std::size_t k = 1; k <= c.witnesses.size(); ++k) answers += "Answer: " + std::to_string(k) + "\na\n";
+        EXPECT_EQ(out, answers) << c.error;
+    }
+
+    // Agreeing statuses, interrupted ones included, pass; with -q after "--" clingo counts answer sets
+    // that it does not print.
+    const row agreeing[] = {
+        {{{"a"}}, "SATISFIABLE", 1, true, 11, ""},  {{{"a"}}, "SATISFIABLE", 1, false, 30, ""},
+        {{}, "UNSATISFIABLE", 0, false, 20, ""},   {{}, "UNKNOWN", 0, true, 1, ""},
+        {{{"a"}}, "OPTIMUM FOUND", 1, false, 30, ""},
+    };
+    for (const row& c : agreeing) {
+        answer_reader reader(model_request(), [](std::string_view) {});
+        std::string doc = clingo_document(c.witnesses, c.result, c.number, c.more);
+        bool given = false;
+        ASSERT_TRUE(reader.read([&]() -> std::string_view {
+            if (given) return {};
+            given = true;
+            return doc;
+        }));
+        EXPECT_EQ(reader.finish(c.solver_status % 2 == 1, c.solver_status), c.solver_status == 1 ? 0 : c.solver_status)
+            << c.result << " " << reader.error();
+    }
+    solve_request quiet = model_request();
+    quiet.solver_args = {"-q"};
+    EXPECT_EQ(report_of(clingo_document({}, "SATISFIABLE", 4), quiet).out, "SATISFIABLE\nModels: 4\n");
+    EXPECT_EQ(report_of(clingo_document({}, "SATISFIABLE", 4), model_request()).status, 2);
+}
+
+TEST(SolveAnswers, SolverTextIsOneLineAndCostsAreExact) {
+    json doc = json::parse(clingo_document({{"odd(\"a\nb\")", "col(1,\"\x1b[31mred\")", "t\tu\x7f"}}, "OPTIMUM FOUND"));
+    doc["Call"][0]["Witnesses"][0]["Costs"] = json::parse("[18446744073709551615, -9223372036854775808, 0]");
+    solve_request r = model_request();
+    EXPECT_EQ(report_of(doc.dump(), r).out,
+              "Answer: 1\ncol(1) = \"\\x1b[31mred\"\nodd(\"a\\nb\")\nt\\tu\\x7f\n"
+              "Optimization: 18446744073709551615 -9223372036854775808 0\nOPTIMUM FOUND\nModels: 1\n");
+    r.json = true;
+    std::string out = report_of(doc.dump(), r).out;
+    EXPECT_NE(out.find("\"col(1)\": \"\\\"\\u001b[31mred\\\"\""), std::string::npos) << out;
+    EXPECT_NE(out.find("18446744073709551615"), std::string::npos) << out;
+    json back = json::parse(out);
+    EXPECT_EQ(back["answers"][0]["atoms"][0], "odd(\"a\nb\")");
+    EXPECT_EQ(back["answers"][0]["costs"], json::parse("[18446744073709551615, -9223372036854775808, 0]"));
+    // A cost that is no integer is refused.
+    doc["Call"][0]["Witnesses"][0]["Costs"] = json::parse("[1.5]");
+    EXPECT_EQ(report_of(doc.dump(), model_request()).status, 2);
+
+    // A result that is no result is quoted on one line, escaped, and cut.
+    json bad = json::parse(clingo_document({}, "UNSATISFIABLE"));
+    bad["Result"] = "BAD\n\x1b" + std::string(100, 'x');
+    report rep = report_of(bad.dump(), model_request());
+    EXPECT_EQ(rep.error, "unexpected result \"BAD\\n\\x1b" + std::string(55, 'x') + "\"...");
+    // A document that breaks off in a long text: the parser's message quotes it, cut.
+    rep = report_of("{\"Result\": \"" + std::string(1000000, 'y'), model_request());
+    EXPECT_EQ(rep.status, 2);
+    EXPECT_LE(rep.error.size(), 303u) << rep.error.substr(0, 400);
+    EXPECT_EQ(rep.error.find('\n'), std::string::npos);
+}
+
+TEST(SolveAnswers, WhatAStoppedSearchFound) {
+    // A solver ended by a signal that modasp passed on leaves its document cut off: the answers
+    // read are what was found.
+    struct row {
+        std::string document;
+        bool json;
+        std::string out;
+        int status;
+    };
+    const std::string one = "{\"Call\": [{\"Witnesses\": [{\"Value\": [\"total(1)\"]}, {\"Value\": [\"to";
+    const row rows[] = {
+        {one, false, "Answer: 1\ntotal = 1\nSATISFIABLE\nModels: 1+\n", 11},
+        {"{\"Call\": [{\"Witn", false, "UNKNOWN\nModels: 0+\n", 0},
+        {"", false, "UNKNOWN\nModels: 0+\n", 0},
+        {one, true,
+         "{\n  \"result\": \"SATISFIABLE\",\n  \"models\": 1,\n  \"more\": true,\n  \"answers\": [\n    {\n"
+         "      \"values\": {\n        \"total\": \"1\"\n      },\n      \"atoms\": []\n    }\n  ]\n}\n",
+         11},
+        {"", true, "{\n  \"result\": \"UNKNOWN\",\n  \"models\": 0,\n  \"more\": true,\n  \"answers\": []\n}\n", 0},
+    };
+    for (const row& c : rows) {
+        solve_request r = model_request();
+        r.json = c.json;
+        std::string out;
+        answer_reader reader(r, [&](std::string_view s) { out += s; });
+        bool given = false;
+        EXPECT_FALSE(reader.read([&]() -> std::string_view {
+            if (given) return {};
+            given = true;
+            return c.document;
+        }));
+        EXPECT_EQ(reader.finish_cut(), c.status) << c.document;
+        EXPECT_EQ(out, c.out) << c.document;
+    }
 }
 
 TEST(SolveArguments, OursGiveWayToTheUsers) {
@@ -464,6 +598,32 @@ TEST(SolveRun, LargeProgramAndAnswerTogetherThroughThePipes) {
     EXPECT_EQ(r.out.substr(r.out.size() - 33), "p = 99999\nSATISFIABLE\nModels: 1+\n");
 }
 
+TEST(SolveRun, SeveralSolversAtOnce) {
+    // Each job's answers and status are its own; a solver that cannot start fails its job alone.
+    std::vector<std::string> programs = {"a(1).\n", large_program(50000), "c(3).\n"};
+    std::vector<solve_request> requests(programs.size());
+    std::vector<solve_job> jobs(programs.size());
+    std::vector<std::string> outs(programs.size()), errs(programs.size());
+    for (std::size_t k = 0; k < programs.size(); ++k) {
+        requests[k].program = programs[k];
+        jobs[k].request = &requests[k];
+        jobs[k].out = [&outs, k](std::string_view s) { outs[k] += s; };
+        jobs[k].err = [&errs, k](std::string_view s) { errs[k] += s; };
+    }
+    setenv("MODASP_CLINGO", stub("echo_atoms.sh").c_str(), 1);
+    int end_signal = -1;
+    within(std::chrono::seconds(120), [&] { end_signal = solve_all(jobs); });
+    unsetenv("MODASP_CLINGO");
+    EXPECT_EQ(end_signal, 0);
+    EXPECT_EQ(outs[0], "Answer: 1\na(1)\nend\nSATISFIABLE\nModels: 1+\n");
+    EXPECT_EQ(outs[2], "Answer: 1\nc(3)\nend\nSATISFIABLE\nModels: 1+\n");
+    EXPECT_NE(outs[1].find("\np(49999)\n"), std::string::npos);
+    for (std::size_t k = 0; k < jobs.size(); ++k) {
+        EXPECT_EQ(jobs[k].status, 10) << k;
+        EXPECT_EQ(errs[k], "") << k;
+    }
+}
+
 // SIGINT sent to this process while the solver runs; `ready` says when the solver is waiting for it.
 template <class Ready>
 run interrupted_run(const solve_request& req, Ready ready) {
@@ -502,6 +662,47 @@ TEST(SolveRun, InterruptReachesTheSolverAndTheHandlerComesBack) {
 
     sigaction(SIGINT, &before, &after);
     EXPECT_EQ(after.sa_handler, ignore_interrupt_here);
+}
+
+TEST(SolveRun, InterruptReachesEverySolverOfARun) {
+    struct sigaction mine {
+    }, before{};
+    mine.sa_handler = ignore_interrupt_here;
+    sigemptyset(&mine.sa_mask);
+    sigaction(SIGINT, &mine, &before);
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("modasp-ready-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    setenv("MODASP_CLINGO", stub("interrupted.sh").c_str(), 1);
+    std::vector<solve_request> requests(3, model_request());
+    std::vector<solve_job> jobs(requests.size());
+    std::vector<std::string> outs(requests.size());
+    for (std::size_t k = 0; k < jobs.size(); ++k) {
+        jobs[k].request = &requests[k];
+        jobs[k].out = [&outs, k](std::string_view s) { outs[k] += s; };
+        jobs[k].err = [](std::string_view) {};
+    }
+    // Each stand-in says it is ready in a file of its own, named by its pid.
+    setenv("STUB_READY_DIR", dir.c_str(), 1);
+    int end_signal = -1;
+    std::thread sender([&] {
+        auto ready = [&] {
+            auto files = std::filesystem::directory_iterator(dir);
+            return std::distance(std::filesystem::begin(files), std::filesystem::end(files));
+        };
+        while (ready() < 3) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        kill(getpid(), SIGINT);
+    });
+    within(std::chrono::seconds(120), [&] { end_signal = solve_all(jobs); });
+    sender.join();
+    unsetenv("MODASP_CLINGO");
+    unsetenv("STUB_READY_DIR");
+    std::filesystem::remove_all(dir);
+    sigaction(SIGINT, &before, nullptr);
+    EXPECT_EQ(end_signal, 0);
+    for (std::size_t k = 0; k < jobs.size(); ++k) {
+        EXPECT_EQ(jobs[k].status, 11) << k;
+        EXPECT_EQ(outs[k], "Answer: 1\ntotal = 1\nSATISFIABLE\nModels: 1+\n") << k;
+    }
 }
 
 // The real clingo, where there is one.

@@ -1,0 +1,106 @@
+#!/usr/bin/env python3
+"""Benchmark of --solve: how soon the first answer set shows, and how much memory a run takes.
+
+    python3 bench/solve.py --modasp build/modasp                  # the figures of bench/README.md
+    python3 bench/solve.py --modasp build/modasp --baseline OTHER  # and the same for another build
+
+The model has N boolean constants and no constraint, so 2^N answer sets (--solve=0). Two measures:
+
+1. Latency of the first answer: the time from the start of the process to the line "Answer: 1" on
+   its standard output, for `modasp --solve=0 MODEL` and for clingo's own text output on the same
+   program (`clingo 0 --project PROGRAM`, the program printed by `modasp --clingo`); N = 17
+   (131,072 answer sets); the median of --runs runs, and each run's total time.
+2. Peak memory of modasp itself (VmHWM of its own process, read from /proc while it runs, clingo not
+   counted) with N = 17 and N = 20 (1,048,576 answer sets), text and --json, output to /dev/null.
+
+Needs clingo on the PATH; Linux (/proc).
+"""
+import argparse
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+
+def model(n):
+    return (":- sorts s.\n:- objects 1..%d :: s.\n:- constants on(s) :: boolean.\n:- variables X :: s.\n"
+            "on(X) = true <- not on(X) = false.\non(X) = false <- not on(X) = true.\n" % n)
+
+
+def first_line_latency(argv, marker=b"Answer: 1"):
+    """Seconds to the first line that starts with the marker, and to the end of the output."""
+    start = time.monotonic()
+    p = subprocess.Popen(argv, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, bufsize=0)
+    first = None
+    buffered = b""
+    while True:
+        chunk = p.stdout.read(1 << 16)
+        if not chunk:
+            break
+        if first is None:
+            buffered += chunk
+            if marker in buffered:
+                first = time.monotonic() - start
+                buffered = b""
+    p.wait()
+    return first, time.monotonic() - start
+
+
+def peak_rss(argv):
+    """The largest VmHWM read from the process's /proc entry (kB), and its status."""
+    p = subprocess.Popen(argv, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    peak = 0
+    while p.poll() is None:
+        try:
+            with open(f"/proc/{p.pid}/status") as f:
+                for line in f:
+                    if line.startswith("VmHWM:"):
+                        peak = max(peak, int(line.split()[1]))
+        except (FileNotFoundError, ProcessLookupError):
+            pass
+        time.sleep(0.01)
+    return peak, p.returncode
+
+
+def measure(modasp, work, runs, label):
+    rows = []
+    m17 = os.path.join(work, "m17.ma")
+    m20 = os.path.join(work, "m20.ma")
+    for path, n in ((m17, 17), (m20, 20)):
+        with open(path, "w") as f:
+            f.write(model(n))
+    program = os.path.join(work, "m17.lp")
+    with open(program, "w") as f:
+        f.write(subprocess.run([modasp, "--clingo", "--warn=none", m17], capture_output=True, text=True,
+                               check=True).stdout)
+    ours = [first_line_latency([modasp, "--solve=0", m17]) for _ in range(runs)]
+    theirs = [first_line_latency(["clingo", "0", "--project", program]) for _ in range(runs)]
+    med = lambda xs, i: statistics.median(x[i] for x in xs)  # noqa: E731
+    rows.append(f"{label}: first answer of 131072: modasp --solve=0 {med(ours, 0) * 1000:.1f} ms "
+                f"(whole run {med(ours, 1):.2f} s); clingo text output {med(theirs, 0) * 1000:.1f} ms "
+                f"(whole run {med(theirs, 1):.2f} s)")
+    for path, count in ((m17, "131072"), (m20, "1048576")):
+        for extra in ([], ["--json"]):
+            kb, status = peak_rss([modasp, "--solve=0"] + extra + [path])
+            rows.append(f"{label}: peak RSS of modasp, {count} answer sets{' --json' if extra else ''}: "
+                        f"{kb / 1024:.1f} MB (status {status})")
+    return rows
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--modasp", required=True)
+    ap.add_argument("--baseline", help="another build of modasp, measured the same way")
+    ap.add_argument("--runs", type=int, default=5)
+    args = ap.parse_args()
+    with tempfile.TemporaryDirectory(prefix="modasp-bench-solve-") as work:
+        rows = measure(os.path.abspath(args.modasp), work, args.runs, "this build")
+        if args.baseline:
+            rows += measure(os.path.abspath(args.baseline), work, args.runs, "baseline")
+    print("\n".join(rows))
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,269 @@
+#!/usr/bin/env python3
+"""modasp --solve as a parent: signals from outside, solvers that hang or leave processes behind, the
+descriptors a solver inherits. Stand-in solvers are small Python and sh scripts written here; two
+cases run the real clingo.
+
+Usage:
+    run_solvers.py --list               one case name per line
+    run_solvers.py MODASP NAME          exit 0 pass, 1 failure, 77 skipped (no clingo on PATH)
+"""
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIP = 77
+MODEL = ":- constants p :: boolean.\np.\n"
+# The start of a document with one whole witness: what a solver stopped in mid-search has written.
+ONE_WITNESS = '{"Call": [{"Witnesses": [{"Value": ["p(true)"]},'
+
+PRELUDE = f"""#!{sys.executable}
+import os, signal, sys, time
+d = os.environ["STUB_DIR"]
+sys.stdin.read()
+def ready():
+    with open(os.path.join(d, "pid.tmp"), "w") as f:
+        f.write(str(os.getpid()))
+    os.rename(os.path.join(d, "pid.tmp"), os.path.join(d, "pid"))
+"""
+
+
+def alive(pid):
+    """True when the process exists and has not ended (a zombie has ended)."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except FileNotFoundError:
+        return False
+
+
+class Run:
+    """modasp --solve on MODEL with a stand-in solver whose text is `body` after PRELUDE (or a whole
+    sh script when `sh` is set)."""
+
+    def __init__(self, modasp, body, args=(), sh=None, model=MODEL, solver=None):
+        self.dir = tempfile.mkdtemp(prefix="modasp-run-")
+        env = dict(os.environ, STUB_DIR=self.dir)
+        if solver is None:
+            stub = os.path.join(self.dir, "stub")
+            with open(stub, "w") as f:
+                f.write(sh if sh is not None else PRELUDE + body)
+            os.chmod(stub, 0o755)
+            env["MODASP_CLINGO"] = stub
+        else:
+            env.pop("MODASP_CLINGO", None)
+        self.model = os.path.join(self.dir, "model.ma")
+        with open(self.model, "w") as f:
+            f.write(model)
+        self.start = time.monotonic()
+        self.p = subprocess.Popen([modasp] + list(args) + [self.model], env=env, stdout=subprocess.PIPE,
+                                  stderr=subprocess.PIPE)
+
+    def solver_pid(self, timeout=20):
+        """The stand-in's pid once it is ready, or the real clingo's (modasp's one child)."""
+        end = time.monotonic() + timeout
+        path = os.path.join(self.dir, "pid")
+        while time.monotonic() < end:
+            if os.path.exists(path):
+                with open(path) as f:
+                    return int(f.read())
+            try:
+                with open(f"/proc/{self.p.pid}/task/{self.p.pid}/children") as f:
+                    kids = f.read().split()
+                if kids and not os.path.exists(os.path.join(self.dir, "stub")):
+                    return int(kids[0])
+            except FileNotFoundError:
+                pass
+            time.sleep(0.01)
+        raise AssertionError("the solver did not get ready")
+
+    def signal(self, sig):
+        self.signalled = time.monotonic()
+        self.p.send_signal(sig)
+
+    def wait(self, timeout=30):
+        try:
+            out, err = self.p.communicate(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self.p.kill()
+            out, err = self.p.communicate()
+            raise AssertionError(f"modasp hangs: {err.decode()[-300:]!r}")
+        self.ended = time.monotonic()
+        return self.p.returncode, out.decode(), err.decode()
+
+    def close(self):
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+def check(cond, what):
+    if not cond:
+        raise AssertionError(what)
+
+
+def no_orphan(pid):
+    if alive(pid):
+        os.kill(pid, signal.SIGKILL)
+        raise AssertionError(f"the solver {pid} outlived modasp")
+
+
+def case_terminating_signals(modasp):
+    """SIGTERM, SIGHUP and SIGQUIT reach the solver; one that ignores them is killed two seconds later.
+    modasp prints what was found and ends by the same signal; the solver is gone."""
+    for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT):
+        for deaf in (False, True):
+            body = (f"print({ONE_WITNESS!r}, flush=True)\n"
+                    + (f"signal.signal({int(sig)}, signal.SIG_IGN)\n" if deaf else "")
+                    + "ready()\nwhile True: time.sleep(0.05)\n")
+            r = Run(modasp, body, ["--solve=0"])
+            try:
+                pid = r.solver_pid()
+                r.signal(sig)
+                status, out, err = r.wait()
+                where = f"{sig.name} {'ignored' if deaf else 'obeyed'}"
+                check(status == -sig, f"{where}: status {status}, {err!r}")
+                check(out == "Answer: 1\np\nSATISFIABLE\nModels: 1+\n", f"{where}: {out!r}")
+                no_orphan(pid)
+                took = r.ended - r.signalled
+                check(took >= 1.5 if deaf else took < 1.5, f"{where}: ended {took:.2f} s after the signal")
+            finally:
+                r.close()
+
+
+def case_grandchild_holds_output(modasp):
+    """The solver answers and exits, leaving a process that holds its standard output and error open:
+    modasp ends at once."""
+    sh = ("#!/bin/sh\ncat >/dev/null\nsleep 30 &\necho $! > \"$STUB_DIR/grandchild\"\n"
+          "printf '%s\\n' '{\"Call\": [{\"Witnesses\": [{\"Value\": [\"p(true)\"]}]}], "
+          "\"Result\": \"SATISFIABLE\", \"Models\": {\"Number\": 1, \"More\": \"no\"}}'\nexit 30\n")
+    r = Run(modasp, None, ["--solve"], sh=sh)
+    try:
+        status, out, err = r.wait()
+        with open(os.path.join(r.dir, "grandchild")) as f:
+            os.kill(int(f.read()), signal.SIGKILL)
+        check(status == 30 and out == "Answer: 1\np\nSATISFIABLE\nModels: 1\n", (status, out, err))
+        check(r.ended - r.start < 1.5, f"took {r.ended - r.start:.2f} s")
+    finally:
+        r.close()
+
+
+def case_interrupts(modasp):
+    """An interrupt reaches a solver that has closed its output; a solver that ignores it gets SIGTERM
+    after two seconds or at a second interrupt, then SIGKILL; one that dies of it before any answer
+    leaves UNKNOWN (0), after one 11."""
+    dies = "signal.signal(signal.SIGINT, signal.SIG_DFL)\n"
+    deaf = "signal.signal(signal.SIGINT, signal.SIG_IGN)\n"
+    rows = [
+        # what the solver does, the interrupts sent, the output, the status, least and most seconds
+        ("closed output", dies + "os.close(1)\n", 1, "UNKNOWN\nModels: 0+\n", 0, 0, 1.5),
+        ("answer, then dies", f"print({ONE_WITNESS!r}, flush=True)\n" + dies, 1,
+         "Answer: 1\np\nSATISFIABLE\nModels: 1+\n", 11, 0, 1.5),
+        ("deaf", deaf, 1, "UNKNOWN\nModels: 0+\n", 0, 1.5, 3.5),
+        ("deaf, two interrupts", deaf, 2, "UNKNOWN\nModels: 0+\n", 0, 0, 1.5),
+        ("deaf to SIGTERM too", deaf + "signal.signal(signal.SIGTERM, signal.SIG_IGN)\n", 1,
+         "UNKNOWN\nModels: 0+\n", 0, 3.5, 6),
+    ]
+    for what, body, count, want, want_status, least, most in rows:
+        r = Run(modasp, body + "ready()\nwhile True: time.sleep(0.05)\n", ["--solve=0"])
+        try:
+            pid = r.solver_pid()
+            r.signal(signal.SIGINT)
+            for _ in range(count - 1):
+                time.sleep(0.2)
+                r.p.send_signal(signal.SIGINT)
+            status, out, err = r.wait()
+            check((status, out) == (want_status, want), f"{what}: {status} {out!r} {err!r}")
+            no_orphan(pid)
+            took = r.ended - r.signalled
+            check(least <= took < most, f"{what}: ended {took:.2f} s after the interrupt")
+        finally:
+            r.close()
+
+
+def case_descriptors(modasp):
+    """The solver inherits its three standard descriptors and nothing else (the model file is open)."""
+    body = ("fds = sorted(int(n) for n in os.listdir('/proc/self/fd'))\n"
+            "with open(os.path.join(d, 'fds'), 'w') as f: f.write(repr(fds))\n"
+            "print('{\"Call\": [{}], \"Result\": \"UNSATISFIABLE\", \"Models\": {\"Number\": 0, \"More\": \"no\"}}')\n"
+            "sys.exit(20)\n")
+    r = Run(modasp, body, ["--solve"])
+    try:
+        status, out, err = r.wait()
+        with open(os.path.join(r.dir, "fds")) as f:
+            fds = eval(f.read())
+        # listdir's own descriptor is the one more.
+        check(status == 20 and len(fds) == 4 and fds[:3] == [0, 1, 2], (status, fds, err))
+    finally:
+        r.close()
+
+
+PIGEONS = "#BEGIN_ASP\npigeon(1..20). hole(1..19).\n1 { in(P,H) : hole(H) } 1 :- pigeon(P).\n" \
+          ":- in(P,H), in(Q,H), P < Q.\n#END_ASP.\n"
+CHOICES = ":- sorts s.\n:- objects 1..17 :: s.\n:- constants on(s) :: boolean.\n:- variables X :: s.\n" \
+          "on(X) = true <- not on(X) = false.\non(X) = false <- not on(X) = true.\n"
+
+
+def case_clingo_terminated(modasp):
+    """SIGTERM during a long search by the real clingo: clingo is gone when modasp has ended."""
+    r = Run(modasp, None, ["--solve=0", "--warn=none"], model=PIGEONS, solver="clingo")
+    try:
+        pid = r.solver_pid()
+        time.sleep(0.5)
+        r.signal(signal.SIGTERM)
+        status, out, err = r.wait()
+        check(status == -signal.SIGTERM, (status, out, err))
+        check(out == "UNKNOWN\nModels: 0+\n", out)
+        no_orphan(pid)
+    finally:
+        r.close()
+
+
+def case_clingo_first_answer(modasp):
+    """The first of 131,072 answer sets is printed while clingo is still running."""
+    r = Run(modasp, None, ["--solve=0"], model=CHOICES, solver="clingo")
+    try:
+        pid = r.solver_pid()
+        first = r.p.stdout.readline()
+        running = alive(pid)
+        rest = r.p.stdout.read().decode()
+        r.p.wait()
+        check(first == b"Answer: 1\n" and running, (first, running))
+        check(rest.endswith("SATISFIABLE\nModels: 131072\n") and r.p.returncode == 30, rest[-100:])
+    finally:
+        r.close()
+
+
+CASES = {
+    "terminating-signals": (case_terminating_signals, False),
+    "grandchild-holds-output": (case_grandchild_holds_output, False),
+    "interrupts": (case_interrupts, False),
+    "descriptors": (case_descriptors, False),
+    "clingo-terminated": (case_clingo_terminated, True),
+    "clingo-first-answer": (case_clingo_first_answer, True),
+}
+
+
+def main(argv):
+    if argv[1:] == ["--list"]:
+        print("\n".join(CASES))
+        return 0
+    if len(argv) != 3 or argv[2] not in CASES:
+        print(__doc__, file=sys.stderr)
+        return 2
+    run, needs_clingo = CASES[argv[2]]
+    if needs_clingo and shutil.which("clingo") is None:
+        print("skipped: no clingo on the PATH")
+        return SKIP
+    try:
+        run(os.path.abspath(argv[1]))
+    except AssertionError as e:
+        print(f"FAILED {argv[2]}: {e}")
+        return 1
+    print(f"passed {argv[2]}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
