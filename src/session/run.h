@@ -12,6 +12,10 @@
 #include "support/diagnostics.h"
 #include "support/output.h"
 
+namespace clingo {
+struct line_map;
+}
+
 enum class run_mode : unsigned char {
     classic,  // the default program
     clingo,   // a program that clingo 5 reads as it stands
@@ -30,6 +34,8 @@ struct run_config {
     std::vector<consumer*> extra;
     // Collect the model's index of names.
     bool index = false;
+    // In clingo mode: where each line of the program came from (for a solver's messages).
+    clingo::line_map* lines = nullptr;
 };
 
 struct run_result {

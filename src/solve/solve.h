@@ -82,6 +82,7 @@ struct solve_request {
     bool json = false;                     // one JSON document instead of text
     bool disjunctive = false;              // the program holds disjunctive rules
     bool as2trans = false;                 // value atoms are h(eql(f(A),v)) / h(eql(f,v))
+    bool hide_false = false;               // boolean constants are shown only when true
     std::vector<solve_constant> constants;
 };
 
