@@ -66,8 +66,8 @@ void translation::add_item(std::string_view text, item_kind kind, std::uint32_t 
     int constraint = item_constraint_;
     // Every constraint a written `<- F.` became is that one constraint.
     if (current_->kind == statement_kind::rule && starts_with_constraint(text)) {
-        if (constraint_statement_ != current_) {
-            constraint_statement_ = current_;
+        if (rule_constraint_ < 0 || constraint_statement_at_ != current_->where.begin) {
+            constraint_statement_at_ = current_->where.begin;
             std::string written = s_.diag.keep_source ? std::string(s_.diag.source.excerpt(current_->where)) : "";
             rule_constraint_ = add_constraint(current_->where, current_->line, std::move(written));
         }

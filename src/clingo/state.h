@@ -149,10 +149,10 @@ class translation {
     };
     line_map* line_map_ = nullptr;
     std::vector<item_origin> origins_;
-    // The constraint the lines being added belong to: -1 none; for a rule, the statement's own
-    // once its first constraint line comes.
+    // The constraint the lines being added belong to (-1 none); a rule's is its statement's own,
+    // made when its first constraint line comes.
     int item_constraint_ = -1;
-    const statement* constraint_statement_ = nullptr;
+    std::size_t constraint_statement_at_ = 0;  // where the statement of rule_constraint_ starts
     int add_constraint(span where, int line, std::string text);
     int rule_constraint_ = -1;
     // Set by a raw block for its one item: where its text starts in the input.

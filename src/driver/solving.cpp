@@ -107,8 +107,15 @@ class message_log {
     // line that goes on the message before it.
     void add_line(std::string_view l) {
         if (!l.empty() && l.back() == '\n') l.remove_suffix(1);
-        if (l.empty() || l.substr(0, 4) == "*** ") return;
+        if (l.empty()) return;
         if (l.substr(0, 8) == "modasp: ") return add({}, 0, 0, "error", std::string(l.substr(8)));
+        // clingo's own lines: "*** ERROR: (clingo): TEXT", "*** Warning : (clingo): TEXT".
+        if (l.substr(0, 4) == "*** ") {
+            std::size_t at = l.find("): ");
+            bool error = l.substr(4, 5) == "ERROR";
+            return add({}, 0, 0, error ? "error" : "warning",
+                       std::string(at == std::string_view::npos ? l.substr(4) : l.substr(at + 3)));
+        }
         // FILE:LINE[:COL[-END]]: LEVEL: TEXT
         for (const char* level : {"error", "warning", "info", "note"}) {
             std::string tag = std::string(": ") + level + ": ";
@@ -124,7 +131,9 @@ class message_log {
             return add(file == "-" ? std::string_view() : file, line, column, level,
                        std::string(l.substr(at + tag.size())));
         }
-        if (!list_.empty()) {
+        // A line of its own, or the indented text of the message before it.
+        if (list_.empty() || l.substr(0, 2) != "  ") return add({}, 0, 0, "info", std::string(l));
+        {
             std::string& text = list_.back()["text"].get_ref<std::string&>();
             text += '\n';
             text += l;
@@ -175,8 +184,9 @@ class message_mapper {
         }
     }
 
-    // The line as shown: mapped, or as it came.
-    std::string map(std::string_view l) const {
+    // The line as shown: mapped, or as it came; `below` is set to what goes at the end of the
+    // message the line starts.
+    std::string map(std::string_view l, std::string& below) const {
         // -:LINE:COL-END: or -:LINE:COL-LINE2:COL2:
         if (l.substr(0, 2) != "-:") return std::string(l);
         std::size_t i = 2;
@@ -200,10 +210,11 @@ class message_mapper {
         const clingo::program_line& p = map_.lines[static_cast<std::size_t>(line) - 1];
         if (p.where.line == 0) return std::string(l);
         std::string out = file_ + ":";
-        if (p.exact && !two_lines) {
+        if (p.exact) {
+            // A span over several lines is cut to its first, as the model's own messages are.
             int c = p.where.column + static_cast<int>(column) - 1;
             out += std::to_string(p.where.line) + ":" + std::to_string(c);
-            if (a - 1 > column) out += "-" + std::to_string(c + static_cast<int>(a - 1 - column));
+            if (!two_lines && a - 1 > column) out += "-" + std::to_string(c + static_cast<int>(a - 1 - column));
         } else {
             out += std::to_string(p.where.line);
             if (p.where.column > 0) {
@@ -213,11 +224,9 @@ class message_mapper {
         }
         out += ":";
         out += l.substr(rest);
-        if (!p.exact) {
-            if (!out.empty() && out.back() == '\n') out.pop_back();
-            out += "\n  (the program's line " + std::to_string(line) + ": " +
-                   std::string(lines_[static_cast<std::size_t>(line) - 1]) + ")\n";
-        }
+        if (!p.exact)
+            below = "  (the program's line " + std::to_string(line) + ": " +
+                    std::string(lines_[static_cast<std::size_t>(line) - 1]) + ")\n";
         return out;
     }
 
@@ -233,12 +242,32 @@ struct sinks {
     output& err;
     const message_mapper& mapper;
     message_log* log;  // with --json
-    void error_line(std::string_view l) const {
-        std::string shown = mapper.map(l);
+    std::string below;       // the program's line, once the message about it has ended
+    std::string last_below;  // the one written last, until an empty line
+    void error_line(std::string_view l) {
+        // A message ends at an empty line, or where another one starts.
+        bool starts = l.find(": error: ") != std::string_view::npos || l.find(": warning: ") != std::string_view::npos ||
+                      l.find(": info: ") != std::string_view::npos || l.find(": note: ") != std::string_view::npos ||
+                      l.substr(0, 4) == "*** " ||
+                      l.substr(0, 8) == "modasp: ";
+        if (starts || l == "\n") end_message();
+        if (l == "\n") last_below.clear();
+        std::string next_below;
+        std::string shown = mapper.map(l, next_below);
+        if (!next_below.empty()) below = std::move(next_below);
+        write(shown);
+    }
+    void end_message() {
+        // A note about the same line as the message it belongs to does not repeat it.
+        if (!below.empty() && below != last_below) write(below);
+        if (!below.empty()) last_below = std::move(below);
+        below.clear();
+    }
+    void write(const std::string& text) {
         out.flush();
-        err.write(shown);
+        err.write(text);
         err.flush();
-        if (log) log->add_line(shown);
+        if (log) log->add_line(text);
     }
 };
 
@@ -290,6 +319,16 @@ std::string with_members(std::string document, const std::string& members) {
         return document;
     document.resize(document.size() - 3);
     return document + members + "\n}\n";
+}
+
+// A member of a JSON document's top object, laid out as dump(2) lays it out there.
+std::string member(const char* key, const ordered& value) {
+    std::string text = ",\n  " + ordered(key).dump() + ": ";
+    for (char ch : value.dump(2, ' ', false, ordered::error_handler_t::replace)) {
+        text += ch;
+        if (ch == '\n') text += "  ";
+    }
+    return text;
 }
 
 // One constraint of the model's, or the line that says the rules alone have no answer set.
@@ -392,12 +431,7 @@ std::string explanation_members(const explanation& e, const clingo::line_map& ma
         item["text"] = c.text;
         list.push_back(std::move(item));
     }
-    std::string members = ",\n  \"explanation\": ";
-    for (char ch : list.dump(2, ' ', false, ordered::error_handler_t::replace)) {
-        members += ch;
-        if (ch == '\n') members += "  ";
-    }
-    return members;
+    return member("explanation", list);
 }
 
 // How many solvers run at once while a horizon is searched.
@@ -468,7 +502,7 @@ int solve_model(run_config config, const input_source& in, const solve_options& 
     }
 
     message_mapper mapper(map, program, file);
-    sinks where{out, err, mapper, json_log};
+    sinks where{out, err, mapper, json_log, {}, {}};
     solve_request base =
         base_request(options, program, r.disjunctive, config.opt.as2trans, constants.constants);
     std::string horizon_member;
@@ -489,6 +523,7 @@ int solve_model(run_config config, const input_source& in, const solve_options& 
             result.status = solve(
                 base, [&](std::string_view s) { out.write(s); },
                 [&](std::string_view s) { where.error_line(s); }, &sig, [&] { out.flush(); });
+            where.end_message();
         }
     } else {
         const std::string& name = options.horizon;
@@ -510,20 +545,20 @@ int solve_model(run_config config, const input_source& in, const solve_options& 
                 if (result.status == 20 && i + 1 < runs.size()) continue;
                 if (result.status == 20 && !sig) break;
                 settled = true;
-                out.write("Horizon: " + name + " = " + std::to_string(values[i]) + "\n");
-                horizon_member = ",\n  \"horizon\": {\"name\": " + ordered(name).dump() +
-                                 ", \"value\": " + std::to_string(values[i]) + "}";
+                if (!options.json) out.write("Horizon: " + name + " = " + std::to_string(values[i]) + "\n");
+                horizon_member = member("horizon", {{"name", name}, {"value", values[i]}});
                 break;
             }
             if (sig) settled = true;
         }
         if (!settled) {
-            out.write("Horizon: " + name + ": no answer set up to " + std::to_string(*to) + "\n");
-            horizon_member = ",\n  \"horizon\": {\"name\": " + ordered(name).dump() + ", \"value\": null}";
+            if (!options.json) out.write("Horizon: " + name + ": no answer set up to " + std::to_string(*to) + "\n");
+            horizon_member = member("horizon", {{"name", name}, {"value", nullptr}});
         }
     }
     if (!streamed) {
         for (const std::string& l : result.err) where.error_line(l);
+        where.end_message();
         if (options.json && (result.status == 1 || result.status == 2)) {
             out.write(log.document());
         } else if (options.json) {
