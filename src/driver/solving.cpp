@@ -341,7 +341,7 @@ struct explanation {
 // An irreducible set of constraints with no answer set: each is taken out in turn and stays out
 // when the program still has none. One solver run per constraint, after one without any.
 explanation explain(const solve_options& o, const clingo::line_map& map, std::string_view program,
-                    const solve_request& base) {
+                    const solve_request& base, int& end_signal) {
     explanation e;
     std::size_t n = map.constraints.size();
     if (static_cast<long>(n + 1) > o.explain_limit) {
@@ -369,7 +369,8 @@ explanation explain(const solve_options& o, const clingo::line_map& map, std::st
         r.json = false;
         r.models = 1;
         std::vector<kept_run> runs;
-        if (run_kept({r}, runs) != 0) return std::nullopt;
+        end_signal = run_kept({r}, runs);
+        if (end_signal) return std::nullopt;
         if (runs[0].status == 20) return true;
         if (runs[0].status == 10 || runs[0].status == 30) return false;
         return std::nullopt;
@@ -377,7 +378,7 @@ explanation explain(const solve_options& o, const clingo::line_map& map, std::st
     std::fill(kept.begin(), kept.end(), 0);
     std::optional<bool> none = unsatisfiable();
     if (!none) {
-        e.failure = "no explanation: a solver run found neither an answer set nor that there is none";
+        e.failure = "no explanation: a solver run was stopped, or found neither an answer set nor that there is none";
         return e;
     }
     if (*none) {
@@ -389,7 +390,7 @@ explanation explain(const solve_options& o, const clingo::line_map& map, std::st
         kept[k] = 0;
         std::optional<bool> still = unsatisfiable();
         if (!still) {
-            e.failure = "no explanation: a solver run found neither an answer set nor that there is none";
+            e.failure = "no explanation: a solver run was stopped, or found neither an answer set nor that there is none";
             return e;
         }
         if (!*still) kept[k] = 1;
@@ -564,7 +565,7 @@ int solve_model(run_config config, const input_source& in, const solve_options& 
         } else if (options.json) {
             std::string members = horizon_member;
             if (options.explain && result.status == 20 && !sig) {
-                explanation e = explain(options, map, program, chosen);
+                explanation e = explain(options, map, program, chosen, sig);
                 if (!e.failure.empty())
                     where.error_line("modasp: " + e.failure + "\n");
                 else
@@ -575,7 +576,7 @@ int solve_model(run_config config, const input_source& in, const solve_options& 
             out.write(result.out);
             if (options.explain && result.status == 20 && !sig) {
                 out.flush();
-                explanation e = explain(options, map, program, chosen);
+                explanation e = explain(options, map, program, chosen, sig);
                 if (!e.failure.empty())
                     where.error_line("modasp: " + e.failure + "\n");
                 else

@@ -46,8 +46,10 @@
 //     {"result": "SATISFIABLE", "models": 2, "more": false,
 //      "answers": [{"values": {"col(1)": "red", "on(l1)": true}, "atoms": ["edge(1,2)"]}, ...]}
 // A value is the term's text as clingo prints it ("red", "3", "\"a b\""); a boolean constant's value is
-// the JSON true or false. "atoms" holds the other shown atoms, sorted. An answer of an optimizing
-// program also has "costs": [C1, ...]. If two atoms give the same key (only possible when the program
+// the JSON true or false. "atoms" holds the other shown atoms, sorted. "assignments" holds every value
+// atom read back, {"constant": "col", "args": [1], "value": "red"}, in the order of "values", integers
+// as JSON numbers and other terms as their text. An answer of an optimizing program also has
+// "costs": [C1, ...]. With hide_false a boolean constant's false value is left out everywhere. If two atoms give the same key (only possible when the program
 // does not make values unique), the first in byte order is the value and the others go to "atoms" as
 // their text lines ("col(1) = red").
 //
