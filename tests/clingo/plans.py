@@ -197,10 +197,10 @@ def explain_case(model, want_lines, want_texts):
     return check
 
 
-def message_case(model, want):
+def message_case(model, want, status=2):
     def check(modasp):
         p = run(modasp, ["--solve"], model_text=model)
-        if p.returncode != 2 or not all(w in p.stderr.splitlines() for w in want):
+        if p.returncode != status or not all(w in p.stderr.splitlines() for w in want):
             return [f"status {p.returncode}, stderr {p.stderr!r}; want the lines {want}"]
         if "-:" in p.stderr.split("*** ")[0]:
             return [f"a line of clingo's program is left unmapped: {p.stderr!r}"]
@@ -222,6 +222,11 @@ CASES = {
     "error-inside-a-raw-block": message_case(
         ":- sorts item.\n#BEGIN_ASP\nq.\n  p(X) :- q, 1 = 1.\n#END_ASP.\n",
         ["model.ma:4:3-19: error: unsafe variables in:", "model.ma:4:5: note: 'X' is unsafe"]),
+    "infos-at-the-rule-and-in-a-raw-block": message_case(
+        ":- sorts item.\n:- objects 1..3 :: item.\n:- constants v(item) :: item.\n:- variables I :: item.\n"
+        "v(I) = 1.\n#BEGIN_ASP\nr(1..a).\n#END_ASP.\n<- v(I) = I + a.\n",
+        ["model.ma:9:1-16: info: operation undefined:", "  (the program's line 8: :- v(I,I + a), item(I).)",
+         "model.ma:7:3-6: info: interval undefined:"], status=30),
 }
 
 
