@@ -299,7 +299,9 @@ struct kept_run {
 };
 
 // Runs the requests at once, keeping what each says; returns the signal that stopped the run, if any.
-int run_kept(const std::vector<solve_request>& requests, std::vector<kept_run>& runs) {
+// With `first_only`, a run is stopped once one before it has ended with another result than
+// UNSATISFIABLE: only the first such one counts.
+int run_kept(const std::vector<solve_request>& requests, std::vector<kept_run>& runs, bool first_only = false) {
     runs.assign(requests.size(), kept_run{});
     std::vector<solve_job> jobs(requests.size());
     for (std::size_t k = 0; k < requests.size(); ++k) {
@@ -307,6 +309,12 @@ int run_kept(const std::vector<solve_request>& requests, std::vector<kept_run>& 
         kept_run* run = &runs[k];
         jobs[k].out = [run](std::string_view s) { run->out += s; };
         jobs[k].err = [run](std::string_view s) { run->err.emplace_back(s); };
+        if (first_only)
+            jobs[k].wanted = [&jobs, k] {
+                for (std::size_t i = 0; i < k; ++i)
+                    if (jobs[i].ended && jobs[i].status != 20) return false;
+                return true;
+            };
     }
     int sig = solve_all(jobs);
     for (std::size_t k = 0; k < jobs.size(); ++k) runs[k].status = jobs[k].status;
@@ -539,17 +547,18 @@ int solve_model(run_config config, const input_source& in, const solve_options& 
                 values.push_back(k);
             }
             std::vector<kept_run> runs;
-            sig = run_kept(requests, runs);
+            sig = run_kept(requests, runs, true);
             for (std::size_t i = 0; i < runs.size(); ++i) {
                 chosen = requests[i];
                 result = std::move(runs[i]);
                 if (result.status == 20 && i + 1 < runs.size()) continue;
-                if (result.status == 20 && !sig) break;
+                if (result.status == 20) break;
                 settled = true;
                 if (!options.json) out.write("Horizon: " + name + " = " + std::to_string(values[i]) + "\n");
                 horizon_member = member("horizon", {{"name", name}, {"value", values[i]}});
                 break;
             }
+            // Stopped from outside: what was found is said, and the search goes no further.
             if (sig) settled = true;
         }
         if (!settled) {

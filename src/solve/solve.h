@@ -96,7 +96,11 @@ struct solve_job {
     std::function<void(std::string_view)> out;
     std::function<void(std::string_view)> err;
     std::function<void()> flush;
-    int status = 2;  // the exit status, once solve_all has returned
+    // When set: asked whenever another job has ended; once it says no, the solver is killed and
+    // what it says is of no account.
+    std::function<bool()> wanted;
+    bool ended = false;  // set as the job ends, before the others are asked whether they are wanted
+    int status = 2;      // the exit status, once solve_all has returned (or once ended)
 };
 
 // Runs every job's solver at once and waits for all of them; each job's status is set. Returns 0, or
