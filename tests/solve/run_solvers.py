@@ -8,6 +8,7 @@ Usage:
     run_solvers.py MODASP NAME          exit 0 pass, 1 failure, 77 skipped (no clingo on PATH)
 """
 import os
+import resource
 import shutil
 import signal
 import subprocess
@@ -59,8 +60,10 @@ class Run:
         with open(self.model, "w") as f:
             f.write(model)
         self.start = time.monotonic()
+        # SIGQUIT dumps core: none is written, and the folder is a temporary one all the same.
         self.p = subprocess.Popen([modasp] + list(args) + [self.model], env=env, stdout=subprocess.PIPE,
-                                  stderr=subprocess.PIPE)
+                                  stderr=subprocess.PIPE, cwd=self.dir,
+                                  preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_CORE, (0, 0)))
 
     def solver_pid(self, timeout=20):
         """The stand-in's pid once it is ready, or the real clingo's (modasp's one child)."""
