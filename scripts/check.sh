@@ -18,23 +18,33 @@ ctest --test-dir build-test --output-on-failure -j"$jobs"
 JOBS=$jobs scripts/web.sh
 MODASP=build-test/modasp node --test tests/web/stream_language.test.mjs tests/web/browser.test.mjs
 
-# Fuzz smoke: the target builds and runs clean for a minute from the golden cases' inputs.
+# Fuzz smoke: the targets build and run clean, the translator for a minute from the golden cases'
+# inputs, the answer reader and the editor server's documents for twenty seconds each.
 CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMODASP_FUZZ=ON -DMODASP_SANITIZE=ON \
   -DMODASP_TESTS=OFF >/dev/null
 cmake --build build-fuzz -j"$jobs"
-rm -rf build-fuzz/corpus
+rm -rf build-fuzz/corpus build-fuzz/corpus-answers build-fuzz/corpus-lsp
 python3 fuzz/make_corpus.py build-fuzz/corpus >/dev/null
-set +e
-build-fuzz/fuzz/fuzz_translate -max_total_time=60 -timeout=10 -max_len=8192 -dict=fuzz/modasp.dict \
-  -artifact_prefix=build-fuzz/ -print_final_stats=1 build-fuzz/corpus >build-fuzz/smoke.log 2>&1
-status=$?
-set -e
-grep -E '^(#[0-9]+ +DONE|stat::number_of_executed_units|stat::peak_rss_mb)' build-fuzz/smoke.log || true
-if [ "$status" -ne 0 ]; then
-  tail -n 60 build-fuzz/smoke.log
-  echo "fuzz smoke failed"
-  exit 1
-fi
+mkdir -p build-fuzz/corpus-answers build-fuzz/corpus-lsp
+fuzz_smoke() {
+  local name=$1 seconds=$2
+  shift 2
+  set +e
+  build-fuzz/fuzz/"$name" -max_total_time="$seconds" -timeout=10 -artifact_prefix=build-fuzz/ \
+    -print_final_stats=1 "$@" >build-fuzz/"$name".log 2>&1
+  local status=$?
+  set -e
+  echo "$name:"
+  grep -E '^(#[0-9]+ +DONE|stat::number_of_executed_units|stat::peak_rss_mb)' build-fuzz/"$name".log || true
+  if [ "$status" -ne 0 ]; then
+    tail -n 60 build-fuzz/"$name".log
+    echo "fuzz smoke of $name failed"
+    exit 1
+  fi
+}
+fuzz_smoke fuzz_translate 60 -max_len=8192 -dict=fuzz/modasp.dict build-fuzz/corpus
+fuzz_smoke fuzz_answers 20 -max_len=4096 build-fuzz/corpus-answers build-fuzz/corpus
+fuzz_smoke fuzz_lsp 20 -max_len=256 build-fuzz/corpus-lsp
 
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DMODASP_WERROR=ON -DMODASP_SANITIZE=ON >/dev/null
 cmake --build build-sanitize -j"$jobs"

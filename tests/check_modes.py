@@ -4,15 +4,15 @@ every golden case and every bundled example, each message of --clingo and of --s
 not the solver's) is also a message of --check, at the same place with the same text, and --check
 ends with status 1 exactly when it said something.
 
-Usage: check_modes.py BINARY             (the solver is the clingo on the PATH, or MODASP_CLINGO;
-                                          without one, --solve is left out)
+The solver of --solve is a stand-in that reads the program and answers UNKNOWN: the real solver's
+messages are placed at the model's lines too, and they are not modasp's to give before solving.
+Usage: check_modes.py BINARY
        check_modes.py --list             the name of the one test
 """
 import concurrent.futures
 import glob
 import os
 import re
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -50,13 +50,20 @@ def messages(stderr):
     return said
 
 
+UNKNOWN = b'{"Solver": "stand-in", "Call": [{"Witnesses": []}], "Result": "UNKNOWN", ' \
+          b'"Models": {"Number": 0, "More": "yes"}, "Calls": 1}\n'
+
+
 def run(binary, args, data, solver):
     with tempfile.TemporaryDirectory(prefix="modasp-modes-") as tmp:
         with open(os.path.join(tmp, "input"), "wb") as f:
             f.write(data)
+        with open(os.path.join(tmp, "unknown.json"), "wb") as f:
+            f.write(UNKNOWN)
         env = dict(os.environ)
-        if solver:
-            env["MODASP_CLINGO"] = solver
+        env["MODASP_CLINGO"] = solver
+        env["STUB_ANSWER"] = os.path.join(tmp, "unknown.json")
+        env["STUB_STATUS"] = "0"
         return subprocess.run([binary] + args + ["input"], cwd=tmp, capture_output=True, timeout=120, env=env)
 
 
@@ -66,7 +73,7 @@ def judge(binary, name, data, solver):
     said = messages(check.stderr)
     if (check.returncode == 1) != bool(said) and check.returncode != 2:
         problems.append(f"{name}: --check said {len(said)} messages and ended with status {check.returncode}")
-    modes = [["--clingo"]] + ([["--solve"]] if solver else [])
+    modes = [["--clingo"], ["--solve"]]
     for args in modes:
         other = run(binary, args, data, solver)
         missing = messages(other.stderr) - said
@@ -82,9 +89,7 @@ def main():
     if len(sys.argv) != 2:
         raise SystemExit(__doc__)
     binary = os.path.abspath(sys.argv[1])
-    solver = os.environ.get("MODASP_CLINGO") or shutil.which("clingo")
-    if not solver:
-        print("no clingo: --solve left out")
+    solver = os.path.join(HERE, "solve", "answer.sh")
     cases = list(inputs())
     with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
         results = list(pool.map(lambda c: judge(binary, c[0], c[1], solver), cases))

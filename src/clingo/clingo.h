@@ -5,12 +5,32 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "session/session.h"
 
 namespace clingo {
 
 class translation;
+
+// Where each line of a printed program came from, for a solver's messages and for taking
+// constraints out of the program. A constraint is a `<- F.` rule of the model (all the lines it
+// became) or one condition that a constant declaration adds (its unique value, the sorts of its
+// arguments and value).
+struct program_line {
+    position where;      // the model's statement (line 0: a line of the translator's own)
+    bool exact = false;  // a raw block's line: the solver's columns are the model's, from `column`
+    int constraint = -1;  // into line_map::constraints, or -1
+};
+struct program_constraint {
+    position where;
+    std::string text;  // a written constraint as written (cut like an excerpt), or what a condition demands
+};
+struct line_map {
+    std::vector<program_line> lines;  // by line of the program, from its first; later lines have none
+    std::vector<program_constraint> constraints;  // in input order
+};
 
 class printer final : public consumer {
   public:
@@ -33,6 +53,8 @@ class printer final : public consumer {
 
     // Whether the program holds disjunctive rules (a solver may need to be told).
     bool program_is_disjunctive() const;
+    // Fills `map` as the program is printed. Set before reading starts.
+    void set_line_map(line_map* map);
 
   private:
     std::unique_ptr<translation> t_;

@@ -8,12 +8,17 @@
 
 namespace clingo {
 
+namespace {
+bool starts_with_constraint(std::string_view text) { return text.substr(0, 2) == ":-"; }
+}  // namespace
+
 printer::printer(session& s, output& sink, bool messages_only)
     : t_(std::make_unique<translation>(s, sink, !messages_only)) {}
 printer::~printer() = default;
 void printer::statement(const ::statement& s) { t_->read_statement(s); }
 void printer::end_of_input() { t_->end_of_input(); }
 bool printer::program_is_disjunctive() const { return t_->disjunctive(); }
+void printer::set_line_map(line_map* map) { t_->set_line_map(map); }
 
 translation::translation(session& s, output& sink, bool keep_program)
     : s_(s), sink_(sink), keep_program_(keep_program) {
@@ -55,6 +60,28 @@ void translation::add_item(std::string_view text, item_kind kind, std::uint32_t 
     if (!keep_program_) return;
     items_.push_back(item{texts_.size(), text.size(), vars_offset, vars_size, kind});
     texts_ += text;
+    if (!line_map_) return;
+    if (raw_text_at_) {
+        origins_.push_back(item_origin{span{*raw_text_at_, *raw_text_at_}, current_->line, true, -1});
+        raw_text_at_.reset();
+        return;
+    }
+    int constraint = item_constraint_;
+    // Every constraint a written `<- F.` became is that one constraint.
+    if (current_->kind == statement_kind::rule && starts_with_constraint(text)) {
+        if (rule_constraint_ < 0 || constraint_statement_at_ != current_->where.begin) {
+            constraint_statement_at_ = current_->where.begin;
+            std::string written = s_.diag.keep_source ? std::string(s_.diag.source.excerpt(current_->where)) : "";
+            rule_constraint_ = add_constraint(current_->where, current_->line, std::move(written));
+        }
+        constraint = rule_constraint_;
+    }
+    origins_.push_back(item_origin{current_->where, current_->line, false, constraint});
+}
+
+int translation::add_constraint(span where, int line, std::string text) {
+    line_map_->constraints.push_back(program_constraint{place(where, line), std::move(text)});
+    return static_cast<int>(line_map_->constraints.size()) - 1;
 }
 
 void translation::add_line(std::string_view text) {
@@ -134,15 +161,33 @@ void translation::constant_declaration_text(const constant_declaration& d) {
                 atom = std::string(c->name) + "(" + args + (sorts.empty() ? "" : ",") + "UTIL_VAR_)";
             }
             note_constant(c->name, static_cast<int>(sorts.size()));
+            std::string shape = c->name;
+            if (!sorts.empty()) {
+                shape += '(';
+                for (std::size_t i = 0; i < sorts.size(); ++i) shape += std::string(i ? "," : "") + sorts[i];
+                shape += ')';
+            }
+            if (line_map_) {
+                bool boolean = std::string_view(value_sort) == "boolean";
+                item_constraint_ = add_constraint(c->where, current_->line,
+                                                  "every " + shape + " has " +
+                                                      (s_.opt.partial ? "at most one value" : "exactly one value") +
+                                                      (boolean ? ", true or false" : std::string(" in ") + value_sort));
+            }
             std::string value = s_.opt.partial ? ":- not {" : ":- not 1{";
             value += atom + " : " + value_sort + "(UTIL_VAR_)}1";
             for (std::size_t i = 0; i < sorts.size(); ++i)
                 value += std::string(", ") + sorts[i] + "(UTIL_VAR_" + std::to_string(i + 1) + ")";
             add_line(value + ".");
+            item_constraint_ = -1;
             if (!s_.opt.strong_types) continue;
+            if (line_map_)
+                item_constraint_ = add_constraint(c->where, current_->line,
+                                                  "the arguments and the value of every " + shape + " are in their sorts");
             for (std::size_t i = 0; i < sorts.size(); ++i)
                 add_line(":- " + atom + ", not " + sorts[i] + "(UTIL_VAR_" + std::to_string(i + 1) + ").");
             add_line(":- " + atom + ", not " + value_sort + "(UTIL_VAR_).");
+            item_constraint_ = -1;
         }
     }
 }
@@ -232,6 +277,24 @@ void translation::give_messages() {
                          ": clingo 5.4 can lose answer sets of disjunctive programs; run it with --eq=0");
 }
 
+void translation::map_lines(const item& it, const item_origin& o) {
+    std::string_view text(texts_.data() + it.text_offset, it.text_size);
+    std::size_t at = 0;
+    do {
+        program_line l;
+        l.constraint = o.constraint;
+        if (o.raw) {
+            l.where = place(span{o.where.begin + at, o.where.begin + at}, o.line);
+            l.exact = s_.diag.keep_source;
+        } else {
+            l.where = place(o.where, o.line);
+        }
+        line_map_->lines.push_back(l);
+        at = text.find('\n', at);
+        if (at != std::string_view::npos) ++at;
+    } while (at != std::string_view::npos);
+}
+
 void translation::print_item(const item& it, std::vector<std::uint32_t>& numbers) {
     sink_.write(texts_.data() + it.text_offset, it.text_size);
     if (it.kind != item_kind::line) {
@@ -261,8 +324,12 @@ void translation::end_of_input() {
     }
     if (!keep_program_) return;
     sink_.write("boolean(true;false).\n");
+    if (line_map_) line_map_->lines.emplace_back();
     std::vector<std::uint32_t> numbers;
-    for (const item& it : items_) print_item(it, numbers);
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        if (line_map_) map_lines(items_[i], origins_[i]);
+        print_item(items_[i], numbers);
+    }
     print_show_block();
 }
 

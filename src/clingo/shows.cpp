@@ -277,6 +277,7 @@ void translation::read_raw_block(const text_place& at, std::string_view text) {
     // The block's lines, without the line feeds that end its opening and closing lines.
     if (!text.empty() && text.front() == '\n') text.remove_prefix(1);
     if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+    if (line_map_ && !text.empty()) raw_text_at_ = at.of(text).begin;
     add_line(text);
 }
 

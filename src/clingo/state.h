@@ -7,11 +7,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "clingo/clingo.h"
 #include "clingo/rewrite.h"
 #include "clingo/rules.h"
 #include "parser/records.h"
@@ -72,6 +74,7 @@ class translation {
     void read_statement(const statement& s);
     void end_of_input();
     bool disjunctive() const { return disjunctive_rules_ > 0; }
+    void set_line_map(line_map* map) { line_map_ = map; }
 
   private:
     // The statement level (printer.cpp).
@@ -137,6 +140,25 @@ class translation {
     session& s_;
     output& sink_;
     bool keep_program_;  // false: the messages alone are wanted
+
+    // Where the items came from, by item, when a line map is asked for.
+    struct item_origin {
+        span where;       // the statement's, or a raw block's text
+        int line;         // the statement's
+        bool raw;
+        int constraint;   // into line_map_->constraints, or -1
+    };
+    line_map* line_map_ = nullptr;
+    std::vector<item_origin> origins_;
+    // The constraint the lines being added belong to (-1 none); a rule's is its statement's own,
+    // made when its first constraint line comes.
+    int item_constraint_ = -1;
+    std::size_t constraint_statement_at_ = 0;  // where the statement of rule_constraint_ starts
+    int add_constraint(span where, int line, std::string text);
+    int rule_constraint_ = -1;
+    // Set by a raw block for its one item: where its text starts in the input.
+    std::optional<std::size_t> raw_text_at_;
+    void map_lines(const item& it, const item_origin& o);
 
     // The program: its items' texts, one after another, and the variables of its rules.
     std::string texts_;

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -72,7 +73,7 @@ class command_line {
     // The help text names only the options of the classic translator; standard error names the
     // others, so that whoever asks for help learns that they exist.
     void more_options() {
-        error_line("modasp: more options: --clingo, --solve, --check, --warn, --json, --lsp, --version; see man modasp");
+        error_line("modasp: more options: --clingo, --solve, --check, --warn, --json, --horizon, --explain, --hide-false, --lsp, --version; see man modasp");
     }
 
     output& out_;
@@ -88,10 +89,26 @@ bool read_count(const char* text, long& n) {
     return *end == '\0' && n >= 0 && n < 1000000000L;
 }
 
+// The NAME or NAME=FROM..TO of --horizon.
+bool read_horizon(const char* text, solve_options& o) {
+    const char* eq = std::strchr(text, '=');
+    o.horizon.assign(text, eq ? static_cast<std::size_t>(eq - text) : std::strlen(text));
+    if (o.horizon.empty() || !(o.horizon[0] >= 'a' && o.horizon[0] <= 'z')) return false;
+    for (char ch : o.horizon)
+        if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '_' && ch != '\'') return false;
+    if (!eq) return true;
+    std::string range(eq + 1);
+    std::size_t dots = range.find("..");
+    if (dots == std::string::npos) return false;
+    return read_count(range.substr(0, dots).c_str(), o.from) && read_count(range.substr(dots + 2).c_str(), o.to) &&
+           o.from <= o.to;
+}
+
 bool command_line::read(int argc, char** argv, command& c) {
     std::vector<const char*> names;
     std::vector<std::string_view> warns;  // applied in order, after the mode's defaults
     bool json = false;
+    const char* solve_only = nullptr;  // the first option that needs --solve
     translation_options& opt = c.run.opt;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
@@ -133,6 +150,17 @@ bool command_line::read(int argc, char** argv, command& c) {
             c.lsp = true;
         } else if (std::strcmp(arg, "--json") == 0) {
             json = true;
+        } else if (std::strcmp(arg, "--hide-false") == 0) {
+            c.solving.hide_false = true;
+            solve_only = solve_only ? solve_only : "--hide-false";
+        } else if (std::strncmp(arg, "--horizon=", 10) == 0) {
+            if (!read_horizon(arg + 10, c.solving)) return unrecognised(arg);
+            solve_only = solve_only ? solve_only : "--horizon";
+        } else if (std::strcmp(arg, "--explain") == 0 || std::strncmp(arg, "--explain=", 10) == 0) {
+            if (arg[9] == '=' && (!read_count(arg + 10, c.solving.explain_limit) || c.solving.explain_limit == 0))
+                return unrecognised(arg);
+            c.solving.explain = true;
+            solve_only = solve_only ? solve_only : "--explain";
         } else if (std::strcmp(arg, "--") == 0 && c.solve_mode) {
             // The rest goes to the solver as it stands.
             for (++i; i < argc; ++i) c.solving.solver_args.push_back(argv[i]);
@@ -162,6 +190,8 @@ bool command_line::read(int argc, char** argv, command& c) {
         c.solving.json = json;
     } else if (json) {
         return usage_error("--json needs --solve");
+    } else if (solve_only) {
+        return usage_error((std::string(solve_only) + " needs --solve").c_str());
     }
     if (c.check_only && c.clingo_mode) return usage_error("--check cannot be combined with --clingo");
     // A checked model, a clingo program and a solved one get every warning unless said otherwise; a

@@ -98,6 +98,7 @@ run_result run_translation(const run_config& config, const input_source& in, out
             if (config.mode == run_mode::clingo || config.mode == run_mode::check) {
                 bool check = config.mode == run_mode::check;
                 printer = std::make_unique<clingo::printer>(s, check ? unused : out, check);
+                if (config.lines) printer->set_line_map(config.lines);
                 s.consumers.push_back(printer.get());
             }
             s.consumers.insert(s.consumers.end(), config.extra.begin(), config.extra.end());

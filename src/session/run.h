@@ -12,6 +12,10 @@
 #include "support/diagnostics.h"
 #include "support/output.h"
 
+namespace clingo {
+struct line_map;
+}
+
 enum class run_mode : unsigned char {
     classic,  // the default program
     clingo,   // a program that clingo 5 reads as it stands
@@ -33,6 +37,8 @@ struct run_config {
     // Names that the solver is given as constants (-c NAME=VALUE): the checker counts them as
     // defined by #const.
     std::vector<std::string> given_constants;
+    // In clingo mode: where each line of the program came from (for a solver's messages).
+    clingo::line_map* lines = nullptr;
 };
 
 struct run_result {

@@ -110,6 +110,35 @@ bool read_value_atom(std::string_view atom, const constant_index& constants, boo
     return true;
 }
 
+// A term as JSON: an integer as a number, anything else as its text.
+ordered term_json(std::string_view t) {
+    std::string_view digits = t.substr(!t.empty() && t[0] == '-' ? 1 : 0);
+    if (!digits.empty() && digits.size() <= 18 && digits.find_first_not_of("0123456789") == std::string_view::npos &&
+        (digits.size() == 1 || digits[0] != '0'))
+        return ordered(std::stoll(std::string(t)));
+    return ordered(std::string(t));
+}
+
+// A value atom as a program reads it back: the constant, its arguments and its value.
+ordered assignment(const value_atom& v) {
+    std::string_view name;
+    std::vector<std::string_view> args;
+    ordered a = ordered::object();
+    ordered arguments = ordered::array();
+    if (split_term(v.key, name, args)) {
+        for (std::string_view x : args) arguments.push_back(term_json(x));
+    } else {
+        name = v.key;
+    }
+    a["constant"] = std::string(name);
+    a["args"] = std::move(arguments);
+    if (v.is_boolean)
+        a["value"] = v.value == "true";
+    else
+        a["value"] = term_json(v.value);
+    return a;
+}
+
 // The printed line of a value atom.
 std::string value_line(const value_atom& v) {
     std::string line;
@@ -388,7 +417,9 @@ class document_reader {
         value_atom v;
         for (const std::string& atom : atoms_) {
             std::string line;
-            append_escaped(line, read_value_atom(atom, constants_, r_.as2trans, v) ? value_line(v) : atom);
+            bool is_value = read_value_atom(atom, constants_, r_.as2trans, v);
+            if (is_value && r_.hide_false && v.is_boolean && v.value == "false") continue;
+            append_escaped(line, is_value ? value_line(v) : atom);
             lines_.push_back(std::move(line));
         }
         std::sort(lines_.begin(), lines_.end());
@@ -416,15 +447,17 @@ class document_reader {
         std::vector<std::string> other;
         value_atom v;
         for (const std::string& atom : atoms_) {
-            if (read_value_atom(atom, constants_, r_.as2trans, v))
-                values.push_back(v);
-            else
+            if (!read_value_atom(atom, constants_, r_.as2trans, v))
                 other.push_back(atom);
+            else if (!(r_.hide_false && v.is_boolean && v.value == "false"))
+                values.push_back(v);
         }
         std::sort(values.begin(), values.end(), [](const value_atom& a, const value_atom& b) {
             return a.key != b.key ? a.key < b.key : a.value < b.value;
         });
         ordered value_object = ordered::object();
+        ordered assignments = ordered::array();
+        for (const value_atom& x : values) assignments.push_back(assignment(x));
         for (std::size_t i = 0; i < values.size(); ++i) {
             const value_atom& x = values[i];
             // A key given two values (only where the program does not make them unique): the first
@@ -440,6 +473,7 @@ class document_reader {
         ordered answer = ordered::object();
         answer["values"] = std::move(value_object);
         answer["atoms"] = std::move(other);
+        answer["assignments"] = std::move(assignments);
         if (costs_.is_array()) answer["costs"] = costs_;
         // Kept compact, one line each, in blocks that are never copied as they grow; laid out as
         // dump(2) lays them out in the document only when that is written.

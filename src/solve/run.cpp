@@ -203,6 +203,7 @@ struct running_job {
     bool answered = false;      // it wrote more than white space
     std::unique_ptr<parse_thread> parser;
     bool done = false;
+    bool dropped = false;  // killed as no longer wanted
 };
 
 // What the signals have done to the whole run: an interrupt asks the solvers to stop and report;
@@ -376,6 +377,13 @@ void end_job(run_state& s, running_job& j) {
     close_fd(j.exit_fd);
     finish_job(s, j, wait_status);
     j.done = true;
+    j.job->ended = true;
+    // The jobs that this end makes useless stop at once.
+    for (running_job& other : s.jobs) {
+        if (other.done || other.dropped || other.pid <= 0 || !other.job->wanted || other.job->wanted()) continue;
+        other.dropped = true;
+        ::kill(other.pid, SIGKILL);
+    }
 }
 
 // Starts the job's solver with its three pipes; false, with its status and messages, when it

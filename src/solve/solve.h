@@ -46,8 +46,10 @@
 //     {"result": "SATISFIABLE", "models": 2, "more": false,
 //      "answers": [{"values": {"col(1)": "red", "on(l1)": true}, "atoms": ["edge(1,2)"]}, ...]}
 // A value is the term's text as clingo prints it ("red", "3", "\"a b\""); a boolean constant's value is
-// the JSON true or false. "atoms" holds the other shown atoms, sorted. An answer of an optimizing
-// program also has "costs": [C1, ...]. If two atoms give the same key (only possible when the program
+// the JSON true or false. "atoms" holds the other shown atoms, sorted. "assignments" holds every value
+// atom read back, {"constant": "col", "args": [1], "value": "red"}, in the order of "values", integers
+// as JSON numbers and other terms as their text. An answer of an optimizing program also has
+// "costs": [C1, ...]. With hide_false a boolean constant's false value is left out everywhere. If two atoms give the same key (only possible when the program
 // does not make values unique), the first in byte order is the value and the others go to "atoms" as
 // their text lines ("col(1) = red").
 //
@@ -82,6 +84,7 @@ struct solve_request {
     bool json = false;                     // one JSON document instead of text
     bool disjunctive = false;              // the program holds disjunctive rules
     bool as2trans = false;                 // value atoms are h(eql(f(A),v)) / h(eql(f,v))
+    bool hide_false = false;               // boolean constants are shown only when true
     std::vector<solve_constant> constants;
 };
 
@@ -93,7 +96,11 @@ struct solve_job {
     std::function<void(std::string_view)> out;
     std::function<void(std::string_view)> err;
     std::function<void()> flush;
-    int status = 2;  // the exit status, once solve_all has returned
+    // When set: asked whenever another job has ended; once it says no, the solver is killed and
+    // what it says is of no account.
+    std::function<bool()> wanted;
+    bool ended = false;  // set as the job ends, before the others are asked whether they are wanted
+    int status = 2;      // the exit status, once solve_all has returned (or once ended)
 };
 
 // Runs every job's solver at once and waits for all of them; each job's status is set. Returns 0, or

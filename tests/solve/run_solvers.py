@@ -202,6 +202,33 @@ def case_descriptors(modasp):
         r.close()
 
 
+def case_horizon_stops_larger_values(modasp):
+    """Once a value of the horizon has an answer set, the solvers of larger values still running are
+    stopped: modasp does not wait for them, and none outlives it."""
+    body = ("k = int(next(a for a in sys.argv if a.startswith('h=')).split('=')[1])\n"
+            "with open(os.path.join(d, f'pid-{k}'), 'w') as f: f.write(str(os.getpid()))\n"
+            "if k < 2:\n"
+            "    print('{\"Call\": [{}], \"Result\": \"UNSATISFIABLE\", \"Models\": {\"Number\": 0, \"More\": \"no\"}}')\n"
+            "    sys.exit(20)\n"
+            "if k > 2:\n"
+            "    time.sleep(120)\n"
+            "    open(os.path.join(d, f'done-{k}'), 'w').close()\n"
+            "print('{\"Call\": [{\"Witnesses\": [{\"Value\": [\"p(true)\"]}]}], \"Result\": \"SATISFIABLE\", '\n"
+            "      '\"Models\": {\"Number\": 1, \"More\": \"yes\"}}')\n"
+            "sys.exit(10)\n")
+    r = Run(modasp, body, ["--solve", "--horizon=h"], model="#const h = 9.\n" + MODEL)
+    try:
+        status, out, err = r.wait(timeout=60)
+        check(status == 10 and out == "Horizon: h = 2\nAnswer: 1\np\nSATISFIABLE\nModels: 1+\n", (status, out, err))
+        started = [f for f in os.listdir(r.dir) if f.startswith("pid-")]
+        check(not any(f.startswith("done-") for f in os.listdir(r.dir)), os.listdir(r.dir))
+        for f in started:
+            with open(os.path.join(r.dir, f)) as g:
+                no_orphan(int(g.read()))
+    finally:
+        r.close()
+
+
 PIGEONS = "#BEGIN_ASP\npigeon(1..20). hole(1..19).\n1 { in(P,H) : hole(H) } 1 :- pigeon(P).\n" \
           ":- in(P,H), in(Q,H), P < Q.\n#END_ASP.\n"
 CHOICES = ":- sorts s.\n:- objects 1..17 :: s.\n:- constants on(s) :: boolean.\n:- variables X :: s.\n" \
@@ -243,6 +270,7 @@ CASES = {
     "grandchild-holds-output": (case_grandchild_holds_output, False),
     "interrupts": (case_interrupts, False),
     "descriptors": (case_descriptors, False),
+    "horizon-stops-larger-values": (case_horizon_stops_larger_values, False),
     "clingo-terminated": (case_clingo_terminated, True),
     "clingo-first-answer": (case_clingo_first_answer, True),
 }

@@ -153,6 +153,10 @@ TEST(SolveAnswers, CostsOfAnOptimizingProgram) {
     EXPECT_EQ(json::parse(report_of(doc.dump(), r).out)["answers"][0]["costs"], json({4, -1}));
 }
 
+json assignment(const char* constant, json args, json value) {
+    return {{"constant", constant}, {"args", std::move(args)}, {"value", std::move(value)}};
+}
+
 TEST(SolveAnswers, JsonDocument) {
     solve_request r = model_request();
     r.json = true;
@@ -171,9 +175,15 @@ TEST(SolveAnswers, JsonDocument) {
                      {"more", true},
                      {"answers",
                       {{{"values", {{"col(2)", "red"}, {"on(a)", true}, {"on(b)", false}, {"total", "\"x y\""}}},
-                        {"atoms", {"edge(1,2)", "zz"}}},
-                       {{"values", {{"col(1)", "blue"}}}, {"atoms", {"col(1) = red"}}},
-                       {{"values", json::object()}, {"atoms", json::array()}}}}};
+                        {"atoms", {"edge(1,2)", "zz"}},
+                        // Read back by a program: integers as numbers, other terms as their text.
+                        {"assignments",
+                         {assignment("col", {2}, "red"), assignment("on", {"a"}, true),
+                          assignment("on", {"b"}, false), assignment("total", json::array(), "\"x y\"")}}},
+                       {{"values", {{"col(1)", "blue"}}},
+                        {"atoms", {"col(1) = red"}},
+                        {"assignments", {assignment("col", {1}, "blue"), assignment("col", {1}, "red")}}},
+                       {{"values", json::object()}, {"atoms", json::array()}, {"assignments", json::array()}}}}};
     EXPECT_EQ(json::parse(rep.out), expected);
     // The result comes first, as in the text output.
     EXPECT_EQ(rep.out.rfind("{\n  \"result\": \"SATISFIABLE\",", 0), 0u) << rep.out;
@@ -339,7 +349,9 @@ TEST(SolveAnswers, WhatAStoppedSearchFound) {
         {"", false, "UNKNOWN\nModels: 0+\n", 0},
         {one, true,
          "{\n  \"result\": \"SATISFIABLE\",\n  \"models\": 1,\n  \"more\": true,\n  \"answers\": [\n    {\n"
-         "      \"values\": {\n        \"total\": \"1\"\n      },\n      \"atoms\": []\n    }\n  ]\n}\n",
+         "      \"values\": {\n        \"total\": \"1\"\n      },\n      \"atoms\": [],\n      \"assignments\": [\n"
+         "        {\n          \"constant\": \"total\",\n          \"args\": [],\n          \"value\": 1\n        }\n"
+         "      ]\n    }\n  ]\n}\n",
          11},
         {"", true, "{\n  \"result\": \"UNKNOWN\",\n  \"models\": 0,\n  \"more\": true,\n  \"answers\": []\n}\n", 0},
     };
