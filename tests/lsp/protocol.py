@@ -11,7 +11,7 @@ import subprocess
 import sys
 import time
 
-URI = "file:///work/model.ma"
+URI = "file:///models/model.ma"
 
 
 def frame(message):
@@ -284,7 +284,7 @@ def case_changes(s):
     expect("first line", s.request("textDocument/hover", at(1, 9))["result"]["contents"]["value"],
            "sort a: 1 named object\nsupersorts: none\nsubsorts: none")
     # A second document is its own: its diagnostics name it, and it outlives the first.
-    other = "file:///work/other.ma"
+    other = "file:///models/other.ma"
     expect("second document", (s.open("q.\n", uri=other)["uri"]), other)
     s.notify("textDocument/didClose", {"textDocument": {"uri": URI}})
     expect("closed", s.diagnostics(), {"uri": URI, "diagnostics": []})
