@@ -81,15 +81,6 @@ class constant_table : public consumer {
     }
 };
 
-const char* severity_text(severity s) {
-    switch (s) {
-    case severity::error: return "error";
-    case severity::warning: return "warning";
-    case severity::note: return "note";
-    }
-    return "error";
-}
-
 // Messages as data for --json's ERROR document, besides their usual text on standard error.
 class message_log {
   public:
@@ -160,7 +151,7 @@ class logging_sink : public message_sink {
         printer_.take(m);
         if (!log_ || !m.classic.empty()) return;
         log_->add(m.where.line ? log_->file() : std::string_view(), m.where.line, m.where.column,
-                  severity_text(m.level), m.text);
+                  severity_name(m.level), m.text);
     }
     bool wants_excerpt(const message& m) const override { return printer_.wants_excerpt(m); }
 

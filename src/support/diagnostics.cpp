@@ -152,7 +152,6 @@ std::string source_text::excerpt_at(int line, int column, int end_column) const 
     return excerpt_from(bytes_, line_starts_[l], column, end_column);
 }
 
-namespace {
 const char* severity_name(severity s) {
     switch (s) {
     case severity::error: return "error";
@@ -161,6 +160,8 @@ const char* severity_name(severity s) {
     }
     return "error";
 }
+
+namespace {
 
 // The line of a message, and its excerpt from the source when that is at hand.
 std::string header(const message& m, std::string_view file) {

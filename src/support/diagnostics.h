@@ -104,6 +104,8 @@ std::string excerpt_at(std::string_view source, int line, int column, int end_co
 std::string cut_like_excerpt(std::string_view name);
 
 enum class severity : unsigned char { error, warning, note };
+// The word a message line gives its severity: "error", "warning" or "note".
+const char* severity_name(severity s);
 
 // A suggested edit: the text from (line, column) to (end_line, end_column), inclusive, replaced.
 struct fix {

@@ -67,15 +67,6 @@ void append_string(std::string& o, std::string_view text) {
     o += '"';
 }
 
-const char* severity_name(severity s) {
-    switch (s) {
-    case severity::error: return "error";
-    case severity::warning: return "warning";
-    case severity::note: return "note";
-    }
-    return "error";
-}
-
 // What the command line prints for each message (positions, excerpts, the limits of each warning
 // class), and every message with its position besides.
 class collecting_printer : public message_sink {
