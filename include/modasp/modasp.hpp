@@ -91,6 +91,42 @@ struct symbol {
     std::vector<location> uses;               // the name at every use (declarations, rules), in input order
 };
 
+// What a solver needs of a clingo program besides its text (mode::clingo, asked for with the
+// streaming form's facts): the constants to read its answers back with, the model's #const values,
+// whether it is disjunctive, and where each of its lines came from.
+struct declared_constant {
+    std::string name;
+    int arity = 0;            // its value atoms have arity + 1 arguments
+    bool is_boolean = false;  // its value sort is boolean
+};
+// A #const of the model (in a directive line or a raw block): its name, its value as written, and
+// its line.
+struct const_definition {
+    std::string name;
+    std::string value;
+    int line = 0;
+};
+// One line of the program: the model's statement it came from (line 0: a line of the translator's
+// own); in a raw block the solver's columns are the model's, from `where.column` (exact).
+struct program_line {
+    location where;
+    bool exact = false;
+    int constraint = -1;  // into program_facts::constraints, or -1
+};
+// What can be taken out of the program to explain why it has no answer set: a `<- F.` statement of
+// the model (all the lines it became) or one condition that a constant declaration adds.
+struct program_constraint {
+    location where;
+    std::string text;  // a written constraint as written (cut like an excerpt), or what a condition demands
+};
+struct program_facts {
+    std::vector<declared_constant> constants;  // in the order of their declarations
+    std::vector<const_definition> consts;      // in input order
+    bool disjunctive = false;                  // the program holds disjunctive rules
+    std::vector<program_line> lines;           // by line of the program, from its first
+    std::vector<program_constraint> constraints;  // in input order
+};
+
 struct result {
     std::string output;                   // what the command line prints on standard output
     std::vector<diagnostic> diagnostics;  // in the order they were given

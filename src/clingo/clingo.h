@@ -8,25 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "modasp/modasp.hpp"
 #include "session/session.h"
 
 namespace clingo {
 
 class translation;
 
-// Where each line of a printed program came from, for a solver's messages and for taking
-// constraints out of the program. A constraint is a `<- F.` rule of the model (all the lines it
-// became) or one condition that a constant declaration adds (its unique value, the sorts of its
-// arguments and value).
-struct program_line {
-    position where;      // the model's statement (line 0: a line of the translator's own)
-    bool exact = false;  // a raw block's line: the solver's columns are the model's, from `column`
-    int constraint = -1;  // into line_map::constraints, or -1
-};
-struct program_constraint {
-    position where;
-    std::string text;  // a written constraint as written (cut like an excerpt), or what a condition demands
-};
+// Where each line of a printed program came from (modasp::program_facts holds the same), for a
+// solver's messages and for taking constraints out of the program.
+using program_line = modasp::program_line;
+using program_constraint = modasp::program_constraint;
 struct line_map {
     std::vector<program_line> lines;  // by line of the program, from its first; later lines have none
     std::vector<program_constraint> constraints;  // in input order

@@ -10,6 +10,11 @@ namespace clingo {
 
 namespace {
 bool starts_with_constraint(std::string_view text) { return text.substr(0, 2) == ":-"; }
+
+// A place as the library gives it: the end on the same line, where there is a column.
+modasp::location location_of(const position& p) {
+    return modasp::location{p.line, p.column, p.column > 0 ? p.line : 0, p.column > 0 ? p.end_column : 0};
+}
 }  // namespace
 
 printer::printer(session& s, output& sink, bool messages_only)
@@ -80,7 +85,7 @@ void translation::add_item(std::string_view text, item_kind kind, std::uint32_t 
 }
 
 int translation::add_constraint(span where, int line, std::string text) {
-    line_map_->constraints.push_back(program_constraint{place(where, line), std::move(text)});
+    line_map_->constraints.push_back(program_constraint{location_of(place(where, line)), std::move(text)});
     return static_cast<int>(line_map_->constraints.size()) - 1;
 }
 
@@ -284,10 +289,10 @@ void translation::map_lines(const item& it, const item_origin& o) {
         program_line l;
         l.constraint = o.constraint;
         if (o.raw) {
-            l.where = place(span{o.where.begin + at, o.where.begin + at}, o.line);
+            l.where = location_of(place(span{o.where.begin + at, o.where.begin + at}, o.line));
             l.exact = s_.diag.keep_source;
         } else {
-            l.where = place(o.where, o.line);
+            l.where = location_of(place(o.where, o.line));
         }
         line_map_->lines.push_back(l);
         at = text.find('\n', at);

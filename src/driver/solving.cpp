@@ -22,12 +22,7 @@ bool is_name_char(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '\'';
 }
 
-// A #const of the model: its name, its value as written, and the line of its statement.
-struct model_const {
-    std::string name;
-    std::string value;
-    int line;
-};
+using model_const = modasp::const_definition;
 
 // The declared constants, for reading value atoms back as equations, and the #const directives
 // (in directive lines and raw blocks), for --horizon.

@@ -70,12 +70,10 @@
 #include <string_view>
 #include <vector>
 
+#include "modasp/modasp.hpp"
+
 // A declared constant of the model: f/arity, whose value atoms have arity + 1 arguments.
-struct solve_constant {
-    std::string name;
-    int arity;
-    bool is_boolean;
-};
+using solve_constant = modasp::declared_constant;
 
 struct solve_request {
     std::string_view program;              // the clingo program text
