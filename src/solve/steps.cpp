@@ -1,0 +1,284 @@
+// The steps of solving a model's program: the runs it wants (the horizon's values, the explanation's
+// trials), what their results decide, and what is printed.
+#include "solve/steps.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "support/diagnostics.h"
+#include "support/json.h"
+
+namespace {
+using ordered = nlohmann::ordered_json;
+
+// A JSON document with more members before its closing brace.
+std::string with_members(std::string document, const std::string& members) {
+    if (members.empty() || document.size() < 3 || document.compare(document.size() - 3, 3, "\n}\n") != 0)
+        return document;
+    document.resize(document.size() - 3);
+    return document + members + "\n}\n";
+}
+
+// A member of a JSON document's top object, laid out as dump(2) lays it out there.
+std::string member(const char* key, const ordered& value) {
+    std::string text = ",\n  ";
+    json_text::append_string(text, key);
+    text += ": ";
+    for (char ch : value.dump(2, ' ', false, ordered::error_handler_t::replace)) {
+        text += ch;
+        if (ch == '\n') text += "  ";
+    }
+    return text;
+}
+
+solver_run run_of(solve_request request) { return solver_run{std::move(request)}; }
+
+constexpr const char* no_explanation =
+    "no explanation: a solver run was stopped, or found neither an answer set nor that there is none";
+}  // namespace
+
+solver_result read_result(const solver_run& run, std::string_view document, bool interrupted) {
+    solver_result r;
+    std::string error;
+    r.status = report_answers(
+        document, run.request, interrupted, [&](std::string_view s) { r.out += s; }, error);
+    if (r.status == 2) r.err.push_back("modasp: cannot read the solver's answer: " + error + "\n");
+    return r;
+}
+
+solve_steps::solve_steps(std::string program, modasp::program_facts facts, solve_options options, std::string file,
+                         message_log log, solve_printer print)
+    : program_(std::move(program)),
+      facts_(std::move(facts)),
+      options_(std::move(options)),
+      file_(std::move(file)),
+      log_(std::move(log)),
+      print_(std::move(print)),
+      messages_(facts_.lines, program_, file_, options_.json ? &log_ : nullptr, print_.err) {
+    base_.program = program_;
+    base_.models = options_.models;
+    base_.solver_args = options_.solver_args;
+    base_.json = options_.json;
+    base_.hide_false = options_.hide_false;
+    base_.disjunctive = facts_.disjunctive;
+    base_.as2trans = options_.as2trans;
+    base_.constants = facts_.constants;
+    chosen_ = base_;
+}
+
+std::vector<solver_run> solve_steps::start() {
+    if (options_.horizon.empty()) {
+        phase_ = phase::single;
+        streamed_ = !options_.json && !options_.explain;
+        return {run_of(base_)};
+    }
+    if (!horizon_fits()) {
+        status_ = 1;
+        phase_ = phase::done;
+        return {};
+    }
+    phase_ = phase::horizon;
+    std::vector<solver_run> runs = horizon_round();
+    if (!runs.empty()) return runs;
+    std::vector<solver_result> none;
+    return take_horizon(none, false);
+}
+
+std::vector<solver_run> solve_steps::next(std::vector<solver_result> results, bool stopped) {
+    streamed_ = false;
+    switch (phase_) {
+    case phase::single:
+        stopped_ = stopped;
+        result_ = std::move(results.at(0));
+        return report();
+    case phase::horizon: return take_horizon(results, stopped);
+    case phase::explanation: return take_trial(results.at(0), stopped);
+    case phase::start:
+    case phase::done: break;
+    }
+    return {};
+}
+
+// The horizon names a #const of the model; its last value is found. Else the error is said.
+bool solve_steps::horizon_fits() {
+    const std::string& name = options_.horizon;
+    const modasp::const_definition* found = nullptr;
+    for (const modasp::const_definition& c : facts_.consts)
+        if (c.name == name) found = &c;
+    if (!found) {
+        message m;
+        m.where.line = facts_.consts.empty() ? 1 : facts_.consts.front().line;
+        m.text = "--horizon=" + name + ": " + name + " is no #const of the model";
+        if (!facts_.consts.empty()) m.text += " (its first is " + facts_.consts.front().name + ")";
+        print_.err(format_with_excerpt(m, file_, {}));
+        log_.add(file_, m.where.line, 0, "error", m.text);
+        // With --json a script reads one document whatever happened.
+        if (options_.json) print_.out(log_.document());
+        return false;
+    }
+    next_value_ = options_.from;
+    last_value_ = options_.to;
+    if (last_value_ < 0) {
+        char* end = nullptr;
+        long v = std::strtol(found->value.c_str(), &end, 10);
+        last_value_ = !found->value.empty() && *end == '\0' && v >= 0 ? v : 100;
+    }
+    return true;
+}
+
+// The next values of the horizon, given to the solver before the user's own arguments.
+std::vector<solver_run> solve_steps::horizon_round() {
+    round_.clear();
+    values_.clear();
+    std::vector<solver_run> runs;
+    std::size_t at_once = std::max<std::size_t>(options_.at_once, 1);
+    for (; next_value_ <= last_value_ && round_.size() < at_once; ++next_value_) {
+        solve_request r = base_;
+        r.solver_args.insert(r.solver_args.begin(), {"-c", options_.horizon + "=" + std::to_string(next_value_)});
+        round_.push_back(r);
+        values_.push_back(next_value_);
+        runs.push_back(run_of(std::move(r)));
+    }
+    return runs;
+}
+
+// The first value of the round that is not UNSATISFIABLE is the one printed; a round of nothing but
+// UNSATISFIABLE goes on to the next values, and after the last, its last run is printed.
+std::vector<solver_run> solve_steps::take_horizon(std::vector<solver_result>& results, bool stopped) {
+    const std::string& name = options_.horizon;
+    bool found = false;
+    for (std::size_t i = 0; i < results.size() && i < round_.size(); ++i) {
+        chosen_ = round_[i];
+        result_ = std::move(results[i]);
+        if (result_.status == 20 && i + 1 < results.size()) continue;
+        if (result_.status == 20) break;
+        found = true;
+        if (!options_.json) print_.out("Horizon: " + name + " = " + std::to_string(values_[i]) + "\n");
+        horizon_member_ = member("horizon", {{"name", name}, {"value", values_[i]}});
+        break;
+    }
+    // Stopped from outside: what was found is said, and the search goes no further.
+    stopped_ = stopped;
+    if (!found && !stopped) {
+        std::vector<solver_run> runs = horizon_round();
+        if (!runs.empty()) return runs;
+        if (!options_.json) print_.out("Horizon: " + name + ": no answer set up to " + std::to_string(last_value_) + "\n");
+        horizon_member_ = member("horizon", {{"name", name}, {"value", nullptr}});
+    }
+    return report();
+}
+
+// The chosen run's messages and answers; then the explanation's first trial, when one is wanted.
+std::vector<solver_run> solve_steps::report() {
+    status_ = result_.status;
+    for (const std::string& l : result_.err) messages_.line(l);
+    messages_.end_message();
+    bool json = options_.json;
+    if (json && (status_ == 1 || status_ == 2)) {
+        print_.out(log_.document());
+        phase_ = phase::done;
+        return {};
+    }
+    if (!json && !result_.out.empty()) print_.out(result_.out);
+    if (options_.explain && status_ == 20 && !stopped_) {
+        std::size_t n = facts_.constraints.size();
+        if (static_cast<long>(n + 1) > options_.explain_limit)
+            return explained("--explain would take " + std::to_string(n + 1) + " solver runs, more than its limit of " +
+                             std::to_string(options_.explain_limit) + "; raise it with --explain=" +
+                             std::to_string(n + 1));
+        for (std::size_t at = 0; at < program_.size();) {
+            std::size_t nl = program_.find('\n', at);
+            if (nl == std::string::npos) nl = program_.size() - 1;
+            program_lines_.push_back(std::string_view(program_).substr(at, nl + 1 - at));
+            at = nl + 1;
+        }
+        phase_ = phase::explanation;
+        kept_.assign(n, 0);
+        taken_out_ = n;
+        return trial();
+    }
+    if (json) print_.out(with_members(std::move(result_.out), horizon_member_));
+    phase_ = phase::done;
+    return {};
+}
+
+// The chosen run's request on the program with the kept constraints, for one answer set in text.
+std::vector<solver_run> solve_steps::trial() {
+    trial_program_.clear();
+    for (std::size_t k = 0; k < program_lines_.size(); ++k) {
+        int c = k < facts_.lines.size() ? facts_.lines[k].constraint : -1;
+        if (c < 0 || kept_[static_cast<std::size_t>(c)]) trial_program_ += program_lines_[k];
+    }
+    solve_request r = chosen_;
+    r.program = trial_program_;
+    r.json = false;
+    r.models = 1;
+    return {run_of(std::move(r))};
+}
+
+// Each constraint is taken out in turn and stays out when the program still has no answer set.
+std::vector<solver_run> solve_steps::take_trial(const solver_result& result, bool stopped) {
+    bool told = !stopped && (result.status == 20 || result.status == 10 || result.status == 30);
+    if (!told) return explained(no_explanation);
+    bool unsatisfiable = result.status == 20;
+    std::size_t n = kept_.size();
+    if (taken_out_ == n) {
+        // The first trial, without any constraint.
+        if (unsatisfiable) {
+            rules_alone_ = true;
+            return explained({});
+        }
+        std::fill(kept_.begin(), kept_.end(), 1);
+        taken_out_ = 0;
+    } else {
+        if (!unsatisfiable) kept_[taken_out_] = 1;
+        ++taken_out_;
+    }
+    if (taken_out_ == n) return explained({});
+    kept_[taken_out_] = 0;
+    return trial();
+}
+
+// The explanation said, or why there is none; then the JSON document, held until now.
+std::vector<solver_run> solve_steps::explained(const std::string& failure) {
+    std::string members = horizon_member_;
+    if (!failure.empty())
+        messages_.line("modasp: " + failure + "\n");
+    else if (options_.json)
+        members += explanation_member();
+    else
+        print_.out(explanation_notes());
+    if (options_.json) print_.out(with_members(std::move(result_.out), members));
+    phase_ = phase::done;
+    return {};
+}
+
+std::string solve_steps::explanation_notes() const {
+    if (rules_alone_) return file_ + ": note: the rules alone have no answer set, without any constraint\n";
+    std::string text;
+    for (std::size_t k = 0; k < kept_.size(); ++k) {
+        if (!kept_[k]) continue;
+        const modasp::program_constraint& c = facts_.constraints[k];
+        text += file_ + ":" + std::to_string(c.where.line);
+        if (c.where.column > 0) text += ":" + std::to_string(c.where.column);
+        text += ": note: " + c.text + "\n";
+    }
+    return text;
+}
+
+std::string solve_steps::explanation_member() const {
+    ordered list = ordered::array();
+    auto item = [&](ordered line, ordered column, const std::string& text) {
+        list.push_back({{"file", file_}, {"line", std::move(line)}, {"column", std::move(column)}, {"text", text}});
+    };
+    if (rules_alone_) item(nullptr, nullptr, "the rules alone have no answer set, without any constraint");
+    for (std::size_t k = 0; k < kept_.size(); ++k) {
+        if (!kept_[k]) continue;
+        const modasp::program_constraint& c = facts_.constraints[k];
+        item(c.where.line, c.where.column > 0 ? ordered(c.where.column) : ordered(nullptr), c.text);
+    }
+    return member("explanation", list);
+}

@@ -1,0 +1,146 @@
+// Solving one clingo program of a model, step by step and with no process in it: the solver runs it
+// wants, what it makes of each round's results, and everything it prints in the model's terms.
+//
+// The caller drives it: start() gives the first runs; it runs them (the command line over clingo
+// processes, at once; a page over clingo-wasm, one after the other), reads each answer with the answer
+// reader (solve.h; read_result for a whole document) and hands the results to next(), which gives the
+// runs wanted next, until there are none:
+//   - one run of the program, without --horizon;
+//   - --horizon=NAME: rounds of up to `at_once` values of NAME (`-c NAME=K` before the user's solver
+//     arguments), until a value has an answer set or the last value has none; of a round, only the
+//     first run that ends with another result than UNSATISFIABLE counts;
+//   - --explain, once the run printed is UNSATISFIABLE: one trial run without any constraint of the
+//     model's, then one per constraint with that constraint taken out (it stays out when the program
+//     still has no answer set), until an irreducible set of constraints is left.
+// What is printed goes through `out` and `err`, in the order it is written: the answers of the run
+// that counts (with "Horizon: ..." before them, or the "horizon" member of the JSON document), the
+// solver's messages at the model's lines, the explanation's notes (or its "explanation" member), and
+// with --json a document whose result is ERROR when there is no answer to give.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "modasp/modasp.hpp"
+#include "solve/messages.h"
+#include "solve/solve.h"
+
+struct solve_options {
+    long models = 1;                       // at most this many answer sets; 0 for all
+    bool json = false;                     // one JSON document instead of text
+    bool hide_false = false;               // booleans shown only when true
+    std::vector<std::string> solver_args;  // everything after "--", passed on unchanged
+    // --horizon=NAME[=FROM..TO]: NAME = FROM, FROM+1, ... up to TO (-1: the model's value of NAME,
+    // or 100) until a value has an answer set.
+    std::string horizon;
+    long from = 0, to = -1;
+    // --explain[=LIMIT]: after UNSATISFIABLE, an irreducible set of constraints with no answer set,
+    // if it takes at most LIMIT solver runs.
+    bool explain = false;
+    long explain_limit = 200;
+    // Set by the caller rather than by an option of solving's own:
+    bool as2trans = false;    // the value atoms are h(eql(F,V)) (the translation's -a)
+    std::size_t at_once = 1;  // how many runs the caller has going at once: the horizon's values per round
+};
+
+// A solver run wanted: its request holds the program (valid until the next step) and how the answer
+// is read; the solver is started with arguments() after its name.
+struct solver_run {
+    solve_request request;
+    std::vector<std::string> arguments() const { return solver_arguments(request); }
+};
+
+// What a run gave: its answers as the answer reader printed them (the text, or the JSON document),
+// its standard error lines with modasp's own about it ("modasp: ..."), each with its line feed, and
+// its exit status (10, 20, 30, 11, 0; 2 when it failed).
+struct solver_result {
+    std::string out;
+    std::vector<std::string> err;
+    int status = 2;
+};
+
+// A run's result from the solver's whole --outf=2 document (clingo-wasm's, say), read as the command
+// line reads a solver's: `interrupted` when the search was interrupted.
+solver_result read_result(const solver_run& run, std::string_view document, bool interrupted);
+
+// Where what solving prints goes: standard output and standard error, in the order it is written.
+struct solve_printer {
+    std::function<void(std::string_view)> out;
+    std::function<void(std::string_view)> err;
+};
+
+class solve_steps {
+  public:
+    // The program and its facts (from the translation in clingo mode), the options, the model's name
+    // in messages, and the log of what the translation said (for --json's ERROR document).
+    solve_steps(std::string program, modasp::program_facts facts, solve_options options, std::string file,
+                message_log log, solve_printer print);
+    solve_steps(const solve_steps&) = delete;
+    solve_steps& operator=(const solve_steps&) = delete;
+
+    // The first step: the runs wanted; none when the options do not fit the model (said, status 1).
+    std::vector<solver_run> start();
+    // Given the results of the runs last wanted, in their order: the runs wanted next, none once
+    // solving is done. `stopped`: a signal from outside ended the runs, and solving goes no further.
+    std::vector<solver_run> next(std::vector<solver_result> results, bool stopped);
+
+    // Whether the run wanted now may print as the solver answers: its answers straight to standard
+    // output, its standard error lines through error_line as they come; its result then holds neither.
+    bool streamed() const { return streamed_; }
+    void error_line(std::string_view line) { messages_.line(line); }
+    // Whether, of the runs wanted now, only the first that ends with another result than UNSATISFIABLE
+    // counts: once one has so ended, the runs after it may be stopped.
+    bool first_only() const { return phase_ == phase::horizon; }
+
+    // The exit status, once done.
+    int status() const { return status_; }
+
+  private:
+    enum class phase { start, single, horizon, explanation, done };
+
+    bool horizon_fits();
+    std::vector<solver_run> horizon_round();
+    std::vector<solver_run> take_horizon(std::vector<solver_result>& results, bool stopped);
+    std::vector<solver_run> report();
+    std::vector<solver_run> trial();
+    std::vector<solver_run> take_trial(const solver_result& result, bool stopped);
+    std::vector<solver_run> explained(const std::string& failure);
+    std::string explanation_notes() const;
+    std::string explanation_member() const;
+
+    const std::string program_;
+    const modasp::program_facts facts_;
+    const solve_options options_;
+    const std::string file_;
+    message_log log_;
+    solve_printer print_;
+    solver_messages messages_;
+    solve_request base_;
+
+    phase phase_ = phase::start;
+    bool streamed_ = false;
+    bool stopped_ = false;
+    int status_ = 2;
+
+    // The run whose answers are printed, and what it gave.
+    solve_request chosen_;
+    solver_result result_;
+
+    // The horizon: the values of the round wanted, the next value, the last one, and its member.
+    std::vector<solve_request> round_;
+    std::vector<long> values_;
+    long next_value_ = 0, last_value_ = 0;
+    std::string horizon_member_;
+
+    // The explanation: the program's lines (each with its line feed), which constraints are kept,
+    // the one taken out in the trial wanted (the number of them in the first trial, without any),
+    // and the trial's program.
+    std::vector<std::string_view> program_lines_;
+    std::vector<char> kept_;
+    std::size_t taken_out_ = 0;
+    bool rules_alone_ = false;
+    std::string trial_program_;
+};
