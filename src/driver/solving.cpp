@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "clingo/clingo.h"
+#include "solve/run.h"
 #include "solve/steps.h"
 #include "support/diagnostics.h"
 

@@ -1,9 +1,9 @@
-// Solving a translated program: clingo runs on the program text, and its answer sets are printed in the
-// language of the model (value atoms as equations, boolean constants as literals).
+// Solving a translated program, the part with no process in it: the solver's arguments, and its JSON
+// answer read and printed in the language of the model (value atoms as equations, boolean constants
+// as literals). The processes are run.h's, the steps of a solving steps.h's.
 //
-// The solver is the program named by MODASP_CLINGO when that is set and not empty, else `clingo` on PATH.
-// It is started without a shell, as
-//     SOLVER --outf=2 N --project [--eq=0] - USER_ARGS...
+// The solver is given, after its name,
+//     --outf=2 N --project [--eq=0] - USER_ARGS...
 // N is the number of answer sets asked for (0: all). `-` makes it read the program on its standard input
 // even when the user's arguments name more files. The user's arguments come last, unchanged; ours give way:
 //   - N is left out when the user asks for a number of models: `-n`, `-nK`, `--models`, `--models=K`, or a
@@ -13,20 +13,10 @@
 //   - `--project` is left out when the user passes `--project` or `--project=...`;
 //   - `--eq=0` (only for disjunctive programs, which clingo 5.4 can get wrong under equivalence
 //     preprocessing) is left out when the user passes `--eq` or `--eq=...`.
-// `--outf=2` is always ours: the answers are read from clingo's JSON as it comes. The program goes
-// in, the JSON and the solver's standard error come out through pipes served by poll(), so neither
-// side waits on the other whatever their sizes; the standard error is passed on a line at a time.
-// Once the solver has ended, what its pipes hold is read without waiting and the run is over (a
-// process it left behind may keep them open). Every descriptor is close-on-exec.
+// `--outf=2` is always ours: the answers are read from clingo's JSON as it comes.
 //
-// Signals while solvers run (the earlier handlers are back in place when the run returns; a signal
-// that was ignored stays ignored, for the solver too):
-//   - SIGINT reaches every solver, which stops and reports what it found; a second SIGINT, or two
-//     seconds without an end, sends SIGTERM, and two seconds more SIGKILL.
-//   - SIGTERM, SIGHUP and SIGQUIT reach every solver as they are, SIGKILL two seconds later; what was
-//     found is printed, and the caller raises the signal again (solve_all returns it).
-// A solver that ends by a signal after one of these is a stopped search: the answers found are
-// printed, then SATISFIABLE and "Models: K+" (status 11), or UNKNOWN and "Models: 0+" (status 0).
+// A solver that ends by a signal after modasp passed one on (run.h) is a stopped search: the answers
+// found are printed, then SATISFIABLE and "Models: K+" (status 11), or UNKNOWN and "Models: 0+" (status 0).
 //
 // Text output, for each answer set K = 1, 2, ...:
 //     Answer: K
@@ -85,35 +75,6 @@ struct solve_request {
     bool hide_false = false;               // boolean constants are shown only when true
     std::vector<solve_constant> constants;
 };
-
-// One solver run among those that solve_all runs at once: its request, where its answers and its
-// messages go, and (when set) what is called before the run waits, so that what was printed shows.
-// The calls for one job come one at a time, never at the same time as another job's.
-struct solve_job {
-    const solve_request* request = nullptr;
-    std::function<void(std::string_view)> out;
-    std::function<void(std::string_view)> err;
-    std::function<void()> flush;
-    // When set: asked whenever another job has ended; once it says no, the solver is killed and
-    // what it says is of no account.
-    std::function<bool()> wanted;
-    bool ended = false;  // set as the job ends, before the others are asked whether they are wanted
-    int status = 2;      // the exit status, once solve_all has returned (or once ended)
-};
-
-// Runs every job's solver at once and waits for all of them; each job's status is set. Returns 0, or
-// the signal (SIGTERM, SIGHUP, SIGQUIT) that stopped the run: the caller ends by raising it again,
-// after what was found has been printed. One call at a time: the signal handlers know one run.
-int solve_all(std::vector<solve_job>& jobs);
-
-// Runs the solver on the program and writes its answers through `out`, its messages (its own
-// standard error, line by line, and modasp's) through `err`; returns the exit status. `end_signal`,
-// when given, is set as solve_all returns it; without it such a signal is raised again at once.
-int solve(const solve_request& r, const std::function<void(std::string_view)>& out,
-          const std::function<void(std::string_view)>& err, int* end_signal = nullptr,
-          const std::function<void()>& flush = {});
-
-// The parts of solve, for the tests.
 
 // The solver's arguments after its name.
 std::vector<std::string> solver_arguments(const solve_request& r);

@@ -17,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "solve/run.h"
 #include "solve/solve.h"
 
 namespace {
