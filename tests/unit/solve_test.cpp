@@ -1,5 +1,5 @@
-// Solving: clingo's JSON answer printed in the model's language, the solver's arguments, and runs of
-// stand-in solvers (tests/solve) and of the real clingo.
+// Solving: clingo's JSON answer printed in the model's language, the solver's arguments, solving's
+// steps fed recorded clingo documents, and runs of stand-in solvers (tests/solve) and of the real clingo.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <future>
 #include <sstream>
@@ -19,6 +20,7 @@
 
 #include "solve/run.h"
 #include "solve/solve.h"
+#include "solve/steps.h"
 
 namespace {
 using json = nlohmann::json;
@@ -412,6 +414,373 @@ TEST(SolveArguments, OursGiveWayToTheUsers) {
         for (const std::string& a : c.user) shown += a + " ";
         EXPECT_EQ(args, v(c.args)) << shown;
     }
+}
+
+// Solving's steps driven with no process: each run's answer is a clingo document as clingo 5.4
+// writes it, read as the command line reads one.
+
+const char* const recorded_unsatisfiable = R"({
+  "Solver": "clingo version 5.4.1",
+  "Input": [
+    "-"
+  ],
+  "Call": [
+    {
+
+    }
+  ],
+  "Result": "UNSATISFIABLE",
+  "Models": {
+    "Number": 0,
+    "More": "no"
+  },
+  "Calls": 1,
+  "Time": {
+    "Total": 0.000,
+    "Solve": 0.000,
+    "Model": 0.000,
+    "Unsat": 0.000,
+    "CPU": 0.000
+  }
+}
+)";
+
+const char* const recorded_unknown = R"({
+  "Solver": "clingo version 5.4.1",
+  "Input": [
+    "-"
+  ],
+  "Call": [
+    {
+
+    }
+  ],
+  "Result": "UNKNOWN",
+  "Models": {
+    "Number": 0,
+    "More": "yes"
+  },
+  "Calls": 1,
+  "Time": {
+    "Total": 2.001,
+    "Solve": 2.001,
+    "Model": 0.000,
+    "CPU": 2.000
+  }
+}
+)";
+
+// One answer set of the atoms given (clingo's layout, with the atoms in their place).
+std::string recorded_answer(const std::vector<std::string>& atoms) {
+    std::string values;
+    for (const std::string& a : atoms) {
+        values += values.empty() ? "\n" : ",\n";
+        values += std::string(12, ' ') + json(a).dump();
+    }
+    return R"({
+  "Solver": "clingo version 5.4.1",
+  "Input": [
+    "-"
+  ],
+  "Call": [
+    {
+      "Witnesses": [
+        {
+          "Value": [)" +
+           values + R"(
+          ]
+        }
+      ]
+    }
+  ],
+  "Result": "SATISFIABLE",
+  "Models": {
+    "Number": 1,
+    "More": "no"
+  },
+  "Calls": 1,
+  "Time": {
+    "Total": 0.000,
+    "Solve": 0.000,
+    "Model": 0.000,
+    "Unsat": 0.000,
+    "CPU": 0.000
+  }
+}
+)";
+}
+
+// What a solving printed, and its rounds of runs: each described by `describe`, a round's runs
+// joined by blanks, "first of: " before a round of which only the first answer counts.
+struct driven {
+    std::string out, err;
+    int status = -1;
+    std::vector<std::string> rounds;
+};
+
+using of_run = std::function<std::string(const solver_run&)>;
+
+driven drive(const std::string& program, const modasp::program_facts& facts, const solve_options& options,
+             const of_run& answer, const of_run& describe, message_log log = message_log("model.ma")) {
+    driven d;
+    solve_steps steps(program, facts, options, "model.ma", std::move(log),
+                      {[&](std::string_view s) { d.out += s; }, [&](std::string_view s) { d.err += s; }});
+    for (std::vector<solver_run> runs = steps.start(); !runs.empty();) {
+        std::string round = steps.first_only() ? "first of:" : "";
+        std::vector<solver_result> results;
+        for (const solver_run& run : runs) {
+            if (!round.empty()) round += ' ';
+            round += describe(run);
+            results.push_back(read_result(run, answer(run), false));
+        }
+        d.rounds.push_back(round);
+        runs = steps.next(std::move(results), false);
+    }
+    d.status = steps.status();
+    return d;
+}
+
+// The K of `-c h=K`, which comes before the user's arguments.
+long horizon_value(const solver_run& run) {
+    const std::vector<std::string>& a = run.request.solver_args;
+    return a.size() >= 2 && a[0] == "-c" && a[1].rfind("h=", 0) == 0 ? std::stol(a[1].substr(2)) : -1;
+}
+
+TEST(SolveSteps, HorizonTriesValuesInRoundsUntilOneHasAnAnswerSet) {
+    modasp::program_facts facts;
+    facts.consts = {{"n", "2", 1}, {"h", "5", 2}};
+    struct row {
+        std::size_t at_once;
+        long first;  // the first value with an answer set
+        long to;
+        bool json;
+        std::vector<std::string> rounds;
+        std::string out;  // with json, the "horizon" member
+        int status;
+    };
+    const row rows[] = {
+        {1, 2, -1, false, {"first of: 0", "first of: 1", "first of: 2"}, "Horizon: h = 2\nAnswer: 1\nstep(2)\nSATISFIABLE\nModels: 1\n", 30},
+        // The first value of a round with an answer set is the one; those after it do not count.
+        {3, 4, -1, false, {"first of: 0 1 2", "first of: 3 4 5"}, "Horizon: h = 4\nAnswer: 1\nstep(4)\nSATISFIABLE\nModels: 1\n", 30},
+        {3, 0, -1, false, {"first of: 0 1 2"}, "Horizon: h = 0\nAnswer: 1\nstep(0)\nSATISFIABLE\nModels: 1\n", 30},
+        // Up to the model's value of h, or up to the last value asked for.
+        {2, 9, -1, false, {"first of: 0 1", "first of: 2 3", "first of: 4 5"},
+         "Horizon: h: no answer set up to 5\nUNSATISFIABLE\nModels: 0\n", 20},
+        {4, 9, 2, false, {"first of: 0 1 2"}, "Horizon: h: no answer set up to 2\nUNSATISFIABLE\nModels: 0\n", 20},
+        {2, 1, -1, true, {"first of: 0 1"}, R"({"name": "h", "value": 1})", 30},
+        {2, 9, 1, true, {"first of: 0 1"}, R"({"name": "h", "value": null})", 20},
+    };
+    for (const row& c : rows) {
+        solve_options o;
+        o.horizon = "h";
+        o.to = c.to;
+        o.json = c.json;
+        o.at_once = c.at_once;
+        o.solver_args = {"--seed=1"};
+        std::vector<std::string> first_arguments;
+        driven d = drive(
+            "step(0..h).\n", facts, o,
+            [&](const solver_run& run) {
+                if (first_arguments.empty()) first_arguments = run.arguments();
+                long k = horizon_value(run);
+                return k < c.first ? std::string(recorded_unsatisfiable) : recorded_answer({"step(" + std::to_string(k) + ")"});
+            },
+            [](const solver_run& run) { return std::to_string(horizon_value(run)); });
+        EXPECT_EQ(d.rounds, c.rounds) << c.first;
+        EXPECT_EQ(d.status, c.status) << c.first;
+        EXPECT_EQ(d.err, "") << c.first;
+        EXPECT_EQ(first_arguments, (std::vector<std::string>{"--outf=2", "1", "--project", "-", "-c", "h=0", "--seed=1"}));
+        if (!c.json) {
+            EXPECT_EQ(d.out, c.out) << c.first;
+            continue;
+        }
+        json doc = json::parse(d.out);
+        EXPECT_EQ(doc["horizon"], json::parse(c.out)) << d.out;
+        EXPECT_EQ(doc["models"], c.status == 20 ? 0 : 1) << d.out;
+        // The member comes last, laid out as the rest of the document.
+        EXPECT_NE(d.out.find(",\n  \"horizon\": {\n    \"name\": \"h\",\n    \"value\": "), std::string::npos) << d.out;
+    }
+}
+
+// A model's program with four constraints, the second of two lines, and where they came from.
+struct constrained {
+    std::string program = "item(1..2).\n:- a.\n:- b,\n   c.\n:- d.\n:- e.\n";
+    modasp::program_facts facts;
+    constrained() {
+        facts.constraints = {{{4, 1, 0}, "<- a."}, {{6, 3, 0}, "<- b & c."}, {{8, 0, 0}, "d is at most one"},
+                             {{9, 1, 0}, "<- e."}};
+        const int constraint_of_line[] = {-1, 0, 1, 1, 2, 3};
+        for (int c : constraint_of_line) {
+            modasp::program_line l;
+            l.where.line = 1;
+            l.constraint = c;
+            facts.lines.push_back(l);
+        }
+    }
+};
+
+TEST(SolveSteps, ExplanationTakesEachConstraintOutInTurn) {
+    struct row {
+        std::vector<std::string> conflict;  // no answer set while the program holds all these lines
+        int unknown_from;                   // the first run whose result is unknown (-1: none)
+        long limit;
+        bool json;
+        std::vector<std::string> rounds;  // the letters of the constraints each run's program holds
+        std::string out, err;
+        int status;
+    };
+    const std::string unsat = "UNSATISFIABLE\nModels: 0\n";
+    const row rows[] = {
+        // An irreducible set: each constraint taken out stays out while there is still no answer set;
+        // both lines of a constraint go together.
+        {{":- b,", ":- e."}, -1, 200, false, {"abcde", "", "bcde", "de", "bce", "bc"},
+         unsat + "model.ma:6:3: note: <- b & c.\nmodel.ma:9:1: note: <- e.\n", "", 20},
+        {{}, -1, 200, false, {"abcde", ""}, unsat + "model.ma: note: the rules alone have no answer set, without any constraint\n", "", 20},
+        {{":- a."}, -1, 200, true, {"abcde", "", "bcde", "ade", "ae", "a"},
+         R"([{"file": "model.ma", "line": 4, "column": 1, "text": "<- a."}])", "", 20},
+        {{}, -1, 200, true, {"abcde", ""},
+         R"([{"file": "model.ma", "line": null, "column": null,
+              "text": "the rules alone have no answer set, without any constraint"}])", "", 20},
+        // Five runs would be needed.
+        {{}, -1, 4, false, {"abcde"}, unsat, "modasp: --explain would take 5 solver runs, more than its limit of 4; raise it with --explain=5\n", 20},
+        {{":- a."}, 3, 200, false, {"abcde", "", "bcde", "ade"}, unsat,
+         "modasp: no explanation: a solver run was stopped, or found neither an answer set nor that there is none\n", 20},
+        // An answer set: nothing to explain.
+        {{"absent"}, -1, 200, false, {"abcde"}, "Answer: 1\nSATISFIABLE\nModels: 1\n", "", 30},
+    };
+    constrained model;
+    for (const row& c : rows) {
+        solve_options o;
+        o.explain = true;
+        o.explain_limit = c.limit;
+        o.json = c.json;
+        auto holds = [](std::string_view program, const std::string& line) {
+            return ("\n" + std::string(program)).find("\n" + line + "\n") != std::string::npos;
+        };
+        int run_number = 0;
+        driven d = drive(
+            model.program, model.facts, o,
+            [&](const solver_run& run) {
+                // Each trial is asked for one answer set, in text.
+                bool first = run_number++ == 0;
+                if (!first) {
+                    EXPECT_EQ(run.arguments(), (std::vector<std::string>{"--outf=2", "1", "--project", "-"}));
+                }
+                EXPECT_EQ(run.request.json, first && c.json);
+                if (c.unknown_from >= 0 && run_number > c.unknown_from) return std::string(recorded_unknown);
+                for (const std::string& line : c.conflict)
+                    if (!holds(run.request.program, line)) return recorded_answer({});
+                return std::string(recorded_unsatisfiable);
+            },
+            [&](const solver_run& run) {
+                std::string letters;
+                for (const char* l : {":- a.", ":- b,", "   c.", ":- d.", ":- e."})
+                    if (holds(run.request.program, l)) letters += l[3] == ' ' ? l[3 + 1] : l[3];
+                return letters;
+            });
+        EXPECT_EQ(d.rounds, c.rounds) << c.out;
+        EXPECT_EQ(d.err, c.err) << c.out;
+        EXPECT_EQ(d.status, c.status) << c.out;
+        if (!c.json) {
+            EXPECT_EQ(d.out, c.out);
+            continue;
+        }
+        json doc = json::parse(d.out);
+        EXPECT_EQ(doc["explanation"], json::parse(c.out)) << d.out;
+        EXPECT_EQ(doc["result"], "UNSATISFIABLE") << d.out;
+    }
+}
+
+TEST(SolveSteps, SolverMessagesAtTheModelsLines) {
+    // The program's lines: one of the translator's own, one of a statement at 7:3-12, one of a raw
+    // block whose columns are the model's from 3:1.
+    std::vector<modasp::program_line> map(3);
+    map[1].where = {7, 3, 0, 12};
+    map[2].where = {3, 1, 0};
+    map[2].exact = true;
+    const std::string program = "#show.\n:- r(I) = true, item(I).\np(X) :- q.\n";
+    const std::string below = "  (the program's line 2: :- r(I) = true, item(I).)\n";
+    struct row {
+        std::vector<std::string> lines;
+        std::string shown;
+    };
+    const row rows[] = {
+        // The program's line goes below the message, once it has ended.
+        {{"-:2:1-11: error: unsafe\n", "  p(X)\n", "\n"}, "model.ma:7:3-12: error: unsafe\n  p(X)\n" + below + "\n"},
+        // A note about the same line does not repeat it.
+        {{"-:2:1-11: error: x\n", "-:2:3-4: note: y\n"}, "model.ma:7:3-12: error: x\n" + below + "model.ma:7:3-12: note: y\n"},
+        {{"-:2:1-11: error: x\n", "\n", "-:2:3-4: note: y\n"},
+         "model.ma:7:3-12: error: x\n" + below + "\nmodel.ma:7:3-12: note: y\n" + below},
+        // In a raw block: the solver's columns in the model's line; a span of two lines is cut to its first.
+        {{"-:3:3-4: note: 'X' is unsafe\n", "-:3:1-11: error: e\n", "-:3:6-4:2: error: two lines\n"},
+         "model.ma:3:3: note: 'X' is unsafe\nmodel.ma:3:1-10: error: e\nmodel.ma:3:6: error: two lines\n"},
+        // The translator's own line, a line past the program, clingo's and modasp's own: as they came.
+        {{"-:1:1-21: info: own\n", "-:99:1-2: error: past\n", "-:2:x: error: odd\n", "*** ERROR: (clingo): stopped\n",
+          "modasp: clingo failed (exit status 65)\n", "stray\n"},
+         "-:1:1-21: info: own\n-:99:1-2: error: past\n-:2:x: error: odd\n*** ERROR: (clingo): stopped\n"
+         "modasp: clingo failed (exit status 65)\nstray\n"},
+    };
+    for (const row& c : rows) {
+        std::string shown;
+        solver_messages messages(map, program, "model.ma", nullptr, [&](std::string_view s) { shown += s; });
+        for (const std::string& l : c.lines) messages.line(l);
+        messages.end_message();
+        EXPECT_EQ(shown, c.shown) << c.lines[0];
+    }
+}
+
+TEST(SolveSteps, ErrorDocumentOfJson) {
+    constrained model;
+    model.facts.lines[1].where = {4, 1, 0, 5};
+    model.facts.consts = {{"n", "3", 2}};
+    solve_options o;
+    o.json = true;
+    message_log translation("model.ma");
+    translation.add("model.ma", 1, 4, "warning", "a warning of the translation's");
+    const json warning = {{"file", "model.ma"}, {"line", 1}, {"column", 4}, {"severity", "warning"},
+                          {"text", "a warning of the translation's"}};
+    auto only = [](const char* line) { return [line](const solver_run&) { return std::string(line); }; };
+    auto none = [](const solver_run&) { return std::string(); };
+
+    // A solver that failed: its messages at the model's lines, and modasp's.
+    std::string out;
+    solve_steps failed(model.program, model.facts, o, "model.ma", translation,
+                       {[&](std::string_view s) { out += s; }, [](std::string_view) {}});
+    std::vector<solver_run> runs = failed.start();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_FALSE(failed.streamed());
+    solver_result result;
+    result.err = {"-:2:1-6: error: unsafe\n", "*** ERROR: (clingo): grounding stopped because of errors\n",
+                  "modasp: clingo failed (exit status 65)\n"};
+    EXPECT_TRUE(failed.next({result}, false).empty());
+    EXPECT_EQ(failed.status(), 2);
+    json expected = {{"result", "ERROR"},
+                     {"messages",
+                      {warning,
+                       {{"file", "model.ma"}, {"line", 4}, {"column", 1}, {"severity", "error"},
+                        {"text", "unsafe\n  (the program's line 2: :- a.)"}},
+                       {{"file", nullptr}, {"line", nullptr}, {"column", nullptr}, {"severity", "error"},
+                        {"text", "grounding stopped because of errors"}},
+                       {{"file", nullptr}, {"line", nullptr}, {"column", nullptr}, {"severity", "error"},
+                        {"text", "clingo failed (exit status 65)"}}}}};
+    EXPECT_EQ(json::parse(out), expected) << out;
+
+    // An answer that cannot be read, as a page would hand it over.
+    driven d = drive(model.program, model.facts, o, only("{\"Result\": 3}"), none, translation);
+    EXPECT_EQ(d.status, 2);
+    EXPECT_EQ(d.err, "modasp: cannot read the solver's answer: no \"Result\" text\n");
+    EXPECT_EQ(json::parse(d.out)["messages"][1]["text"], "cannot read the solver's answer: no \"Result\" text");
+
+    // A horizon that is no #const: said at the first #const, before any run.
+    o.horizon = "h";
+    d = drive(model.program, model.facts, o, only(recorded_unsatisfiable), none, translation);
+    EXPECT_TRUE(d.rounds.empty());
+    EXPECT_EQ(d.status, 1);
+    EXPECT_EQ(d.err, "model.ma:2: error: --horizon=h: h is no #const of the model (its first is n)\n");
+    EXPECT_EQ(json::parse(d.out)["messages"],
+              json({warning,
+                    {{"file", "model.ma"}, {"line", 2}, {"column", nullptr}, {"severity", "error"},
+                     {"text", "--horizon=h: h is no #const of the model (its first is n)"}}}));
 }
 
 // Runs of solve() with a solver, standard error captured (the solver's own messages included).
