@@ -1,5 +1,5 @@
-// Fuzz target over the reader of the solver's answers: the first byte chooses the options, the rest
-// is the document or the atoms of one (fuzz/answer_check.h).
+// Fuzz target over the reader of the solver's answers (the checks are fuzz/answer_check.h's).
+// The first byte chooses the options, the rest is the document or the atoms of one.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>

@@ -1,5 +1,5 @@
-// --solve on the command line: the model translated for solving, and solving's steps run over clingo
-// processes, with the signals that reach them and what is written.
+// --solve on the command line: the model translated for solving, and solving's steps over clingo processes.
+// The driver runs the steps' rounds, passes the stream of a plain --solve on, and raises a signal that stopped it.
 #include "driver/solving.h"
 
 #include <csignal>

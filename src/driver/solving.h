@@ -1,6 +1,6 @@
-// --solve: the model translated in clingo mode into a string, handed to the solver, and its answer
-// sets printed in the model's own language; the shortest horizon (--horizon), why there is no answer
-// set (--explain), the solver's messages at the model's lines.
+// --solve: the model translated in clingo mode and solved by clingo, its answers in the model's language.
+// With the shortest horizon (--horizon), why there is no answer set (--explain), and the solver's
+// messages at the model's lines.
 #pragma once
 
 #include "session/run.h"

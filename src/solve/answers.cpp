@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "solve/solve.h"
+#include "support/json.h"
 
 namespace {
 using json = nlohmann::json;
@@ -497,8 +498,11 @@ class document_reader {
             out_(text);
             return;
         }
-        out_("{\n  \"result\": " + json(result).dump() + ",\n  \"models\": " + std::to_string(models) +
-             ",\n  \"more\": " + (more ? "true" : "false") + ",\n  \"answers\": [");
+        std::string head = "{\n  \"result\": ";
+        json_text::append_string(head, result);
+        head += ",\n  \"models\": " + std::to_string(models) + ",\n  \"more\": " + (more ? "true" : "false") +
+                ",\n  \"answers\": [";
+        out_(head);
         bool first = true;
         std::string text;
         for (std::string& b : kept_) {

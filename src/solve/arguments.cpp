@@ -1,5 +1,5 @@
-// The solver's arguments: ours (--outf=2, the number of answer sets, --project, --eq=0) before the
-// user's, where the user's do not say the same.
+// The solver's arguments: ours (--outf=2, the number of answer sets, --project, --eq=0) before the user's.
+// Each of ours gives way where the user's say the same.
 #include <string>
 #include <vector>
 

@@ -1,5 +1,5 @@
-// The solver's standard error in the model's terms (a message about a line of the program said at the
-// statement that line came from), and the messages of a solving as data, for --json's ERROR document.
+// The solver's messages at the model's lines, and the messages of a solving as --json's ERROR document.
+// A message about a line of the program is said at the statement that line came from.
 #pragma once
 
 #include <functional>

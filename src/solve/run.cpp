@@ -1,7 +1,7 @@
-// Running solvers: the pipes to and from them, the signals that reach modasp while they run, their
-// exit statuses. Each solver's answer is read by a parser on a thread of its own that runs only while
-// the loop here waits for it (a coroutine, in effect): every call to a job's output and messages is
-// made by one thread at a time.
+// Running solvers: the pipes to and from them, the signals that reach modasp while they run, their statuses.
+// Each solver's answer is read by a parser on a thread of its own that runs only while the loop here
+// waits for it (a coroutine, in effect): every call to a job's output and messages is made by one
+// thread at a time.
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>

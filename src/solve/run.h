@@ -1,5 +1,5 @@
-// Running solvers as processes: started without a shell, their pipes served by poll(), the signals
-// that reach modasp while they run passed on to them, their exit statuses.
+// Running solvers as processes: their pipes, the signals passed on to them, their exit statuses.
+// The command line runs solving's steps (steps.h) over them; the page's build has none of this.
 //
 // The solver is the program named by MODASP_CLINGO when that is set and not empty, else `clingo` on
 // PATH, given solver_arguments (solve.h). The program goes in, the JSON and the solver's standard error

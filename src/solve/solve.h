@@ -1,6 +1,6 @@
-// Solving a translated program, the part with no process in it: the solver's arguments, and its JSON
-// answer read and printed in the language of the model (value atoms as equations, boolean constants
-// as literals). The processes are run.h's, the steps of a solving steps.h's.
+// The solver's arguments and its JSON answer printed in the model's language: solving with no process.
+// Value atoms are printed as equations, boolean constants as literals. The processes are run.h's, the
+// steps of a solving steps.h's.
 //
 // The solver is given, after its name,
 //     --outf=2 N --project [--eq=0] - USER_ARGS...

@@ -1,5 +1,5 @@
-// The steps of solving a model's program: the runs it wants (the horizon's values, the explanation's
-// trials), what their results decide, and what is printed.
+// Solving's steps: the runs wanted (the program, the horizon's values, the explanation's trials), what
+// their results decide, and what is printed.
 #include "solve/steps.h"
 
 #include <algorithm>

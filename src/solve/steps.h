@@ -1,5 +1,5 @@
-// Solving one clingo program of a model, step by step and with no process in it: the solver runs it
-// wants, what it makes of each round's results, and everything it prints in the model's terms.
+// Solving a model's program step by step, with no process: the runs it wants, their results, its output.
+// The runs are the solver's; what the steps make of their results and everything they print is here.
 //
 // The caller drives it: start() gives the first runs; it runs them (the command line over clingo
 // processes, at once; a page over clingo-wasm, one after the other), reads each answer with the answer

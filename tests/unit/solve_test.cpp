@@ -1,5 +1,5 @@
-// Solving: clingo's JSON answer printed in the model's language, the solver's arguments, solving's
-// steps fed recorded clingo documents, and runs of stand-in solvers (tests/solve) and of the real clingo.
+// Solving's tests: answers in the model's language, arguments, steps fed recorded documents, solver runs.
+// The runs are of stand-in solvers (tests/solve) and of the real clingo.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
