@@ -57,17 +57,16 @@ solve_steps::solve_steps(std::string program, modasp::program_facts facts, solve
       file_(std::move(file)),
       log_(std::move(log)),
       print_(std::move(print)),
-      messages_(facts_.lines, program_, file_, options_.json ? &log_ : nullptr, print_.err) {
-    base_.program = program_;
-    base_.models = options_.models;
-    base_.solver_args = options_.solver_args;
-    base_.json = options_.json;
-    base_.hide_false = options_.hide_false;
-    base_.disjunctive = facts_.disjunctive;
-    base_.as2trans = options_.as2trans;
-    base_.constants = facts_.constants;
-    chosen_ = base_;
-}
+      messages_(facts_.lines, program_, file_, options_.json ? &log_ : nullptr, print_.err),
+      base_{.program = program_,
+            .models = options_.models,
+            .solver_args = options_.solver_args,
+            .json = options_.json,
+            .disjunctive = facts_.disjunctive,
+            .as2trans = options_.as2trans,
+            .hide_false = options_.hide_false,
+            .constants = facts_.constants},
+      chosen_(base_) {}
 
 std::vector<solver_run> solve_steps::start() {
     if (options_.horizon.empty()) {

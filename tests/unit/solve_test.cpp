@@ -419,96 +419,26 @@ TEST(SolveArguments, OursGiveWayToTheUsers) {
 // Solving's steps driven with no process: each run's answer is a clingo document as clingo 5.4
 // writes it, read as the command line reads one.
 
-const char* const recorded_unsatisfiable = R"({
-  "Solver": "clingo version 5.4.1",
-  "Input": [
-    "-"
-  ],
-  "Call": [
-    {
-
-    }
-  ],
-  "Result": "UNSATISFIABLE",
-  "Models": {
-    "Number": 0,
-    "More": "no"
-  },
-  "Calls": 1,
-  "Time": {
-    "Total": 0.000,
-    "Solve": 0.000,
-    "Model": 0.000,
-    "Unsat": 0.000,
-    "CPU": 0.000
-  }
-}
-)";
-
-const char* const recorded_unknown = R"({
-  "Solver": "clingo version 5.4.1",
-  "Input": [
-    "-"
-  ],
-  "Call": [
-    {
-
-    }
-  ],
-  "Result": "UNKNOWN",
-  "Models": {
-    "Number": 0,
-    "More": "yes"
-  },
-  "Calls": 1,
-  "Time": {
-    "Total": 2.001,
-    "Solve": 2.001,
-    "Model": 0.000,
-    "CPU": 2.000
-  }
-}
-)";
-
-// One answer set of the atoms given (clingo's layout, with the atoms in their place).
-std::string recorded_answer(const std::vector<std::string>& atoms) {
-    std::string values;
-    for (const std::string& a : atoms) {
-        values += values.empty() ? "\n" : ",\n";
-        values += std::string(12, ' ') + json(a).dump();
-    }
-    return R"({
-  "Solver": "clingo version 5.4.1",
-  "Input": [
-    "-"
-  ],
-  "Call": [
-    {
-      "Witnesses": [
-        {
-          "Value": [)" +
-           values + R"(
-          ]
+// A document as clingo 5.4 writes it: its result, and one witness of the atoms given when it found one.
+std::string recorded(const std::string& result, const std::vector<std::string>* witness = nullptr) {
+    std::string call;
+    if (witness) {
+        std::string values;
+        for (const std::string& a : *witness) {
+            values += values.empty() ? "\n" : ",\n";
+            values += std::string(12, ' ') + json(a).dump();
         }
-      ]
+        call = "      \"Witnesses\": [\n        {\n          \"Value\": [" + values + "\n          ]\n        }\n      ]";
     }
-  ],
-  "Result": "SATISFIABLE",
-  "Models": {
-    "Number": 1,
-    "More": "no"
-  },
-  "Calls": 1,
-  "Time": {
-    "Total": 0.000,
-    "Solve": 0.000,
-    "Model": 0.000,
-    "Unsat": 0.000,
-    "CPU": 0.000
-  }
+    return "{\n  \"Solver\": \"clingo version 5.4.1\",\n  \"Input\": [\n    \"-\"\n  ],\n  \"Call\": [\n    {\n" + call +
+           "\n    }\n  ],\n  \"Result\": \"" + result + "\",\n  \"Models\": {\n    \"Number\": " + (witness ? "1" : "0") +
+           ",\n    \"More\": \"" + (result == "UNKNOWN" ? "yes" : "no") +
+           "\"\n  },\n  \"Calls\": 1,\n  \"Time\": {\n    \"Total\": 0.000,\n    \"Solve\": 0.000,\n"
+           "    \"Model\": 0.000,\n    \"Unsat\": 0.000,\n    \"CPU\": 0.000\n  }\n}\n";
 }
-)";
-}
+const std::string recorded_unsatisfiable = recorded("UNSATISFIABLE");
+const std::string recorded_unknown = recorded("UNKNOWN");
+std::string recorded_answer(const std::vector<std::string>& atoms) { return recorded("SATISFIABLE", &atoms); }
 
 // What a solving printed, and its rounds of runs: each described by `describe`, a round's runs
 // joined by blanks, "first of: " before a round of which only the first answer counts.
@@ -583,7 +513,7 @@ TEST(SolveSteps, HorizonTriesValuesInRoundsUntilOneHasAnAnswerSet) {
             [&](const solver_run& run) {
                 if (first_arguments.empty()) first_arguments = run.arguments();
                 long k = horizon_value(run);
-                return k < c.first ? std::string(recorded_unsatisfiable) : recorded_answer({"step(" + std::to_string(k) + ")"});
+                return k < c.first ? recorded_unsatisfiable : recorded_answer({"step(" + std::to_string(k) + ")"});
             },
             [](const solver_run& run) { return std::to_string(horizon_value(run)); });
         EXPECT_EQ(d.rounds, c.rounds) << c.first;
@@ -667,10 +597,10 @@ TEST(SolveSteps, ExplanationTakesEachConstraintOutInTurn) {
                     EXPECT_EQ(run.arguments(), (std::vector<std::string>{"--outf=2", "1", "--project", "-"}));
                 }
                 EXPECT_EQ(run.request.json, first && c.json);
-                if (c.unknown_from >= 0 && run_number > c.unknown_from) return std::string(recorded_unknown);
+                if (c.unknown_from >= 0 && run_number > c.unknown_from) return recorded_unknown;
                 for (const std::string& line : c.conflict)
                     if (!holds(run.request.program, line)) return recorded_answer({});
-                return std::string(recorded_unsatisfiable);
+                return recorded_unsatisfiable;
             },
             [&](const solver_run& run) {
                 std::string letters;
@@ -773,7 +703,7 @@ TEST(SolveSteps, ErrorDocumentOfJson) {
 
     // A horizon that is no #const: said at the first #const, before any run.
     o.horizon = "h";
-    d = drive(model.program, model.facts, o, only(recorded_unsatisfiable), none, translation);
+    d = drive(model.program, model.facts, o, only(recorded_unsatisfiable.c_str()), none, translation);
     EXPECT_TRUE(d.rounds.empty());
     EXPECT_EQ(d.status, 1);
     EXPECT_EQ(d.err, "model.ma:2: error: --horizon=h: h is no #const of the model (its first is n)\n");
