@@ -128,18 +128,21 @@ bool solve_steps::horizon_fits() {
     return true;
 }
 
-// The next values of the horizon, given to the solver before the user's own arguments.
+// The program with a value of the horizon, given to the solver before the user's own arguments.
+solve_request solve_steps::with_horizon(long value) const {
+    solve_request r = base_;
+    r.solver_args.insert(r.solver_args.begin(), {"-c", options_.horizon + "=" + std::to_string(value)});
+    return r;
+}
+
+// The next values of the horizon.
 std::vector<solver_run> solve_steps::horizon_round() {
-    round_.clear();
     values_.clear();
     std::vector<solver_run> runs;
     std::size_t at_once = std::max<std::size_t>(options_.at_once, 1);
-    for (; next_value_ <= last_value_ && round_.size() < at_once; ++next_value_) {
-        solve_request r = base_;
-        r.solver_args.insert(r.solver_args.begin(), {"-c", options_.horizon + "=" + std::to_string(next_value_)});
-        round_.push_back(r);
+    for (; next_value_ <= last_value_ && values_.size() < at_once; ++next_value_) {
         values_.push_back(next_value_);
-        runs.push_back(run_of(std::move(r)));
+        runs.push_back(run_of(with_horizon(next_value_)));
     }
     return runs;
 }
@@ -149,8 +152,8 @@ std::vector<solver_run> solve_steps::horizon_round() {
 std::vector<solver_run> solve_steps::take_horizon(std::vector<solver_result>& results, bool stopped) {
     const std::string& name = options_.horizon;
     bool found = false;
-    for (std::size_t i = 0; i < results.size() && i < round_.size(); ++i) {
-        chosen_ = round_[i];
+    for (std::size_t i = 0; i < results.size() && i < values_.size(); ++i) {
+        chosen_ = with_horizon(values_[i]);
         result_ = std::move(results[i]);
         if (result_.status == 20 && i + 1 < results.size()) continue;
         if (result_.status == 20) break;

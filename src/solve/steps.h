@@ -102,6 +102,7 @@ class solve_steps {
     enum class phase { start, single, horizon, explanation, done };
 
     bool horizon_fits();
+    solve_request with_horizon(long value) const;
     std::vector<solver_run> horizon_round();
     std::vector<solver_run> take_horizon(std::vector<solver_result>& results, bool stopped);
     std::vector<solver_run> report();
@@ -130,7 +131,6 @@ class solve_steps {
     solver_result result_;
 
     // The horizon: the values of the round wanted, the next value, the last one, and its member.
-    std::vector<solve_request> round_;
     std::vector<long> values_;
     long next_value_ = 0, last_value_ = 0;
     std::string horizon_member_;
