@@ -149,6 +149,19 @@ std::vector<lsp::range> document::places_of(std::size_t symbol) const {
     return places;
 }
 
+// The #show and #hide lines name a constant by name/N, N its arity or (its value atoms) one more, a
+// sort by name/1, an object by its name; no directive names a variable of the model.
+std::vector<lsp::range> document::every_place(std::size_t symbol) const {
+    std::vector<lsp::range> places = places_of(symbol);
+    const modasp::symbol& s = result_.symbols[symbol];
+    if (s.kind == symbol_kind::variable) return places;
+    std::vector<int> arities;
+    if (s.kind == symbol_kind::constant) arities = {s.arity, s.arity + 1};
+    if (s.kind == symbol_kind::sort) arities = {1};
+    for (const lsp::range& r : directive_uses(s.name, arities)) places.push_back(r);
+    return places;
+}
+
 std::vector<lsp::range> document::directive_uses(const std::string& name, const std::vector<int>& arities) const {
     std::vector<lsp::range> found;
     bool raw = false;

@@ -65,6 +65,8 @@ class document {
     const occurrence* occurrence_at(point p) const;
     // The places of one symbol: its declaration (first) and its uses.
     std::vector<lsp::range> places_of(std::size_t symbol) const;
+    // Those and the symbol's places in #show and #hide lines: what references and rename cover.
+    std::vector<lsp::range> every_place(std::size_t symbol) const;
 
     // The lines that name symbols outside the model's own statements: #show and #hide directives,
     // not raw blocks nor comments. The ranges of the whole word `name` in them; where it is followed
