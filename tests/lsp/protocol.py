@@ -372,6 +372,24 @@ def case_rename(s):
     s.stop()
 
 
+def case_directives_without_hash(s):
+    """A directive line written without its '#' (show paint/2.), indented or not, names the
+    constant as #show does: references and rename cover it, the comment after it not."""
+    s.start()
+    s.open(":- sorts node; colour.\n"
+           ":- objects n1 :: node; red :: colour.\n"
+           ":- constants paint(node) :: colour.\n"
+           "show paint/2.\n"
+           "  hide paint/2. % paint/2\n"
+           "{paint(n1) = red}.\n")
+    refs = s.request("textDocument/references", dict(at(5, 2), context={"includeDeclaration": True}))["result"]
+    expect("references", [where(x) for x in refs], [(2, 13, 2, 18), (5, 1, 5, 6), (3, 5, 3, 10), (4, 7, 4, 12)])
+    r = s.request("textDocument/rename", dict(at(3, 6), newName="colour_of"))["result"]
+    expect("rename", sorted(where(e) for e in r["changes"][URI]),
+           [(2, 13, 2, 18), (3, 5, 3, 10), (4, 7, 4, 12), (5, 1, 5, 6)])
+    s.stop()
+
+
 def case_symbols_and_completion(s):
     """The document's sorts, constants and variables by kind, with their declarations; completion
     offers every declared name, objects too, with its declaration as detail."""
