@@ -2,7 +2,7 @@
 // random edits sent as the protocol's ranged changes, each followed by the questions an editor asks
 // at the edited place. The document's text must be what the same edits make of the example in a
 // model of its own (lines of code points, positions in UTF-16 units), and every range the server
-// answers with must lie inside the document.
+// answers with, and every semantic token, must lie inside the document.
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
@@ -182,6 +182,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             {"textDocument/references", with_context}, {"textDocument/rename", with_name},
             {"textDocument/completion", where},     {"textDocument/documentSymbol", {{"textDocument", {{"uri", uri}}}}},
             {"textDocument/codeAction", action}};
+        // The semantic tokens decoded: five integers each, in order, each inside one line.
+        for (const std::string& text : s.handle(body("textDocument/semanticTokens/full", {{"textDocument", {{"uri", uri}}}}, ++id))) {
+            json answer = json::parse(text);
+            const json& data = answer.at("result").at("data");
+            if (data.size() % 5) __builtin_trap();
+            std::size_t token_line = 0, token_start = 0;
+            for (std::size_t k = 0; k < data.size(); k += 5) {
+                auto line_step = data[k].get<std::size_t>(), start = data[k + 1].get<std::size_t>();
+                token_line += line_step;
+                token_start = line_step ? start : token_start + start;
+                if (token_line >= model.size() || token_start + data[k + 2].get<std::size_t>() > units_of(model[token_line]))
+                    __builtin_trap();
+            }
+        }
         for (const auto& [method, params] : questions)
             for (const std::string& text : s.handle(body(method, params, ++id))) {
                 json m = json::parse(text);

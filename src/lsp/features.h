@@ -62,6 +62,9 @@ nlohmann::json rename(workspace& w, const nlohmann::json& params);
 nlohmann::json document_symbols(workspace& w, const nlohmann::json& params);
 nlohmann::json completion(workspace& w, const nlohmann::json& params);
 nlohmann::json code_actions(workspace& w, const nlohmann::json& params);
+nlohmann::json semantic_tokens(workspace& w, const nlohmann::json& params);
+// The token types and modifiers that semantic_tokens numbers.
+nlohmann::json semantic_tokens_legend();
 // The code actions for a range of the document: one quick fix for each fix of each diagnostic that
 // overlaps the range, as an edit of the document.
 nlohmann::json quick_fixes(const document& d, const std::vector<diagnostic>& diagnostics, const range& r);

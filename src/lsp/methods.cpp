@@ -20,6 +20,8 @@ const method_row table[] = {
     {"textDocument/completion", true, completion, [](json& c) { c["completionProvider"] = json::object(); }},
     {"textDocument/codeAction", true, code_actions,
      [](json& c) { c["codeActionProvider"] = {{"codeActionKinds", {"quickfix"}}}; }},
+    {"textDocument/semanticTokens/full", true, semantic_tokens,
+     [](json& c) { c["semanticTokensProvider"] = {{"legend", semantic_tokens_legend()}, {"full", true}}; }},
 };
 }  // namespace
 

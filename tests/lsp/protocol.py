@@ -130,7 +130,7 @@ def case_lifecycle(s):
     r = s.start()["result"]["capabilities"]
     expect("sync", r["textDocumentSync"], {"openClose": True, "change": 1})
     for provider in ("hoverProvider", "definitionProvider", "referencesProvider", "renameProvider",
-                     "documentSymbolProvider", "completionProvider", "codeActionProvider"):
+                     "documentSymbolProvider", "completionProvider", "codeActionProvider", "semanticTokensProvider"):
         assert provider in r, provider
     expect("initialize again", s.request("initialize", {"capabilities": {}})["error"]["code"], -32600)
     expect("shutdown", s.request("shutdown")["result"], None)
@@ -405,6 +405,59 @@ def case_symbols_and_completion(s):
         ("job", 7, "sort job >> urgent"), ("machine", 7, "sort machine"), ("urgent", 7, "sort urgent"),
         ("j1", 20, "j1 :: job"), ("j2", 20, "j2 :: job"), ("j3", 20, "j3 :: urgent"), ("m1", 20, "m1 :: machine"),
         ("runs_on", 3, "runs_on(job) :: machine"), ("late", 3, "late(job) :: boolean"), ("J", 6, "J :: job")]))
+    s.stop()
+
+
+def decode_tokens(data, legend):
+    """Semantic tokens as (line, start, length, type, modifiers), undoing the relative encoding:
+    a token's line after the previous one's, its start after the previous one's on that line."""
+    tokens, line, start = [], 0, 0
+    assert len(data) % 5 == 0, data
+    for i in range(0, len(data), 5):
+        line_step, start_step, length, kind, bits = data[i:i + 5]
+        line += line_step
+        start = start + start_step if line_step == 0 else start_step
+        modifiers = [m for b, m in enumerate(legend["tokenModifiers"]) if bits >> b & 1]
+        tokens.append((line, start, length, legend["tokenTypes"][kind], modifiers))
+    return tokens
+
+
+def case_semantic_tokens(s):
+    """Every name a token of its kind (sorts types, objects enum members, constants functions,
+    variables variables; declarations marked), decoded with the legend initialize announced: in
+    UTF-16 columns after characters of two and four bytes (invalid ones here, skipped by the check),
+    in a directive line without its '#',
+    none in raw blocks and comments; after a change, the new text's."""
+    provider = s.start()["result"]["capabilities"]["semanticTokensProvider"]
+    expect("full document", provider["full"], True)
+    legend = provider["legend"]
+    s.open(":- sorts job >> urgent; machine.\n"
+           ":- objects j1 :: urgent; m1 :: machine.\n"
+           ":- constants runs_on(job) :: machine.\n"
+           ":- variables J :: job.\n"
+           "show runs_on/2. % m1\n"
+           "#BEGIN_ASP\n"
+           "runs_on(j1, m1).\n"
+           "#END_ASP.\n"
+           "\u00e9\U0001F600 {runs_on(J) = m1}.\n")
+    tokens = {"textDocument": {"uri": URI}}
+    declared = ["declaration"]
+    expect("tokens", decode_tokens(s.request("textDocument/semanticTokens/full", tokens)["result"]["data"], legend), [
+        (0, 9, 3, "type", declared), (0, 16, 6, "type", []), (0, 24, 7, "type", declared),
+        (1, 11, 2, "enumMember", declared), (1, 17, 6, "type", declared), (1, 25, 2, "enumMember", declared),
+        (1, 31, 7, "type", []),
+        (2, 13, 7, "function", declared), (2, 21, 3, "type", []), (2, 29, 7, "type", []),
+        (3, 13, 1, "variable", declared), (3, 18, 3, "type", []),
+        (4, 5, 7, "function", []),
+        (8, 5, 7, "function", []), (8, 13, 1, "variable", []), (8, 18, 2, "enumMember", []),
+    ])
+    s.notify("textDocument/didChange", {"textDocument": {"uri": URI, "version": 2},
+                                        "contentChanges": [{"text": ":- sorts a.\n\n  :- objects x :: a.\n"}]})
+    s.diagnostics()
+    expect("after a change", decode_tokens(s.request("textDocument/semanticTokens/full", tokens)["result"]["data"], legend),
+           [(0, 9, 1, "type", declared), (2, 13, 1, "enumMember", declared), (2, 18, 1, "type", [])])
+    absent = s.request("textDocument/semanticTokens/full", {"textDocument": {"uri": "file:///absent.ma"}})
+    expect("not open", absent["error"]["code"], -32602)
     s.stop()
 
 
