@@ -19,11 +19,12 @@ std::string key_of(symbol_index::kind k, const std::string& name, int arity) {
 
 bool empty(span s) { return s.begin == s.end; }
 
-// Whether a directive's first item makes it one that shows or hides.
-bool shows_or_hides(target_text::item_kind i, std::string_view item) {
+// Whether a directive's first item makes it one that names the model's names: #show, #hide, and
+// #const (whose name the solver replaces by its value).
+bool names_symbols(target_text::item_kind i, std::string_view item) {
     if (i == target_text::item_kind::hash_word) item.remove_prefix(1);
     else if (i != target_text::item_kind::name) return false;
-    return item == "show" || item == "hide";
+    return item == "show" || item == "hide" || item == "const";
 }
 
 // The N of name/N; a number no arity has when it is none (as "_" or a huge one).
@@ -127,9 +128,9 @@ void symbol_index::statement(const ::statement& st) {
     }
 }
 
-// The statements of a directive line that show or hide (with or without the '#', as the scanner
-// reads them): each name in them, with the arity after its slash. Raw blocks and comments name
-// nothing of the model here.
+// The statements of a directive line that show, hide or define a constant (with or without the
+// '#', as the scanner reads them): each name in them, with the arity after its slash. Raw blocks
+// and comments name nothing of the model here.
 void symbol_index::read_directive_line(const ::statement& st) {
     using target_text::item_kind;
     std::string line = text_string(st.child.asp_text);
@@ -141,7 +142,7 @@ void symbol_index::read_directive_line(const ::statement& st) {
         target_text::read_items(part, [&](item_kind i, std::string_view item) {
             switch (at) {
             case step::off: return;
-            case step::directive: at = shows_or_hides(i, item) ? step::names : step::off; return;
+            case step::directive: at = names_symbols(i, item) ? step::names : step::off; return;
             case step::name:
                 if (item == "/") {
                     at = step::slash;

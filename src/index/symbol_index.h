@@ -24,7 +24,7 @@ class symbol_index : public consumer {
         std::vector<std::string> subsorts;  // a sort's subsorts (a >> b)
         position declaration;
         std::vector<position> uses;
-        std::vector<position> directive_uses;  // the name in #show and #hide lines, in input order
+        std::vector<position> directive_uses;  // the name in #show, #hide and #const lines, in input order
     };
 
     explicit symbol_index(session& s) : s_(s) {}
@@ -40,7 +40,7 @@ class symbol_index : public consumer {
         bool sort_only;  // a sort named in a declaration
     };
 
-    // A name in a #show or #hide line: name/N (arity N) or the name alone (arity -1).
+    // A name in a #show, #hide or #const line: name/N (arity N) or the name alone (arity -1).
     struct directive_use {
         std::string name;
         int arity;

@@ -59,14 +59,14 @@ class document {
     // The byte offset of a point (clamped to its line and to the text).
     std::size_t offset_of(point p) const;
 
-    // Every place a name of the index stands (#show and #hide lines included), in input order
+    // Every place a name of the index stands (#show, #hide and #const lines included), in input order
     // (worked out at the first question, not at every change); the one at a point.
     const std::vector<occurrence>& occurrences() const;
     const occurrence* occurrence_at(point p) const;
     // The places of one symbol: its declaration (first) and its uses.
     std::vector<lsp::range> places_of(std::size_t symbol) const;
-    // Those and the symbol's places in #show and #hide lines, after them: what references and
-    // rename cover.
+    // Those and the symbol's places in #show, #hide and #const lines, after them: what references
+    // and rename cover.
     std::vector<lsp::range> every_place(std::size_t symbol) const;
 
   private:

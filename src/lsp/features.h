@@ -10,15 +10,10 @@
 #include <nlohmann/json.hpp>
 
 #include "lsp/document.h"
+#include "lsp/protocol.h"
 #include "modasp/modasp.hpp"
 
 namespace modasp::lsp {
-
-// A request that cannot be answered: the error the client gets instead.
-struct refusal {
-    int code;
-    std::string message;
-};
 
 // The server's state that the handlers work on.
 struct workspace {

@@ -14,35 +14,63 @@ using nlohmann::json;
 
 namespace modasp::lsp {
 
-std::string server::bad_header() {
-    return text_of(error_response(nullptr, error_code::parse_error, "Parse error: a header without Content-Length"));
+std::string server::bad_header(const std::string& what) {
+    return text_of(error_response(nullptr, error_code::parse_error, "Parse error: " + what));
+}
+
+namespace {
+// The protocol's type of an error in window/showMessage.
+constexpr int message_error = 1;
+}  // namespace
+
+void server::refuse(const std::string& method, const json* id, int code, const std::string& text,
+                    std::vector<std::string>& out) {
+    if (id) {
+        emit(out, error_response(*id, code, text));
+        return;
+    }
+    emit(out, notification("window/showMessage",
+                           {{"type", message_error}, {"message", "modasp could not take " + method + ": " + text}}));
 }
 
 std::vector<std::string> server::handle(std::string_view body) {
     std::vector<std::string> out;
-    json message = json::parse(body.begin(), body.end(), nullptr, false);
-    if (message.is_discarded()) {
-        emit(out, error_response(nullptr, error_code::parse_error, "Parse error: the message is not JSON"));
-        return out;
-    }
+    json message;
     const json* id = nullptr;
-    if (message.is_object() && message.contains("id")) {
-        id = &message["id"];
-        if (!id->is_number_integer() && !id->is_string()) id = nullptr;
-    }
-    if (!message.is_object() || !message.contains("method") || !message["method"].is_string()) {
-        // A response to a request of ours: the server sends none, so there is nothing to match.
-        if (message.is_object() && id && (message.contains("result") || message.contains("error"))) return out;
-        emit(out, error_response(id ? *id : json(nullptr), error_code::invalid_request, "Invalid request"));
-        return out;
-    }
-    const std::string& method = message["method"].get_ref<const std::string&>();
-    static const json no_params = json::object();
-    const json& params = message.contains("params") ? message["params"] : no_params;
+    const std::string* method = nullptr;
     try {
-        dispatch(method, params, id, out);
-    } catch (const json::exception& e) {
-        if (id) emit(out, error_response(*id, error_code::invalid_params, std::string("Invalid params: ") + e.what()));
+        message = json::parse(body.begin(), body.end(), nullptr, false);
+        if (message.is_discarded()) {
+            emit(out, error_response(nullptr, error_code::parse_error, "Parse error: the message is not JSON"));
+            return out;
+        }
+        bool has_id = message.is_object() && message.contains("id");
+        if (has_id && (message["id"].is_number_integer() || message["id"].is_string())) id = &message["id"];
+        bool has_method = message.is_object() && message.contains("method") && message["method"].is_string();
+        // A response to a request of ours: the server sends none, so there is nothing to match.
+        if (!has_method && id && (message.contains("result") || message.contains("error"))) return out;
+        if (!has_method || (has_id && !id)) {
+            const char* what = has_method ? "Invalid request: an id is an integer or a string" : "Invalid request";
+            emit(out, error_response(id ? *id : json(nullptr), error_code::invalid_request, what));
+            return out;
+        }
+        method = &message["method"].get_ref<const std::string&>();
+        static const json no_params = json::object();
+        const json& params = message.contains("params") ? message["params"] : no_params;
+        try {
+            dispatch(*method, params, id, out);
+        } catch (const json::exception& e) {
+            refuse(*method, id, error_code::invalid_params, std::string("Invalid params: ") + e.what(), out);
+        } catch (const refusal& r) {
+            refuse(*method, id, r.code, r.message, out);
+        }
+    } catch (const std::exception& e) {
+        // Whatever failed (memory included), this message is given up and the server serves on.
+        try {
+            if (method) refuse(*method, id, error_code::internal_error, std::string("Internal error: ") + e.what(), out);
+        } catch (const std::exception&) {
+            // Not even the error could be written: the client hears nothing of this message.
+        }
     }
     return out;
 }
@@ -54,8 +82,9 @@ bool server::lifecycle(const std::string& method, const json& params, const json
     }
     if (!initialized_) {
         if (method == "initialize") {
-            initialized_ = true;
+            // Settings refused leave the server uninitialized, to be asked again.
             if (params.contains("initializationOptions")) workspace_.settings = options_from(params["initializationOptions"]);
+            initialized_ = true;
             if (id) emit(out, response(*id, {{"capabilities", capabilities()}, {"serverInfo", {{"name", "modasp"}}}}));
         } else if (id) {
             emit(out, error_response(*id, error_code::server_not_initialized, "the server is not initialized"));
@@ -88,12 +117,8 @@ void server::dispatch(const std::string& method, const json& params, const json*
     }
     if (m->request && !id) return;
     workspace_.out = &out;
-    try {
-        json result = m->handle(workspace_, params);
-        if (m->request) emit(out, response(*id, std::move(result)));
-    } catch (const refusal& r) {
-        if (m->request) emit(out, error_response(*id, r.code, r.message));
-    }
+    json result = m->handle(workspace_, params);
+    if (m->request) emit(out, response(*id, std::move(result)));
 }
 
 int serve(int in, int out) {
@@ -106,14 +131,14 @@ int serve(int in, int out) {
     for (;;) {
         ssize_t n = ::read(in, buffer.data(), buffer.size());
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return s.exit_status();  // the input ended without exit
+        if (n <= 0) return 1;  // the input ended without exit
         reader.append(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
         for (;;) {
             frame_reader::outcome got = reader.next(body);
             if (got == frame_reader::outcome::none) break;
             std::vector<std::string> answers;
             if (got == frame_reader::outcome::bad_header)
-                answers.push_back(server::bad_header());
+                answers.push_back(server::bad_header(body));
             else
                 answers = s.handle(body);
             for (const std::string& a : answers)

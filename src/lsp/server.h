@@ -20,11 +20,11 @@ class server {
     // Handles one message body and returns the bodies to send back (responses and notifications),
     // in order.
     std::vector<std::string> handle(std::string_view body);
-    // The answer to a message that came without a valid header.
-    static std::string bad_header();
+    // The answer to a message that came without a valid header, what was wrong with it given.
+    static std::string bad_header(const std::string& what);
     // Whether exit was received, and the status the process then ends with (0 after shutdown).
     bool done() const { return exited_; }
-    int exit_status() const { return shutdown_ ? 0 : 1; }
+    int exit_status() const { return exited_ && shutdown_ ? 0 : 1; }
 
     // The open documents, for the tests and the fuzz target.
     const std::map<std::string, document>& documents() const { return workspace_.documents; }
@@ -32,6 +32,10 @@ class server {
   private:
     void dispatch(const std::string& method, const nlohmann::json& params, const nlohmann::json* id,
                   std::vector<std::string>& out);
+    // A message that could not be served: the error response to a request; a notification has
+    // none, so the client is told in a message for its user.
+    void refuse(const std::string& method, const nlohmann::json* id, int code, const std::string& text,
+                std::vector<std::string>& out);
     // The session's own methods (initialize, shutdown, exit, initialized); false for any other.
     bool lifecycle(const std::string& method, const nlohmann::json& params, const nlohmann::json* id,
                    std::vector<std::string>& out);

@@ -2,6 +2,8 @@
 // each change is checked afresh and its diagnostics published.
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "lsp/features.h"
 #include "lsp/protocol.h"
@@ -21,27 +23,38 @@ name_at_position name_at(workspace& w, const json& params) {
     return {d, d.occurrence_at(point_of(params.at("position")))};
 }
 
+namespace {
+// A document's version, where the message gives one; otherwise what it was.
+int version_in(const json& item, int otherwise) { return item.contains("version") ? int_field(item, "version") : otherwise; }
+}  // namespace
+
 json did_open(workspace& w, const json& params) {
-    const json& item = params.at("textDocument");
-    std::string uri = item.at("uri").get<std::string>();
-    auto it = w.documents
-                  .insert_or_assign(uri, document(uri, item.at("text").get<std::string>(), item.value("version", 0)))
-                  .first;
+    const json& item = object_field(params, "textDocument");
+    const std::string& uri = string_field(item, "uri");
+    const std::string& text = string_field(item, "text");
+    int version = version_in(item, 0);
+    auto it = w.documents.insert_or_assign(uri, document(uri, text, version)).first;
     it->second.analyse(w.settings);
     publish(w, it->second);
     return nullptr;
 }
 
+// Every change is read before the first is applied: a change refused leaves the document as it was.
 json did_change(workspace& w, const json& params) {
-    auto it = w.documents.find(uri_of(params));
-    if (it == w.documents.end()) return nullptr;
-    document& d = it->second;
-    for (const json& change : params.at("contentChanges")) {
+    const json& item = object_field(params, "textDocument");
+    const json& changes = params.at("contentChanges");
+    if (!changes.is_array()) throw refusal{error_code::invalid_params, "Invalid params: 'contentChanges' is not an array"};
+    std::vector<std::pair<std::optional<range>, const std::string*>> edits;
+    for (const json& change : changes) {
+        if (!change.is_object()) throw refusal{error_code::invalid_params, "Invalid params: a change is not an object"};
         std::optional<range> where;
         if (change.contains("range")) where = range_of_json(change["range"]);
-        d.replace(where, change.at("text").get_ref<const std::string&>());
+        edits.emplace_back(where, &string_field(change, "text"));
     }
-    d.set_version(params.at("textDocument").value("version", d.version()));
+    document& d = w.open_document(params);
+    int version = version_in(item, d.version());
+    for (const auto& [where, text] : edits) d.replace(where, *text);
+    d.set_version(version);
     d.analyse(w.settings);
     publish(w, d);
     return nullptr;
