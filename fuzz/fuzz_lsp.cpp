@@ -1,8 +1,11 @@
-// Fuzz target over the editor server's document handling: one of the bundled examples opened, then
-// random edits sent as the protocol's ranged changes, each followed by the questions an editor asks
-// at the edited place. The document's text must be what the same edits make of the example in a
+// Fuzz target over the editor server: its framing, and its document handling. Inputs whose first
+// byte has the bit 0x40 are a byte stream cut into reads and framed (lengths negative, huge and
+// missing, LF line ends, garbage between messages, bodies of any kind); each body the reader hands
+// out is served, and none is over the limit. The others open one of the bundled examples, then send
+// random edits as the protocol's ranged changes, each followed by the questions an editor asks at
+// the edited place. The document's text must be what the same edits make of the example in a
 // model of its own (lines of code points, positions in UTF-16 units), and every range the server
-// answers with must lie inside the document.
+// answers with, and every semantic token, must lie inside the document.
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
@@ -13,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "lsp/protocol.h"
 #include "lsp/server.h"
 
 using nlohmann::json;
@@ -141,8 +145,50 @@ std::string body(const std::string& method, json params, int id = 0) {
 }
 }  // namespace
 
+// The pieces of a framed stream.
+const char* const frame_pieces[] = {
+    "Content-Length: ", "content-length:", "-1", "0", "2", "13", "67108865", "99999999999999999999", "\r\n", "\n",
+    "\r", "Content-Type: x", ": ", "{}", "{\"id\":", "1.5", "1e300", "}", "xyz", "\xff",
+    "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"initialize\",\"params\":{}}",
+    "{\"jsonrpc\":\"2.0\",\"method\":\"textDocument/didOpen\",\"params\":{\"textDocument\":{\"uri\":\"u\",\"version\":1,"
+    "\"text\":\"p <- q.\"}}}",
+    "{\"jsonrpc\":\"2.0\",\"id\":2,\"method\":\"textDocument/hover\",\"params\":{\"textDocument\":{\"uri\":\"u\"},"
+    "\"position\":{\"line\":0,\"character\":1e300}}}",
+    "{\"jsonrpc\":\"2.0\",\"id\":3,\"method\":\"textDocument/semanticTokens/full\",\"params\":{\"textDocument\":"
+    "{\"uri\":\"u\"}}}",
+};
+constexpr std::size_t frame_piece_count = sizeof(frame_pieces) / sizeof(frame_pieces[0]);
+
+// Two bytes a piece: which one, and whether a read ends after it.
+void fuzz_framing(const std::uint8_t* data, std::size_t size) {
+    modasp::lsp::server s;
+    modasp::lsp::frame_reader reader;
+    std::string read, body;
+    auto take = [&] {
+        reader.append(read);
+        read.clear();
+        for (;;) {
+            modasp::lsp::frame_reader::outcome got = reader.next(body);
+            if (got == modasp::lsp::frame_reader::outcome::none) return;
+            if (got == modasp::lsp::frame_reader::outcome::body) {
+                if (body.size() > modasp::lsp::frame_reader::body_limit) __builtin_trap();
+                s.handle(body);
+            }
+        }
+    };
+    for (std::size_t at = 1; at + 2 <= size; at += 2) {
+        read += frame_pieces[data[at] % frame_piece_count];
+        if (data[at + 1] & 1) take();
+    }
+    take();
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
+    if (data[0] & 0x40) {
+        fuzz_framing(data, size);
+        return 0;
+    }
     const std::string uri = "file:///model.ma";
     const std::string& example = examples()[data[0] % examples().size()];
     std::vector<line_t> model = lines_of(example);
@@ -182,6 +228,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             {"textDocument/references", with_context}, {"textDocument/rename", with_name},
             {"textDocument/completion", where},     {"textDocument/documentSymbol", {{"textDocument", {{"uri", uri}}}}},
             {"textDocument/codeAction", action}};
+        // The semantic tokens decoded: five integers each, in order, each inside one line.
+        for (const std::string& text : s.handle(body("textDocument/semanticTokens/full", {{"textDocument", {{"uri", uri}}}}, ++id))) {
+            json answer = json::parse(text);
+            const json& data = answer.at("result").at("data");
+            if (data.size() % 5) __builtin_trap();
+            std::size_t token_line = 0, token_start = 0;
+            for (std::size_t k = 0; k < data.size(); k += 5) {
+                auto line_step = data[k].get<std::size_t>(), start = data[k + 1].get<std::size_t>();
+                token_line += line_step;
+                token_start = line_step ? start : token_start + start;
+                if (token_line >= model.size() || token_start + data[k + 2].get<std::size_t>() > units_of(model[token_line]))
+                    __builtin_trap();
+            }
+        }
         for (const auto& [method, params] : questions)
             for (const std::string& text : s.handle(body(method, params, ++id))) {
                 json m = json::parse(text);

@@ -89,6 +89,7 @@ struct symbol {
     std::vector<std::string> subsorts;        // a sort's subsorts (a >> b), in input order
     location declaration;                     // the name in its first declaration
     std::vector<location> uses;               // the name at every use (declarations, rules), in input order
+    std::vector<location> directive_uses;     // the name in #show, #hide and #const lines, in input order
 };
 
 // What a solver needs of a clingo program besides its text (mode::clingo, asked for with the

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
+#include <string_view>
 
 #include "parser/symbols.h"
+#include "parser/target_text.h"
 
 namespace {
 std::string key_of(symbol_index::kind k, const std::string& name, int arity) {
@@ -15,6 +18,21 @@ std::string key_of(symbol_index::kind k, const std::string& name, int arity) {
 }
 
 bool empty(span s) { return s.begin == s.end; }
+
+// Whether a directive's first item makes it one that names the model's names: #show, #hide, and
+// #const (whose name the solver replaces by its value).
+bool names_symbols(target_text::item_kind i, std::string_view item) {
+    if (i == target_text::item_kind::hash_word) item.remove_prefix(1);
+    else if (i != target_text::item_kind::name) return false;
+    return item == "show" || item == "hide" || item == "const";
+}
+
+// The N of name/N; a number no arity has when it is none (as "_" or a huge one).
+int arity_of(std::string_view number) {
+    if (number.empty() || number.size() > 6 || number.find_first_not_of("0123456789") != std::string_view::npos)
+        return std::numeric_limits<int>::max() - 1;
+    return std::stoi(std::string(number));
+}
 }  // namespace
 
 // "a >> b": the record keeps the span of a alone; b follows it after ">>" and blanks. Where the
@@ -104,8 +122,70 @@ void symbol_index::statement(const ::statement& st) {
         }
         break;
     case statement_kind::rule: walk_rule(st.child.rule); break;
-    case statement_kind::asp_text: break;
+    case statement_kind::asp_text:
+        if (st.asp_kind == text_kind::directive) read_directive_line(st);
+        break;
     }
+}
+
+// The statements of a directive line that show, hide or define a constant (with or without the
+// '#', as the scanner reads them): each name in them, with the arity after its slash. Raw blocks
+// and comments name nothing of the model here.
+void symbol_index::read_directive_line(const ::statement& st) {
+    using target_text::item_kind;
+    std::string line = text_string(st.child.asp_text);
+    target_text::split_directive_line(line, [&](target_text::part_kind k, std::string_view part) {
+        if (k != target_text::part_kind::statement) return;
+        // Where the reading stands: before the directive's word, just after a name, after the
+        // name's slash, elsewhere among the names; off in a directive of another kind.
+        enum class step : unsigned char { directive, name, slash, names, off } at = step::directive;
+        target_text::read_items(part, [&](item_kind i, std::string_view item) {
+            switch (at) {
+            case step::off: return;
+            case step::directive: at = names_symbols(i, item) ? step::names : step::off; return;
+            case step::name:
+                if (item == "/") {
+                    at = step::slash;
+                    return;
+                }
+                break;
+            case step::slash:
+                if (i == item_kind::number) {
+                    directive_uses_.back().arity = arity_of(item);
+                    at = step::names;
+                    return;
+                }
+                break;
+            case step::names: break;
+            }
+            at = step::names;
+            if (i != item_kind::name) return;
+            std::size_t begin = st.where.begin + static_cast<std::size_t>(item.data() - line.data());
+            directive_uses_.push_back({std::string(item), -1, span{begin, begin + item.size()}});
+            at = step::name;
+        });
+    });
+}
+
+// A directive names a constant by name/N, N its arity or (its value atoms) one more, a sort by
+// name/1, an object by its name with any N; it names no variable of the model.
+void symbol_index::resolve_directive_uses() {
+    if (directive_uses_.empty()) return;
+    std::unordered_multimap<std::string_view, std::size_t> by_name;
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+        if (entries_[i].what != kind::variable) by_name.emplace(entries_[i].name, i);
+    for (const directive_use& u : directive_uses_) {
+        auto [first, last] = by_name.equal_range(u.name);
+        if (first == last) continue;
+        position at = s_.diag.source.locate(u.where);
+        for (auto it = first; it != last; ++it) {
+            entry& e = entries_[it->second];
+            bool named = u.arity < 0 || e.what == kind::object ||
+                         (e.what == kind::sort ? u.arity == 1 : u.arity == e.arity || u.arity == e.arity + 1);
+            if (named) e.directive_uses.push_back(at);
+        }
+    }
+    directive_uses_.clear();
 }
 
 // The atoms and variables of a rule, in input order, walked with an explicit stack.
@@ -219,5 +299,6 @@ std::vector<symbol_index::entry> symbol_index::entries() {
         e->uses.push_back(at);
     }
     uses_.clear();
+    resolve_directive_uses();
     return std::move(entries_);
 }

@@ -24,6 +24,7 @@ class symbol_index : public consumer {
         std::vector<std::string> subsorts;  // a sort's subsorts (a >> b)
         position declaration;
         std::vector<position> uses;
+        std::vector<position> directive_uses;  // the name in #show, #hide and #const lines, in input order
     };
 
     explicit symbol_index(session& s) : s_(s) {}
@@ -39,7 +40,16 @@ class symbol_index : public consumer {
         bool sort_only;  // a sort named in a declaration
     };
 
+    // A name in a #show, #hide or #const line: name/N (arity N) or the name alone (arity -1).
+    struct directive_use {
+        std::string name;
+        int arity;
+        span where;
+    };
+
     entry& declare(kind what, const std::string& name, int arity, span where);
+    void read_directive_line(const ::statement& st);
+    void resolve_directive_uses();
     span subsort_span(const ::sort& s) const;
     void walk_rule(const ::rule* r);
 
@@ -48,4 +58,5 @@ class symbol_index : public consumer {
     // (kind, name, arity) -> index in entries_
     std::unordered_map<std::string, std::size_t> by_key_;
     std::vector<use> uses_;
+    std::vector<directive_use> directive_uses_;
 };

@@ -151,6 +151,7 @@ int run(const input_source& in, std::string_view file_name, const options& opt, 
             sym.subsorts = std::move(e.subsorts);
             sym.declaration = location_of(e.declaration);
             for (const position& p : e.uses) sym.uses.push_back(location_of(p));
+            for (const position& p : e.directive_uses) sym.directive_uses.push_back(location_of(p));
             symbols->push_back(std::move(sym));
         }
     }

@@ -18,8 +18,6 @@ bool name_char(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
-
 bool before(point a, point b) { return a.line < b.line || (a.line == b.line && a.character < b.character); }
 }  // namespace
 
@@ -113,6 +111,7 @@ const std::vector<occurrence>& document::occurrences() const {
         const symbol& s = result_.symbols[i];
         if (s.declaration.line > 0) occurrences_.push_back({range_of(s.declaration), i, true});
         for (const location& u : s.uses) occurrences_.push_back({range_of(u), i, false});
+        for (const location& u : s.directive_uses) occurrences_.push_back({range_of(u), i, false});
     }
     std::sort(occurrences_.begin(), occurrences_.end(), [](const occurrence& a, const occurrence& b) {
         return before(a.range.start, b.range.start) || (!before(b.range.start, a.range.start) && a.declaration > b.declaration);
@@ -149,50 +148,11 @@ std::vector<lsp::range> document::places_of(std::size_t symbol) const {
     return places;
 }
 
-std::vector<lsp::range> document::directive_uses(const std::string& name, const std::vector<int>& arities) const {
-    std::vector<lsp::range> found;
-    bool raw = false;
-    for (std::size_t l = 0; l < line_starts_.size(); ++l) {
-        std::size_t start = line_starts_[l];
-        std::size_t end = l + 1 < line_starts_.size() ? line_starts_[l + 1] - 1 : text_.size();
-        std::string_view line(text_.data() + start, end - start);
-        std::size_t indent = line.find_first_not_of(" \t");
-        std::string_view rest = indent == std::string_view::npos ? std::string_view() : line.substr(indent);
-        if (raw) {
-            if (starts_with(line, "#END_ASP.")) raw = false;
-            continue;
-        }
-        if (starts_with(rest, "#BEGIN_ASP")) {
-            raw = rest.find("#END_ASP.") == std::string_view::npos;
-            continue;
-        }
-        if (!starts_with(rest, "#show") && !starts_with(rest, "#hide")) continue;
-        // The words of the line after the directive's name, outside quotes and before a comment.
-        bool quoted = false;
-        for (std::size_t i = indent + 5; i < line.size(); ++i) {
-            char c = line[i];
-            if (c == '"') quoted = !quoted;
-            if (quoted) continue;
-            if (c == '%') break;
-            if (!name_char(c) || (i > 0 && name_char(line[i - 1]))) continue;
-            std::size_t j = i;
-            while (j < line.size() && name_char(line[j])) ++j;
-            if (line.substr(i, j - i) == name) {
-                bool matches = true;
-                if (!arities.empty() && j < line.size() && line[j] == '/') {
-                    std::size_t k = j + 1;
-                    int n = 0;
-                    while (k < line.size() && line[k] >= '0' && line[k] <= '9') n = n * 10 + (line[k++] - '0');
-                    matches = k > j + 1 && std::find(arities.begin(), arities.end(), n) != arities.end();
-                }
-                if (matches)
-                    found.push_back(range_of(static_cast<int>(l) + 1, static_cast<int>(i) + 1, static_cast<int>(l) + 1,
-                                             static_cast<int>(j)));
-            }
-            i = j;
-        }
-    }
-    return found;
+std::vector<lsp::range> document::every_place(std::size_t symbol) const {
+    std::vector<lsp::range> places = places_of(symbol);
+    if (symbol >= result_.symbols.size()) return places;
+    for (const location& u : result_.symbols[symbol].directive_uses) places.push_back(range_of(u));
+    return places;
 }
 
 std::string declaration_text(const symbol& s) {

@@ -59,17 +59,15 @@ class document {
     // The byte offset of a point (clamped to its line and to the text).
     std::size_t offset_of(point p) const;
 
-    // Every place a name of the index stands, in input order (worked out at the first question, not
-    // at every change); the one at a point.
+    // Every place a name of the index stands (#show, #hide and #const lines included), in input order
+    // (worked out at the first question, not at every change); the one at a point.
     const std::vector<occurrence>& occurrences() const;
     const occurrence* occurrence_at(point p) const;
     // The places of one symbol: its declaration (first) and its uses.
     std::vector<lsp::range> places_of(std::size_t symbol) const;
-
-    // The lines that name symbols outside the model's own statements: #show and #hide directives,
-    // not raw blocks nor comments. The ranges of the whole word `name` in them; where it is followed
-    // by /N, only if N is one of arities (any N when arities is empty).
-    std::vector<lsp::range> directive_uses(const std::string& name, const std::vector<int>& arities) const;
+    // Those and the symbol's places in #show, #hide and #const lines, after them: what references
+    // and rename cover.
+    std::vector<lsp::range> every_place(std::size_t symbol) const;
 
   private:
     void index_lines();

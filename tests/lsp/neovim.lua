@@ -198,6 +198,35 @@ function cases.quickfix()
   diagnostics_become("only the warning without a fix", { { last + 2, 18, W, "equation" } })
 end
 
+-- Semantic tokens by a raw request (this client has no use of its own for them), decoded with the
+-- legend the server announced: each name of the model outside comments, and nothing else, is a
+-- token of its kind.
+function cases.tokens()
+  local client = open("colouring_choice.ma")
+  local legend = client.server_capabilities.semanticTokensProvider.legend
+  local answers = vim.lsp.buf_request_sync(0, "textDocument/semanticTokens/full",
+    { textDocument = vim.lsp.util.make_text_document_params() }, 10000)
+  if not answers or not answers[client.id] or answers[client.id].err then fail("no semantic tokens") end
+  local data = answers[client.id].result.data
+  local got, line, start = {}, 0, 0
+  for i = 1, #data, 5 do
+    line = line + data[i]
+    start = data[i] == 0 and start + data[i + 1] or data[i + 1]
+    local text = vim.api.nvim_buf_get_lines(0, line, line + 1, false)[1]:sub(start + 1, start + data[i + 2])
+    table.insert(got, { line, start, text, legend.tokenTypes[data[i + 3] + 1] })
+  end
+  local kinds = { node = "type", colour = "type", red = "enumMember", green = "enumMember", blue = "enumMember",
+                  edge = "function", paint = "function", X = "variable", Y = "variable", C = "variable" }
+  local wanted = {}
+  for i, text in ipairs(vim.api.nvim_buf_get_lines(0, 0, -1, false)) do
+    local code = text:gsub("%%.*", "")
+    for at, word in code:gmatch("()%f[%w_]([%a_][%w_]*)") do
+      if kinds[word] then table.insert(wanted, { i - 1, at - 1, word, kinds[word] }) end
+    end
+  end
+  expect("tokens", got, wanted)
+end
+
 local ok, err = pcall(cases[case])
 if not ok then fail(tostring(err)) end
 for _, client in ipairs(vim.lsp.get_active_clients()) do client.stop() end

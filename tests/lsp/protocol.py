@@ -6,12 +6,17 @@ Usage: protocol.py --list | protocol.py MODASP CASE
 """
 import json
 import os
+import resource
 import select
 import subprocess
 import sys
 import time
 
 URI = "file:///models/model.ma"
+EXAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples")
+# Set by the build when the program carries the address sanitizer, which a limit of memory stops.
+SANITIZED = os.environ.get("MODASP_SANITIZED") == "1"
+SKIPPED = 77
 
 
 def frame(message):
@@ -20,9 +25,10 @@ def frame(message):
 
 
 class Server:
-    def __init__(self, binary):
+    def __init__(self, binary, memory=None):
+        limit = (lambda: resource.setrlimit(resource.RLIMIT_AS, (memory, memory))) if memory else None
         self.p = subprocess.Popen([binary, "--lsp"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                  stderr=subprocess.PIPE)
+                                  stderr=subprocess.PIPE, preexec_fn=limit)
         self.buffer = b""
         self.next_id = 1
 
@@ -96,15 +102,20 @@ class Server:
                     {"textDocument": {"uri": uri, "languageId": "modasp", "version": 1, "text": text}})
         return self.diagnostics()
 
-    def stop(self, shutdown=True):
+    def stop(self, shutdown=True, exit=True):
         if shutdown:
             assert self.request("shutdown")["result"] is None
-        self.notify("exit")
+        if exit:
+            self.notify("exit")
         self.p.stdin.close()
         status = self.p.wait(timeout=10)
         self.p.stdout.close()
         self.p.stderr.close()
         return status
+
+    def other(self, **limits):
+        """A second server of the same program, for a case that needs a fresh one."""
+        return Server(self.p.args[0], **limits)
 
 
 def expect(what, got, wanted):
@@ -130,7 +141,7 @@ def case_lifecycle(s):
     r = s.start()["result"]["capabilities"]
     expect("sync", r["textDocumentSync"], {"openClose": True, "change": 1})
     for provider in ("hoverProvider", "definitionProvider", "referencesProvider", "renameProvider",
-                     "documentSymbolProvider", "completionProvider", "codeActionProvider"):
+                     "documentSymbolProvider", "completionProvider", "codeActionProvider", "semanticTokensProvider"):
         assert provider in r, provider
     expect("initialize again", s.request("initialize", {"capabilities": {}})["error"]["code"], -32600)
     expect("shutdown", s.request("shutdown")["result"], None)
@@ -142,12 +153,13 @@ def case_exit_without_shutdown(s):
     """exit without shutdown ends the process with status 1, and so does the end of the input."""
     s.start()
     expect("status after exit", s.stop(shutdown=False), 1)
-    other = Server(s.p.args[0])
+    other = s.other()
     other.start()
-    other.p.stdin.close()
-    expect("status at end of input", other.p.wait(timeout=10), 1)
-    other.p.stdout.close()
-    other.p.stderr.close()
+    expect("status at end of input", other.stop(shutdown=False, exit=False), 1)
+    # exit is what ends a session well: shutdown alone, then the end of the input, is 1 as well.
+    third = s.other()
+    third.start()
+    expect("status at end of input after shutdown", third.stop(exit=False), 1)
 
 
 def case_framing_split(s):
@@ -198,6 +210,146 @@ def case_malformed(s):
     expect("bad params", s.request("textDocument/hover", {"textDocument": {"uri": URI}})["error"]["code"], -32602)
     expect("still serving", s.request("shutdown")["result"], None)
     expect("status", s.stop(shutdown=False), 0)
+
+
+def case_framing_recovers(s):
+    """A header with a length that is none, or without one, costs one error: the server goes on at
+    the next Content-Length field (the body after such a header, or bytes between messages, are
+    passed over). Headers with LF line ends alone are read as with CR LF."""
+    s.start()
+    s.write(b"Content-Length: -1\r\n\r\n{}")
+    m = s.read()
+    expect("negative length", (m["id"], m["error"]["code"], m["error"]["message"]),
+           (None, -32700, "Parse error: a Content-Length that is no number of bytes: '-1'"))
+    expect("the request after it", s.request("textDocument/documentSymbol", {"textDocument": {"uri": URI}})["error"]["code"],
+           -32602)
+    body = json.dumps({"jsonrpc": "2.0", "id": 90, "method": "shutdown"}).encode()
+    s.write(b"Content-Type: application/vscode-jsonrpc\r\n\r\n" + body + b"garbage" + frame(
+        {"jsonrpc": "2.0", "id": 91, "method": "textDocument/hover", "params": at(0, 0)}))
+    m = s.read()
+    expect("no length", (m["id"], m["error"]["message"]), (None, "Parse error: a header without Content-Length"))
+    m = s.read()
+    expect("its body passed over, not served", (m["id"], m["error"]["code"]), (91, -32602))
+    s.write(b"Content-Length: 999999999999999999999\r\n\r\n" + frame({"jsonrpc": "2.0", "id": 92, "method": "x/y"}))
+    expect("too long a length", s.read()["error"]["message"],
+           "Parse error: a Content-Length that is no number of bytes: '999999999999999999999'")
+    expect("after it", s.read()["id"], 92)
+    body = json.dumps({"jsonrpc": "2.0", "id": 93, "method": "textDocument/documentSymbol",
+                       "params": {"textDocument": {"uri": URI}}}).encode()
+    s.write(b"\ncontent-length: %d\nContent-Type: x\n\n" % len(body) + body)
+    expect("LF line ends", s.read()["id"], 93)
+    expect("nothing else", s.seen, [])
+    expect("status", s.stop(), 0)
+    # The first message of a session as well: three errors and no shutdown before.
+    other = s.other()
+    other.write(b"Content-Length: -1\r\n\r\n{}" + frame({"jsonrpc": "2.0", "id": 1, "method": "shutdown"}) +
+                frame({"jsonrpc": "2.0", "method": "exit"}))
+    expect("one error", other.read()["error"]["code"], -32700)
+    expect("shutdown refused before initialize", other.read()["error"]["code"], -32002)
+    expect("exit handled", other.stop(shutdown=False, exit=False), 1)
+
+
+def case_message_limits(s):
+    """A body over the limit (64 MiB) is refused as soon as its header is read and passed over as it
+    comes, never stored; a header longer than 64 KiB is refused and the server goes on after it."""
+    s.start()
+    status = "/proc/%d/status" % s.p.pid
+
+    def peak():
+        return next(int(l.split()[1]) for l in open(status) if l.startswith("VmHWM:")) * 1024
+
+    before = peak()
+    size = 64 * 1024 * 1024 + 1
+    s.write(b"Content-Length: %d\r\n\r\n" % size)
+    expect("refused at once", s.read()["error"]["message"],
+           "Parse error: a message of %d bytes, over the limit of 67108864 (64 MiB): skipped" % size)
+    piece = b"{" * (1 << 20)
+    for _ in range(64):
+        s.write(piece)
+    s.write(b"{")
+    expect("served after it", s.request("textDocument/hover", at(0, 0))["error"]["code"], -32602)
+    assert peak() - before < 32 * 1024 * 1024, "the body was stored: %d bytes more" % (peak() - before)
+    s.write(b"X-Long: " + b"a" * (70 * 1024))
+    m = s.read()
+    expect("long header", (m["id"], m["error"]["message"]), (None, "Parse error: a header of more than 65536 bytes"))
+    s.write(b"\r\n\r\n")
+    expect("served after the long header", s.request("textDocument/hover", at(0, 0))["error"]["code"], -32602)
+    s.stop()
+
+
+def case_internal_error(s):
+    """Memory running out while a request is handled answers InternalError for it; the server
+    serves on. A rename to a name of a megabyte, over four hundred places, needs more than the
+    process may have."""
+    if SANITIZED:
+        print("skipped: a limit of memory stops the address sanitizer")
+        return SKIPPED
+    s.p.kill()
+    s.p.wait()
+    s = s.other(memory=256 * 1024 * 1024)
+    try:
+        s.start()
+        s.open(":- constants p :: boolean.\n" + "p <- p.\n" * 200)
+        m = s.request("textDocument/rename", dict(at(0, 13), newName="q" * (1 << 20)))
+        expect("internal error", m["error"]["code"], -32603)
+        got = s.request("textDocument/hover", at(1, 0))["result"]["contents"]["value"]
+        expect("served after it", got, "p :: boolean")
+        expect("status", s.stop(), 0)
+    finally:
+        if s.p.poll() is None:
+            s.p.kill()
+            s.p.wait()
+
+
+def case_invalid_fields(s):
+    """Every field is checked before anything is applied: numbers beyond an int's range, or of
+    another type, are refused (InvalidParams for a request; a notification is refused in a message
+    to the user, and changes nothing); an id that is neither an integer nor a string gets
+    InvalidRequest with the id null, and its method is not run."""
+    s.start()
+    s.open(":- sorts a.\n")
+    for position in ({"line": 0, "character": 1e300}, {"line": 2 ** 40, "character": 0},
+                     {"line": 0, "character": -1}, {"line": 0.5, "character": 0}, {"line": "0", "character": 0}):
+        m = s.request("textDocument/hover", {"textDocument": {"uri": URI}, "position": position})
+        expect("position %r" % position, m["error"]["code"], -32602)
+    m = s.request("textDocument/rename", dict(at(0, 9), newName=7))
+    expect("a name that is no string", m["error"]["code"], -32602)
+
+    def refused(method):
+        m = s.read()
+        expect("refused", (m["method"], m["params"]["type"]), ("window/showMessage", 1))
+        assert m["params"]["message"].startswith("modasp could not take " + method), m
+
+    whole = lambda text: {"text": text}
+    s.notify("textDocument/didChange", {"textDocument": {"uri": URI, "version": "2"},
+                                        "contentChanges": [whole(":- sorts b.\n")]})
+    refused("textDocument/didChange")
+    s.notify("textDocument/didChange", {"textDocument": {"uri": URI, "version": 2}, "contentChanges": [
+        whole(":- sorts b.\n"), {"range": {"start": {"line": 0, "character": 1e300},
+                                            "end": {"line": 0, "character": 0}}, "text": "x"}]})
+    refused("textDocument/didChange")
+    s.notify("textDocument/didChange", {"textDocument": {"uri": URI, "version": 1e300},
+                                        "contentChanges": [whole(":- sorts b.\n")]})
+    refused("textDocument/didChange")
+    got = s.request("textDocument/hover", at(0, 9))["result"]["contents"]["value"]
+    expect("the text as it was", got, "sort a: 0 named objects\nsupersorts: none\nsubsorts: none")
+    other = "file:///models/other.ma"
+    s.notify("textDocument/didOpen", {"textDocument": {"uri": other, "languageId": "modasp", "version": "1",
+                                                       "text": ":- sorts c.\n"}})
+    refused("textDocument/didOpen")
+    m = s.request("textDocument/documentSymbol", {"textDocument": {"uri": other}})
+    expect("not opened", m["error"]["code"], -32602)
+    s.notify("workspace/didChangeConfiguration", {"settings": {"partial": "yes", "warn": ["none"]}})
+    refused("workspace/didChangeConfiguration")
+    for bad_id in (1.5, {"a": 1}, [2], None):
+        s.write(frame({"jsonrpc": "2.0", "id": bad_id, "method": "shutdown"}))
+        m = s.read()
+        expect("id %r" % (bad_id,), (m["id"], m["error"]["code"]), (None, -32600))
+    s.notify("textDocument/didChange", {"textDocument": {"uri": URI, "version": 5},
+                                        "contentChanges": [whole(":- sorts b.\n")]})
+    expect("still served, not shut down", s.diagnostics()["version"], 5)
+    expect("nothing else", s.seen, [])
+    s.stop()
 
 
 def case_unknown_method(s):
@@ -372,6 +524,51 @@ def case_rename(s):
     s.stop()
 
 
+def case_directives_without_hash(s):
+    """A directive line written without its '#' (show paint/2.), indented or not, names the
+    constant as #show does: references and rename cover it, the comment after it not."""
+    s.start()
+    s.open(":- sorts node; colour.\n"
+           ":- objects n1 :: node; red :: colour.\n"
+           ":- constants paint(node) :: colour.\n"
+           "show paint/2.\n"
+           "  hide paint/2. % paint/2\n"
+           "{paint(n1) = red}.\n")
+    refs = s.request("textDocument/references", dict(at(5, 2), context={"includeDeclaration": True}))["result"]
+    expect("references", [where(x) for x in refs], [(2, 13, 2, 18), (5, 1, 5, 6), (3, 5, 3, 10), (4, 7, 4, 12)])
+    r = s.request("textDocument/rename", dict(at(3, 6), newName="colour_of"))["result"]
+    expect("rename", sorted(where(e) for e in r["changes"][URI]),
+           [(2, 13, 2, 18), (3, 5, 3, 10), (4, 7, 4, 12), (5, 1, 5, 6)])
+    s.stop()
+
+
+def case_rename_keeps_meaning(s):
+    """A rename onto a name the model already gives a meaning is refused: the predefined sort
+    boolean and its objects, a #const name, an atom used undeclared; a fresh name is taken."""
+    s.start()
+    text = open(os.path.join(EXAMPLES, "graph_colouring.ma")).read()
+    s.open(text)
+    lines = text.split("\n")
+
+    def place(word, line_text):
+        line = next(i for i, l in enumerate(lines) if l.startswith(line_text))
+        return at(line, lines[line].index(word))
+
+    node = place("node", ":- sorts")
+    expensive = place("expensive", ":- constants used")
+    for where, name, text in [(node, "boolean", "'boolean' is taken"), (node, "true", "'true' is taken"),
+                              (expensive, "n", "'n' is taken: the model uses it already"),
+                              (expensive, "paint", "'paint' is taken")]:
+        m = s.request("textDocument/rename", dict(where, newName=name))
+        assert "error" in m and m["error"]["message"].startswith(text), (name, m)
+    r = s.request("textDocument/rename", dict(expensive, newName="costly"))["result"]
+    expect("a fresh name", len(r["changes"][URI]), 5)
+    s.open(":- constants p :: boolean.\np <- q.\nr <- q.\n")
+    m = s.request("textDocument/rename", dict(at(0, 13), newName="q"))
+    expect("an atom used undeclared", m["error"]["message"], "'q' is taken: the model uses it already")
+    s.stop()
+
+
 def case_symbols_and_completion(s):
     """The document's sorts, constants and variables by kind, with their declarations; completion
     offers every declared name, objects too, with its declaration as detail."""
@@ -387,6 +584,59 @@ def case_symbols_and_completion(s):
         ("job", 7, "sort job >> urgent"), ("machine", 7, "sort machine"), ("urgent", 7, "sort urgent"),
         ("j1", 20, "j1 :: job"), ("j2", 20, "j2 :: job"), ("j3", 20, "j3 :: urgent"), ("m1", 20, "m1 :: machine"),
         ("runs_on", 3, "runs_on(job) :: machine"), ("late", 3, "late(job) :: boolean"), ("J", 6, "J :: job")]))
+    s.stop()
+
+
+def decode_tokens(data, legend):
+    """Semantic tokens as (line, start, length, type, modifiers), undoing the relative encoding:
+    a token's line after the previous one's, its start after the previous one's on that line."""
+    tokens, line, start = [], 0, 0
+    assert len(data) % 5 == 0, data
+    for i in range(0, len(data), 5):
+        line_step, start_step, length, kind, bits = data[i:i + 5]
+        line += line_step
+        start = start + start_step if line_step == 0 else start_step
+        modifiers = [m for b, m in enumerate(legend["tokenModifiers"]) if bits >> b & 1]
+        tokens.append((line, start, length, legend["tokenTypes"][kind], modifiers))
+    return tokens
+
+
+def case_semantic_tokens(s):
+    """Every name a token of its kind (sorts types, objects enum members, constants functions,
+    variables variables; declarations marked), decoded with the legend initialize announced: in
+    UTF-16 columns after characters of two and four bytes (invalid ones here, skipped by the check),
+    in a directive line without its '#',
+    none in raw blocks and comments; after a change, the new text's."""
+    provider = s.start()["result"]["capabilities"]["semanticTokensProvider"]
+    expect("full document", provider["full"], True)
+    legend = provider["legend"]
+    s.open(":- sorts job >> urgent; machine.\n"
+           ":- objects j1 :: urgent; m1 :: machine.\n"
+           ":- constants runs_on(job) :: machine.\n"
+           ":- variables J :: job.\n"
+           "show runs_on/2. % m1\n"
+           "#BEGIN_ASP\n"
+           "runs_on(j1, m1).\n"
+           "#END_ASP.\n"
+           "\u00e9\U0001F600 {runs_on(J) = m1}.\n")
+    tokens = {"textDocument": {"uri": URI}}
+    declared = ["declaration"]
+    expect("tokens", decode_tokens(s.request("textDocument/semanticTokens/full", tokens)["result"]["data"], legend), [
+        (0, 9, 3, "type", declared), (0, 16, 6, "type", []), (0, 24, 7, "type", declared),
+        (1, 11, 2, "enumMember", declared), (1, 17, 6, "type", declared), (1, 25, 2, "enumMember", declared),
+        (1, 31, 7, "type", []),
+        (2, 13, 7, "function", declared), (2, 21, 3, "type", []), (2, 29, 7, "type", []),
+        (3, 13, 1, "variable", declared), (3, 18, 3, "type", []),
+        (4, 5, 7, "function", []),
+        (8, 5, 7, "function", []), (8, 13, 1, "variable", []), (8, 18, 2, "enumMember", []),
+    ])
+    s.notify("textDocument/didChange", {"textDocument": {"uri": URI, "version": 2},
+                                        "contentChanges": [{"text": ":- sorts a.\n\n  :- objects x :: a.\n"}]})
+    s.diagnostics()
+    expect("after a change", decode_tokens(s.request("textDocument/semanticTokens/full", tokens)["result"]["data"], legend),
+           [(0, 9, 1, "type", declared), (2, 13, 1, "enumMember", declared), (2, 18, 1, "type", [])])
+    absent = s.request("textDocument/semanticTokens/full", {"textDocument": {"uri": "file:///absent.ma"}})
+    expect("not open", absent["error"]["code"], -32602)
     s.stop()
 
 
@@ -411,7 +661,8 @@ def main():
     binary, name = sys.argv[1], sys.argv[2]
     s = Server(binary)
     try:
-        CASES[name](s)
+        if CASES[name](s) == SKIPPED:
+            return SKIPPED
     finally:
         if s.p.poll() is None:
             s.p.kill()
