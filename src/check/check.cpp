@@ -16,6 +16,7 @@
 
 #include "parser/records.h"
 #include "parser/target_text.h"
+#include "parser/walk.h"
 #include "support/diagnostics.h"
 #include "support/text.h"
 
@@ -119,16 +120,13 @@ struct variable_count {
     bool in_choice = false;     // in an element of an aggregate in the head
     bool bound_inside = false;  // in a positive literal of an aggregate in the body, or of a condition
 };
-struct formula_item {
-    const formula* f;  // or null, then:
-    const atomic_formula* atomic;
-    bool head;
+// Where the walk of a rule stands, passed down from a node to its parts.
+struct place_in_rule {
+    bool head = false;
     bool positive = true;       // in the body, under no negation and in no implication there
     bool in_aggregate = false;  // an element or condition of an aggregate
-};
-struct expression_item {
-    const arithmetic_expression* e;
-    bool arithmetic;
+    bool binding = false;       // in a positive equation of the body: its variables are bound
+    bool arithmetic = false;    // an operand of arithmetic
 };
 
 // What is known of the objects of a sort, its subsorts' included.
@@ -228,13 +226,12 @@ struct checker::impl {
 
     std::vector<finding> findings;
 
-    // The rule being read, and the place in it of the formula being walked.
+    // The rule being read: its variables, the formulas it is made of (its head and bodies), the
+    // walk over them, and the atom on the left of the equation being read.
     std::unordered_map<int, variable_count> rule_variables;
-    bool binding = false;
-    bool in_aggregate = false;
-    bool in_head = false;
-    std::vector<formula_item> formula_stack;
-    std::vector<expression_item> expression_stack;
+    std::vector<std::pair<const formula*, bool>> rule_parts;
+    walk::walker<place_in_rule> rule_walk;
+    const atom* equation_atom = nullptr;
 
     // Sorts at the end: a sort and its subsorts, by the supersort declarations, followed transitively.
     std::unordered_map<key, bool> subsort_memo;
@@ -478,11 +475,7 @@ struct checker::impl {
         return {value_kind::none, 0};
     }
 
-    void push_expression(const arithmetic_expression* e, bool arithmetic) {
-        expression_stack.push_back({e, arithmetic});
-    }
-
-    // The atom's own uses and its arguments' (their expressions are walked by the caller's loop).
+    // The atom's own uses and its arguments' (the walk reads the arguments' expressions).
     void atom_seen(const atom* a) {
         key k = atom_key(a);
         atom_uses.push_back({k, a->where});
@@ -491,46 +484,66 @@ struct checker::impl {
             const arithmetic_expression* e = l->arithmetic_expression;
             value v = value_of(e);
             if (v.kind != value_kind::none) argument_uses.push_back({k, i, v, single_term(e)->where});
-            push_expression(e, false);
         }
     }
 
-    void walk_expressions() {
-        while (!expression_stack.empty()) {
-            expression_item item = expression_stack.back();
-            expression_stack.pop_back();
-            const arithmetic_expression* e = item.e;
-            switch (e->kind) {
-            case expression_kind::single_term: {
-                const term* t = e->left.term;
-                if (t->is_variable) {
-                    auto [it, added] =
-                        rule_variables.try_emplace(name_id(t->child.variable), variable_count{0, t->where});
-                    variable_count& v = it->second;
-                    ++v.count;
-                    if (t->where.begin < v.where.begin) v.where = t->where;
-                    v.bound = v.bound || (binding && !in_aggregate);
-                    v.outside = v.outside || !in_aggregate;
-                    v.in_choice = v.in_choice || (in_aggregate && in_head);
-                    v.bound_inside = v.bound_inside || (binding && in_aggregate);
-                } else if (t->kind == term_kind::number_or_variable) {
-                    std::size_t from = t->where.begin;
-                    range_seen(t->child.number_range, t->where, from);
-                } else if (t->kind == term_kind::atom) {
-                    if (item.arithmetic) number_uses.push_back({atom_key(t->child.atom), t->child.atom->where});
-                    atom_seen(t->child.atom);
-                }
-                break;
-            }
-            case expression_kind::parentheses: push_expression(e->left.expression, item.arithmetic); break;
-            case expression_kind::absolute: push_expression(e->left.expression, true); break;
-            case expression_kind::operation:
-                push_expression(e->left.expression, true);
-                push_expression(e->right, true);
-                break;
-            case expression_kind::unary_minus: push_expression(e->right, true); break;
-            }
+    // The walk of a rule. An atomic formula's parts are read last first: the order the uses were
+    // always recorded in, which decides the findings of a class that get a suggestion.
+    static constexpr walk::order parts = walk::order::last_first;
+
+    bool enter(const formula* g, place_in_rule& c) {
+        switch (g->form) {
+        case formula_form::atomic:
+        case formula_form::parentheses: break;
+        case formula_form::negation: c.positive = false; break;
+        case formula_form::conjunction:
+        case formula_form::disjunction: grouping_seen(g); break;
+        case formula_form::left_implication:
+        case formula_form::right_implication:
+            // An implication inside a formula binds nothing: either side may be false.
+            grouping_seen(g);
+            c.head = false;
+            c.positive = false;
+            break;
         }
+        return true;
+    }
+
+    void element(const aggregate*, walk::part p, place_in_rule& c) {
+        c.in_aggregate = true;
+        c.positive = p != walk::part::negated_element;
+        if (p == walk::part::condition) c.head = false;
+    }
+
+    bool enter(const arithmetic_expression* e, place_in_rule& c) {
+        if (e->kind == expression_kind::absolute || e->kind == expression_kind::operation ||
+            e->kind == expression_kind::unary_minus)
+            c.arithmetic = true;
+        return true;
+    }
+
+    bool enter(const term* t, place_in_rule& c) {
+        if (t->is_variable) {
+            auto [it, added] = rule_variables.try_emplace(name_id(t->child.variable), variable_count{0, t->where});
+            variable_count& v = it->second;
+            ++v.count;
+            if (t->where.begin < v.where.begin) v.where = t->where;
+            v.bound = v.bound || (c.binding && !c.in_aggregate);
+            v.outside = v.outside || !c.in_aggregate;
+            v.in_choice = v.in_choice || (c.in_aggregate && c.head);
+            v.bound_inside = v.bound_inside || (c.binding && c.in_aggregate);
+        } else if (t->kind == term_kind::number_or_variable) {
+            std::size_t from = t->where.begin;
+            range_seen(t->child.number_range, t->where, from);
+        } else if (t->kind == term_kind::atom) {
+            // The atom on the left of an equation was noted with its atomic formula.
+            if (t->child.atom != equation_atom) {
+                if (c.arithmetic) number_uses.push_back({atom_key(t->child.atom), t->child.atom->where});
+                atom_seen(t->child.atom);
+            }
+            c.arithmetic = false;
+        }
+        return true;
     }
 
     // "f(A) = v" (or "!=") with an atom on the left: its value and the equation between constants.
@@ -587,28 +600,23 @@ struct checker::impl {
         if (const atom* right = single_atom(e->right)) compares.push_back({atom_key(right), right->where, {}, false});
     }
 
-    void atomic_seen(const formula_item& item) {
-        const atomic_formula* a = item.atomic;
-        bool head = item.head;
-        in_aggregate = item.in_aggregate;
-        in_head = head;
-        binding = !head && item.positive && a->kind == atomic_formula_kind::equality &&
-                  a->child.equality->form != equality_form::double_equal;
+    bool enter(const atomic_formula* a, place_in_rule& c) {
+        bool head = c.head;
+        c.binding = !head && c.positive && a->kind == atomic_formula_kind::equality &&
+                    a->child.equality->form != equality_form::double_equal;
+        c.arithmetic = false;
+        equation_atom = nullptr;
         switch (a->kind) {
         case atomic_formula_kind::equality: {
             const equality* e = a->child.equality;
             if (e->form == equality_form::double_equal) {
                 double_equal_seen(e);
-                push_expression(e->left, false);
-                push_expression(e->right, false);
                 break;
             }
             const atom* left = single_atom(e->left);
             if (!left) {
                 if (const atom* right = single_atom(e->right))
                     right_constants.push_back({atom_key(right), right->where});
-                push_expression(e->left, false);
-                push_expression(e->right, false);
                 break;
             }
             key k = atom_key(left);
@@ -618,40 +626,30 @@ struct checker::impl {
                 derived_seen(k, e->right, e->lone_atom);
             }
             atom_seen(left);
-            if (e->lone_atom) {
+            equation_atom = left;
+            if (e->lone_atom)
                 value_uses.push_back({k, {value_kind::name, name_id("true")}, left->where, true});
-            } else {
+            else
                 equation_seen(left, e->right, e->where);
-                push_expression(e->right, false);
-            }
             break;
         }
         case atomic_formula_kind::comparison: {
-            const inequality* c = a->child.inequality;
-            const atom* left = single_atom(c->left);
-            if (c->op == comparison_op::not_equal) {
+            const inequality* q = a->child.inequality;
+            const atom* left = single_atom(q->left);
+            if (q->op == comparison_op::not_equal) {
                 if (left)
-                    equation_seen(left, c->right, c->where);
-                else if (const atom* right = single_atom(c->right))
+                    equation_seen(left, q->right, q->where);
+                else if (const atom* right = single_atom(q->right))
                     right_constants.push_back({atom_key(right), right->where});
             } else {
                 if (left) number_uses.push_back({atom_key(left), left->where});
-                if (const atom* right = single_atom(c->right)) number_uses.push_back({atom_key(right), right->where});
+                if (const atom* right = single_atom(q->right)) number_uses.push_back({atom_key(right), right->where});
             }
-            push_expression(c->left, false);
-            push_expression(c->right, false);
             break;
         }
-        case atomic_formula_kind::aggregate: {
-            const aggregate* g = a->child.aggregate;
-            for (const possibly_negated_atomic_formula_and_list* l = g->and_list; l; l = l->next)
-                formula_stack.push_back({nullptr, l->atomic_formula, head, !l->negated, true});
-            for (const atomic_formula_colon_list* l = g->colon_list; l; l = l->next)
-                formula_stack.push_back({nullptr, l->atomic_formula, false, true, true});
-            break;
+        case atomic_formula_kind::aggregate: break;
         }
-        }
-        walk_expressions();
+        return true;
     }
 
     // "a | b & c" and "a <- b <- c" group from the left without saying so.
@@ -674,61 +672,32 @@ struct checker::impl {
     void rule_seen(const rule* r) {
         const formula_rule* fr = r->formula_rule;
         const formula* f = fr->formula;
-        // The head: what the implications at the top point to; a rule without one is all head.
+        // The head: what the implications at the top point to; a rule without one is all head. The
+        // head is read first, then the bodies from the innermost out.
+        rule_parts.clear();
         if (fr->constraint) {
-            formula_stack.push_back({f, nullptr, false});
+            rule_parts.emplace_back(f, false);
         } else {
             for (;;) {
                 if (f->form == formula_form::left_implication) {
                     grouping_seen(f);
-                    formula_stack.push_back({f->right, nullptr, false});
+                    rule_parts.emplace_back(f->right, false);
                     f = f->left;
                 } else if (f->form == formula_form::right_implication) {
                     grouping_seen(f);
-                    formula_stack.push_back({f->left, nullptr, false});
+                    rule_parts.emplace_back(f->left, false);
                     f = f->right;
                 } else {
                     fact_seen(f, fr->formula);
-                    formula_stack.push_back({f, nullptr, true});
+                    rule_parts.emplace_back(f, true);
                     break;
                 }
             }
         }
-        while (!formula_stack.empty()) {
-            formula_item item = formula_stack.back();
-            formula_stack.pop_back();
-            if (!item.f) {
-                atomic_seen(item);
-                continue;
-            }
-            const formula* g = item.f;
-            formula_item inner = item;
-            inner.f = g->left;
-            switch (g->form) {
-            case formula_form::atomic:
-                inner.f = nullptr;
-                inner.atomic = g->atomic_formula;
-                atomic_seen(inner);
-                break;
-            case formula_form::parentheses: formula_stack.push_back(inner); break;
-            case formula_form::negation:
-                inner.positive = false;
-                formula_stack.push_back(inner);
-                break;
-            case formula_form::conjunction:
-            case formula_form::disjunction:
-                grouping_seen(g);
-                formula_stack.push_back({g->right, nullptr, item.head, item.positive, item.in_aggregate});
-                formula_stack.push_back(inner);
-                break;
-            case formula_form::left_implication:
-            case formula_form::right_implication:
-                // An implication inside a formula binds nothing: either side may be false.
-                grouping_seen(g);
-                formula_stack.push_back({g->right, nullptr, false, false, item.in_aggregate});
-                formula_stack.push_back({g->left, nullptr, false, false, item.in_aggregate});
-                break;
-            }
+        for (auto part = rule_parts.rbegin(); part != rule_parts.rend(); ++part) {
+            place_in_rule c;
+            c.head = part->second;
+            rule_walk.formula(part->first, *this, c);
         }
         for (const auto& [name, count] : rule_variables) {
             // A variable of a choice must be bound by its condition or the body.

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "parser/walk.h"
 #include "session/session.h"
 
 class symbol_index : public consumer {
@@ -31,13 +32,15 @@ class symbol_index : public consumer {
     // The entries in the order of their first declaration, with their uses in input order.
     std::vector<entry> entries();
 
-  private:
+    // A name where a statement uses it, resolved by entries().
     struct use {
         std::string name;
         int arity;  // -1: a variable
         span where;
         bool sort_only;  // a sort named in a declaration
     };
+
+  private:
 
     entry& declare(kind what, const std::string& name, int arity, span where);
     span subsort_span(const ::sort& s) const;
@@ -48,4 +51,5 @@ class symbol_index : public consumer {
     // (kind, name, arity) -> index in entries_
     std::unordered_map<std::string, std::size_t> by_key_;
     std::vector<use> uses_;
+    walk::walker<> walk_;
 };
