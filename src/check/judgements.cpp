@@ -12,9 +12,6 @@ namespace check {
 namespace {
 std::string plural(int n, const char* word) { return std::to_string(n) + ' ' + word + (n == 1 ? "" : "s"); }
 
-bool is_implication(formula_form f) {
-    return f == formula_form::left_implication || f == formula_form::right_implication;
-}
 const char* connective(formula_form f) { return f == formula_form::conjunction ? "&" : "|"; }
 
 class judgements {
@@ -164,13 +161,13 @@ void judgements::judge_value_unused() {
 // "a | b & c" and "a <- b <- c" group from the left without saying so.
 void judgements::judge_grouping() {
     for (const grouping_use& u : uses_.groupings) {
-        if (is_implication(u.outer))
-            note(warning_class::grouping, u.op,
-                 "implications chained without parentheses: the left one is grouped first");
-        else
+        if (u.outer == formula_form::conjunction || u.outer == formula_form::disjunction)
             note(warning_class::grouping, u.op,
                  std::string("'") + connective(u.outer) + "' after '" + connective(u.inner) +
                      "' without parentheses: the left part is grouped first");
+        else
+            note(warning_class::grouping, u.op,
+                 "implications chained without parentheses: the left one is grouped first");
     }
 }
 

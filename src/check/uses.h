@@ -60,7 +60,8 @@ struct redeclaration {
     span where;      // the name in the second declaration
     int first_line;  // of the first
 };
-// A binary connective whose left operand is a binary connective too, written without parentheses.
+// "a | b & c" or "a <- b <- c": a connective whose left operand, unparenthesised, mixes & and | with
+// it or is an implication as it is.
 struct grouping_use {
     span op;  // the outer connective
     formula_form outer;

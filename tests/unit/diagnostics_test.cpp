@@ -1,5 +1,6 @@
 // Positions and excerpts from the kept input (lines found as far as needed, asked for in any order),
-// the positioned text of a message, and the command line's renderer with its limit per class.
+// the positioned text of a message, the command line's renderer with its limit per class, and the
+// warning classes of the list by their names.
 #include <gtest/gtest.h>
 
 #include <string>
