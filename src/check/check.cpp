@@ -69,5 +69,9 @@ void checker::finish() {
     // parse recovered, read every other statement and reached the end of the input.
     if (impl_->judged || !impl_->parse_finished || (impl_->ses.syntax_error_seen && !impl_->ses.opt.recover)) return;
     impl_->judged = true;
-    give(impl_->ses, check::judge(impl_->ses, impl_->tables, impl_->uses));
+    std::vector<finding> findings = check::judge(impl_->ses, impl_->tables, impl_->uses);
+    // The findings say all that is left to say: the uses and tables go before the sorting needs its room.
+    impl_->uses = {};
+    impl_->tables = {};
+    give(impl_->ses, findings);
 }

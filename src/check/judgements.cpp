@@ -162,11 +162,11 @@ void judgements::judge_value_unused() {
 void judgements::judge_grouping() {
     for (const grouping_use& u : uses_.groupings) {
         if (u.outer == formula_form::conjunction || u.outer == formula_form::disjunction)
-            note(warning_class::grouping, u.op,
+            note(warning_class::grouping, span{u.op_at, u.op_at + 1},
                  std::string("'") + connective(u.outer) + "' after '" + connective(u.inner) +
                      "' without parentheses: the left part is grouped first");
         else
-            note(warning_class::grouping, u.op,
+            note(warning_class::grouping, span{u.op_at, u.op_at + 2},
                  "implications chained without parentheses: the left one is grouped first");
     }
 }

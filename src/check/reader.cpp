@@ -410,11 +410,10 @@ bool reader::enter(const atomic_formula* a, place_in_rule& c) {
 void reader::grouping_seen(const formula* f) {
     if (!f->left) return;
     formula_form outer = f->form, inner = f->left->form;
-    span op{f->op_at, f->op_at + (is_implication(outer) ? 2 : 1)};
     if ((outer == formula_form::conjunction && inner == formula_form::disjunction) ||
         (outer == formula_form::disjunction && inner == formula_form::conjunction) ||
         (is_implication(outer) && is_implication(inner)))
-        uses_.groupings.push_back({op, outer, inner});
+        uses_.groupings.push_back({f->op_at, outer, inner});
 }
 
 void reader::rule_seen(const rule* r) {

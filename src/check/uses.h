@@ -3,6 +3,7 @@
 // their use, heads can stand anywhere). The reader fills it (reader.h), the judgements read it.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "check/tables.h"
@@ -63,7 +64,7 @@ struct redeclaration {
 // "a | b & c" or "a <- b <- c": a connective whose left operand, unparenthesised, mixes & and | with
 // it or is an implication as it is.
 struct grouping_use {
-    span op;  // the outer connective
+    std::size_t op_at;  // the outer connective's first byte
     formula_form outer;
     formula_form inner;
 };
