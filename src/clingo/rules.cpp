@@ -1,7 +1,7 @@
 // Formula rules. A rule's formula becomes a tree of connectives over leaves (atoms, comparisons,
 // aggregates), each leaf with its clingo text and its variables; the tree is then written as rules
 // of the form `H1; ...; Hk :- L1, ..., Lm.`. No walk recurses: formulas and expressions of any
-// depth are taken apart with explicit stacks.
+// depth are taken apart by the one walk of parser/walk.h.
 #include <algorithm>
 #include <string>
 #include <unordered_map>
@@ -40,34 +40,19 @@ leaf atom_leaf(std::string text, span where) {
 // The first atom named `not` in the expressions, in written order (either may be null); whole when
 // there is none, as when the name stands in a range's bound.
 span not_atom_span(const arithmetic_expression* left, const arithmetic_expression* right, span whole) {
-    std::vector<const arithmetic_expression*> stack;
-    if (right) stack.push_back(right);
-    if (left) stack.push_back(left);
-    while (!stack.empty()) {
-        const arithmetic_expression* e = stack.back();
-        stack.pop_back();
-        switch (e->kind) {
-        case expression_kind::parentheses:
-        case expression_kind::absolute: stack.push_back(e->left.expression); break;
-        case expression_kind::operation:
-            stack.push_back(e->right);
-            stack.push_back(e->left.expression);
-            break;
-        case expression_kind::unary_minus: stack.push_back(e->right); break;
-        case expression_kind::single_term: {
-            const term* t = e->left.term;
-            if (t->kind != term_kind::atom) break;
-            const atom* a = t->child.atom;
-            if (std::string_view(a->name) == "not") return a->where;
-            // The arguments, the first on top.
-            std::size_t first = stack.size();
-            for (const term_list* l = a->term_list; l; l = l->next) stack.push_back(l->arithmetic_expression);
-            std::reverse(stack.begin() + static_cast<std::ptrdiff_t>(first), stack.end());
-            break;
+    struct first_not {
+        const atom* found = nullptr;
+        bool enter(const arithmetic_expression*, walk::no_context&) { return !found; }
+        bool enter(const term* t, walk::no_context&) {
+            if (found) return false;
+            if (t->kind == term_kind::atom && std::string_view(t->child.atom->name) == "not") found = t->child.atom;
+            return !found;
         }
-        }
-    }
-    return whole;
+    } visitor;
+    walk::walker<> walker;
+    if (left) walker.expression(left, visitor);
+    if (right && !visitor.found) walker.expression(right, visitor);
+    return visitor.found ? visitor.found->where : whole;
 }
 }  // namespace
 
@@ -207,49 +192,45 @@ bool is_implication(const formula* f) {
 std::string negations(unsigned nots) { return nots == 0 ? "" : nots == 1 ? "not " : "not not "; }
 }  // namespace
 
-// The tree of a formula, built bottom-up; returns the root's node.
-std::uint32_t translation::build_tree(const formula* root) {
-    std::vector<tree_frame>& stack = tree_stack_;
-    std::vector<std::uint32_t>& results = tree_results_;
-    stack.clear();
-    results.clear();
-    stack.push_back({root, false});
-    while (!stack.empty()) {
-        tree_frame fr = stack.back();
-        stack.pop_back();
-        const formula* f = fr.f;
+// The tree of a formula, built bottom-up: a leaf as the walk meets an atomic formula, a connective
+// once its operands are built.
+struct translation::tree_builder {
+    translation& tr;
+
+    bool enter(const formula* f, walk::no_context&) {
+        if (f->form == formula_form::atomic) {
+            tr.tree_results_.push_back(tr.leaf_node(f->atomic_formula));
+            return false;
+        }
+        if (is_implication(f) && is_implication(f->left))
+            tr.error(span{f->op_at, f->op_at + 2}, "implications chained without parentheses");
+        return true;
+    }
+    void leave(const formula* f, const walk::no_context&) {
+        std::vector<std::uint32_t>& results = tr.tree_results_;
+        if (f->form == formula_form::parentheses) return;
+        if (f->form == formula_form::negation) {
+            results.back() = tr.add_node(node_kind::neg, results.back());
+            return;
+        }
+        std::uint32_t right = results.back();
+        results.pop_back();
+        std::uint32_t left = results.back();
         switch (f->form) {
-        case formula_form::atomic: results.push_back(leaf_node(f->atomic_formula)); break;
-        case formula_form::parentheses: stack.push_back({f->left, false}); break;
-        case formula_form::negation:
-            if (!fr.children_done) {
-                stack.push_back({f, true});
-                stack.push_back({f->left, false});
-            } else {
-                results.back() = add_node(node_kind::neg, results.back());
-            }
-            break;
-        default:
-            if (!fr.children_done) {
-                if (is_implication(f) && is_implication(f->left))
-                    error(span{f->op_at, f->op_at + 2}, "implications chained without parentheses");
-                stack.push_back({f, true});
-                stack.push_back({f->right, false});
-                stack.push_back({f->left, false});
-                break;
-            }
-            std::uint32_t right = results.back();
-            results.pop_back();
-            std::uint32_t left = results.back();
-            switch (f->form) {
-            case formula_form::conjunction: results.back() = add_node(node_kind::conj, left, right); break;
-            case formula_form::disjunction: results.back() = add_node(node_kind::disj, left, right); break;
-            case formula_form::right_implication: results.back() = add_node(node_kind::implies, left, right); break;
-            default: results.back() = add_node(node_kind::implies, right, left); break;  // F <- G: G -> F
-            }
+        case formula_form::conjunction: results.back() = tr.add_node(node_kind::conj, left, right); break;
+        case formula_form::disjunction: results.back() = tr.add_node(node_kind::disj, left, right); break;
+        case formula_form::right_implication: results.back() = tr.add_node(node_kind::implies, left, right); break;
+        default: results.back() = tr.add_node(node_kind::implies, right, left); break;  // F <- G: G -> F
         }
     }
-    return results.back();
+};
+
+// Returns the root's node.
+std::uint32_t translation::build_tree(const formula* root) {
+    tree_results_.clear();
+    tree_builder builder{*this};
+    tree_walk_.formula(root, builder);
+    return tree_results_.back();
 }
 
 std::string translation::literal_text(const literal& l, const std::vector<rewrite::aux_atom>& auxes) const {

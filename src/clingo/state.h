@@ -17,6 +17,7 @@
 #include "clingo/rewrite.h"
 #include "clingo/rules.h"
 #include "parser/records.h"
+#include "parser/walk.h"
 #include "session/session.h"
 #include "support/diagnostics.h"
 #include "support/output.h"
@@ -203,14 +204,9 @@ class translation {
     bool default_shown_ = true;
     std::vector<std::string> conditional_shows_;
 
-    // Per open parenthesis of the text being converted: 1 when it opened an absolute value.
-    // What spell still has to write, last first.
-    enum class spell_step : unsigned char { expression, term, literal };
-    struct spell_item {
-        spell_step what;
-        const void* p;
-    };
-    std::vector<spell_item> spell_stack_;
+    // The walk that spell makes, and its visitor (terms.cpp).
+    struct speller;
+    walk::walker<> spell_walk_;
     // The variables of the terms spelt since the leaf being built began, in written order (repeats
     // allowed): the leaf's variables.
     std::vector<std::uint32_t> spelt_vars_;
@@ -224,12 +220,9 @@ class translation {
     // The variables of the rule by their local number, and the local number (plus one) of a variable.
     std::vector<std::uint32_t> global_of_;
     std::vector<std::uint32_t> local_of_;
-    // The stacks of build_tree.
-    struct tree_frame {
-        const formula* f;
-        bool children_done;
-    };
-    std::vector<tree_frame> tree_stack_;
+    // The walk of build_tree, its visitor (rules.cpp), and the nodes built for the operands so far.
+    struct tree_builder;
+    walk::walker<> tree_walk_;
     std::vector<std::uint32_t> tree_results_;
     // The aggregates written in the rule (identical ones counted apart), and where the last stands.
     std::size_t rule_aggregates_ = 0;

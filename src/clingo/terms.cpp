@@ -1,7 +1,5 @@
 // Terms in clingo syntax, spelt from their records: the default program's spelling but for two
 // forms, `|E|` for `#abs(E)` and `E \ F` for `E #mod F`.
-#include <algorithm>
-
 #include "clingo/state.h"
 #include "parser/symbols.h"
 #include "session/session.h"
@@ -45,78 +43,60 @@ void translation::spell(std::string& out, const object_value* v) {
         append_int(out, v->number);
 }
 
-void translation::spell(std::string& out, const arithmetic_expression* root) {
-    // Walked with an explicit stack: what is still to write, last first.
-    using item = spell_item;
-    using step = spell_step;
-    std::vector<item>& stack = spell_stack_;
-    std::size_t base = stack.size();
-    stack.push_back({step::expression, root});
-    auto literal = [&](const char* s) { stack.push_back({step::literal, s}); };
-    while (stack.size() > base) {
-        item it = stack.back();
-        stack.pop_back();
-        if (it.what == step::literal) {
-            out += static_cast<const char*>(it.p);
-            continue;
-        }
-        if (it.what == step::term) {
-            const auto* t = static_cast<const term*>(it.p);
-            if (t->kind == term_kind::atom) {
-                const atom* a = t->child.atom;
-                out += a->name;
-                if (!a->term_list) continue;
-                literal(")");
-                std::size_t first = stack.size();
-                for (const term_list* l = a->term_list; l; l = l->next) {
-                    if (l != a->term_list) literal(",");
-                    stack.push_back({step::expression, l->arithmetic_expression});
-                }
-                std::reverse(stack.begin() + static_cast<std::ptrdiff_t>(first), stack.end());
-                literal("(");
-            } else if (t->is_variable) {
-                out += t->child.variable;
-                spelt_vars_.push_back(intern_variable(t->child.variable));
-            } else {
-                spell(out, t->child.number_range);
-            }
-            continue;
-        }
-        const auto* e = static_cast<const arithmetic_expression*>(it.p);
+// An expression's text, written as the walk passes: what stands before the parts, between them and
+// after them.
+struct translation::speller {
+    translation& tr;
+    std::string& out;
+
+    bool enter(const arithmetic_expression* e, walk::no_context&) {
         switch (e->kind) {
-        case expression_kind::single_term: stack.push_back({step::term, e->left.term}); break;
-        case expression_kind::parentheses:
-            literal(")");
-            stack.push_back({step::expression, e->left.expression});
-            literal("(");
-            break;
-        case expression_kind::absolute:
-            literal("|");
-            stack.push_back({step::expression, e->left.expression});
-            literal("|");
-            break;
-        case expression_kind::unary_minus:
-            literal(")");
-            stack.push_back({step::expression, e->right});
-            literal("(-1 * ");
-            break;
-        case expression_kind::operation: {
-            const char* op = " ** ";
-            switch (e->op) {
-            case '+': op = " + "; break;
-            case '-': op = " - "; break;
-            case '*': op = " * "; break;
-            case '/': op = " / "; break;
-            case '%': op = " \\ "; break;
-            default: break;
-            }
-            stack.push_back({step::expression, e->right});
-            literal(op);
-            stack.push_back({step::expression, e->left.expression});
-            break;
+        case expression_kind::parentheses: out += '('; break;
+        case expression_kind::absolute: out += '|'; break;
+        case expression_kind::unary_minus: out += "(-1 * "; break;
+        case expression_kind::single_term:
+        case expression_kind::operation: break;
         }
+        return true;
+    }
+    void between(const arithmetic_expression* e, const walk::no_context&) {
+        switch (e->op) {
+        case '+': out += " + "; break;
+        case '-': out += " - "; break;
+        case '*': out += " * "; break;
+        case '/': out += " / "; break;
+        case '%': out += " \\ "; break;
+        default: out += " ** "; break;
         }
     }
+    void leave(const arithmetic_expression* e, const walk::no_context&) {
+        if (e->kind == expression_kind::parentheses || e->kind == expression_kind::unary_minus)
+            out += ')';
+        else if (e->kind == expression_kind::absolute)
+            out += '|';
+    }
+
+    bool enter(const term* t, walk::no_context&) {
+        if (t->kind == term_kind::atom) {
+            out += t->child.atom->name;
+            if (t->child.atom->term_list) out += '(';
+        } else if (t->is_variable) {
+            out += t->child.variable;
+            tr.spelt_vars_.push_back(tr.intern_variable(t->child.variable));
+        } else {
+            spell(out, t->child.number_range);
+        }
+        return true;
+    }
+    void between(const term*, const walk::no_context&) { out += ','; }
+    void leave(const term* t, const walk::no_context&) {
+        if (t->kind == term_kind::atom && t->child.atom->term_list) out += ')';
+    }
+};
+
+void translation::spell(std::string& out, const arithmetic_expression* root) {
+    speller writer{*this, out};
+    spell_walk_.expression(root, writer);
 }
 
 std::string translation::spelled(const arithmetic_expression* e) {

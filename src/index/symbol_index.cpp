@@ -1,3 +1,4 @@
+// The model's index of names: declarations and uses read from each statement's records.
 #include "index/symbol_index.h"
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 
 #include "parser/symbols.h"
 #include "parser/target_text.h"
+#include "parser/walk.h"
 
 namespace {
 std::string key_of(symbol_index::kind k, const std::string& name, int arity) {
@@ -188,93 +190,31 @@ void symbol_index::resolve_directive_uses() {
     directive_uses_.clear();
 }
 
-// The atoms and variables of a rule, in input order, walked with an explicit stack.
+namespace {
+// The atoms and variables of a rule as uses, in input order. A term with no place in the input
+// (one the parser made up) is no use, and neither are its arguments.
+struct rule_uses {
+    std::vector<symbol_index::use>& uses;
+
+    bool enter(const term* t, walk::no_context&) {
+        if (empty(t->where)) return false;
+        if (t->is_variable) {
+            uses.push_back({t->child.variable, -1, t->where, false});
+        } else if (t->kind == term_kind::atom && t->child.atom) {
+            const atom* at = t->child.atom;
+            // The use is the name, where a rename or a hover points.
+            span name{at->where.begin, at->where.begin + std::strlen(at->name)};
+            uses.push_back({at->name, argument_count(at), name, false});
+        }
+        return true;
+    }
+};
+}  // namespace
+
 void symbol_index::walk_rule(const ::rule* r) {
     if (!r || !r->formula_rule || !r->formula_rule->formula) return;
-    enum class tag : unsigned char { formula, atomic, expression };
-    struct item {
-        tag t;
-        const void* p;
-    };
-    std::vector<item> stack{{tag::formula, r->formula_rule->formula}};
-    // Pushed in reverse, so that the left part is taken first.
-    auto push_expression = [&](const arithmetic_expression* e) {
-        if (e) stack.push_back({tag::expression, e});
-    };
-    while (!stack.empty()) {
-        item it = stack.back();
-        stack.pop_back();
-        switch (it.t) {
-        case tag::formula: {
-            const auto* f = static_cast<const formula*>(it.p);
-            if (f->form == formula_form::atomic) {
-                if (f->atomic_formula) stack.push_back({tag::atomic, f->atomic_formula});
-                break;
-            }
-            if (f->right) stack.push_back({tag::formula, f->right});
-            if (f->left) stack.push_back({tag::formula, f->left});
-            break;
-        }
-        case tag::atomic: {
-            const auto* a = static_cast<const atomic_formula*>(it.p);
-            switch (a->kind) {
-            case atomic_formula_kind::equality: {
-                const equality* e = a->child.equality;
-                if (!e) break;
-                if (!e->lone_atom) push_expression(e->right);
-                push_expression(e->left);
-                break;
-            }
-            case atomic_formula_kind::comparison: {
-                const inequality* c = a->child.inequality;
-                if (!c) break;
-                push_expression(c->right);
-                push_expression(c->left);
-                break;
-            }
-            case atomic_formula_kind::aggregate: {
-                const aggregate* g = a->child.aggregate;
-                if (!g) break;
-                std::vector<const atomic_formula*> parts;
-                for (const auto* l = g->and_list; l; l = l->next) parts.push_back(l->atomic_formula);
-                for (const auto* l = g->colon_list; l; l = l->next) parts.push_back(l->atomic_formula);
-                for (auto p = parts.rbegin(); p != parts.rend(); ++p)
-                    if (*p) stack.push_back({tag::atomic, *p});
-                break;
-            }
-            }
-            break;
-        }
-        case tag::expression: {
-            const auto* e = static_cast<const arithmetic_expression*>(it.p);
-            if (e->kind == expression_kind::single_term) {
-                const term* t = e->left.term;
-                if (!t || empty(t->where)) break;
-                if (t->kind == term_kind::number_or_variable) {
-                    if (t->is_variable) uses_.push_back({t->child.variable, -1, t->where, false});
-                    break;
-                }
-                const atom* at = t->child.atom;
-                if (!at) break;
-                int arity = argument_count(at);
-                // The use is the name, where a rename or a hover points.
-                span name{at->where.begin, at->where.begin + std::strlen(at->name)};
-                uses_.push_back({at->name, arity, name, false});
-                std::vector<const arithmetic_expression*> args;
-                for (const term_list* l = at->term_list; l; l = l->next) args.push_back(l->arithmetic_expression);
-                for (auto p = args.rbegin(); p != args.rend(); ++p) push_expression(*p);
-                break;
-            }
-            if (e->kind == expression_kind::unary_minus) {
-                push_expression(e->right);
-                break;
-            }
-            if (e->kind == expression_kind::operation) push_expression(e->right);
-            push_expression(e->left.expression);
-            break;
-        }
-        }
-    }
+    rule_uses visitor{uses_};
+    walk_.formula(r->formula_rule->formula, visitor);
 }
 
 std::vector<symbol_index::entry> symbol_index::entries() {

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "parser/walk.h"
 #include "session/session.h"
 
 class symbol_index : public consumer {
@@ -32,7 +33,7 @@ class symbol_index : public consumer {
     // The entries in the order of their first declaration, with their uses in input order.
     std::vector<entry> entries();
 
-  private:
+    // A name where a statement uses it, resolved by entries().
     struct use {
         std::string name;
         int arity;  // -1: a variable
@@ -47,6 +48,8 @@ class symbol_index : public consumer {
         span where;
     };
 
+  private:
+
     entry& declare(kind what, const std::string& name, int arity, span where);
     void read_directive_line(const ::statement& st);
     void resolve_directive_uses();
@@ -59,4 +62,5 @@ class symbol_index : public consumer {
     std::unordered_map<std::string, std::size_t> by_key_;
     std::vector<use> uses_;
     std::vector<directive_use> directive_uses_;
+    walk::walker<> walk_;
 };

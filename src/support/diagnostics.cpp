@@ -1,3 +1,4 @@
+// Messages as data: the classes' names, positions and excerpts of the kept input, and the renderer.
 #include "support/diagnostics.h"
 
 #include <algorithm>
@@ -8,24 +9,16 @@
 #include "support/output.h"
 
 namespace {
-constexpr std::string_view names[warning_class_count] = {
-    "sort",     "arity",      "value",    "argument",         "undefined",    "value-unused", "grouping",
-    "equation", "redeclared", "variable", "aggregate-global", "raw-variable", "disjunctive", "compare",
-    "order",    "total",      "range",    "show",             "unsafe",
-};
-
 std::size_t index(warning_class c) { return static_cast<std::size_t>(c); }
 
 // An excerpt is for the eye: a very long one is cut.
 constexpr std::size_t longest_excerpt = 200;
 }  // namespace
 
-std::string_view warning_name(warning_class c) { return names[index(c)]; }
-
 bool warning_by_name(std::string_view name, warning_class& c) {
-    for (std::size_t i = 0; i < warning_class_count; ++i) {
-        if (names[i] == name) {
-            c = static_cast<warning_class>(i);
+    for (const warning_class_info& w : warning_classes) {
+        if (w.name == name) {
+            c = w.cls;
             return true;
         }
     }
@@ -197,10 +190,7 @@ std::string format_with_excerpt(const message& m, std::string_view file, std::st
 void diagnostics::add(message m) {
     if (keep_source && m.excerpt.empty() && (!sink_ || sink_->wants_excerpt(m)))
         m.excerpt = source.excerpt_at(m.where.line, m.where.column, m.where.end_column);
-    if (m.level == severity::warning)
-        ++warnings_given_;
-    else if (m.level == severity::error)
-        ++errors_given_;
+    if (m.level == severity::warning) ++warnings_given_;
     if (sink_) sink_->take(m);
     if (collect_) messages_.push_back(std::move(m));
 }
@@ -238,14 +228,14 @@ void diagnostics::report(severity level, position where, std::string text, std::
 
 void message_printer::take(const message& m) {
     if (!m.classic.empty()) {
-        if (out_ && !quiet_) {
+        if (out_) {
             out_->write(m.classic);
             out_->write("\n", 1);
         }
         return;
     }
     if (m.has_class && ++counts_[index(m.cls)] > static_cast<std::size_t>(warning_limit)) return;
-    if (!err_ || quiet_) return;
+    if (!err_) return;
     if (out_) out_->flush();
     // A failure of the run itself is about no place in the input.
     if (m.where.line == 0) {
@@ -258,17 +248,17 @@ void message_printer::take(const message& m) {
 }
 
 bool message_printer::wants_excerpt(const message& m) const {
-    if (!m.classic.empty() || !err_ || quiet_ || m.where.line == 0) return false;
+    if (!m.classic.empty() || !err_ || m.where.line == 0) return false;
     return !m.has_class || counts_[index(m.cls)] < static_cast<std::size_t>(warning_limit);
 }
 
 void message_printer::finish() {
     for (std::size_t i = 0; i < warning_class_count; ++i) {
         if (counts_[i] <= static_cast<std::size_t>(warning_limit)) continue;
-        if (!err_ || quiet_) continue;
+        if (!err_) continue;
         if (out_) out_->flush();
         err_->write(file_name_ + ": warning: " + std::to_string(counts_[i] - warning_limit) + " more of class " +
-                    std::string(names[i]) + " not shown\n");
+                    std::string(warning_classes[i].name) + " not shown\n");
         err_->flush();
     }
 }

@@ -11,32 +11,36 @@
 #include <string_view>
 #include <vector>
 
+#include "support/warning_classes.h"
+
 enum class warning_class : unsigned char {
-    sort,              // a sort used in a declaration that no sort declaration introduces
-    arity,             // a declared constant used with another number of arguments
-    value,             // an equation's value outside the constant's value sort
-    argument,          // an argument outside the declared argument sort
-    undefined,         // an atom that is not declared and stands in no head
-    value_unused,      // a declared constant used as a term in arithmetic or an ordering comparison
-    grouping,          // & and | mixed at one level, or implications chained, without parentheses
-    equation,          // an equation between two constants, or an undeclared name read as = true
-    redeclared,        // a constant declared twice
-    variable,          // an undeclared variable that occurs once in its rule
-    aggregate_global,  // a declared variable that occurs only inside aggregates
-    raw_variable,      // a raw block that mentions a declared variable
-    disjunctive,       // the clingo program holds disjunctive rules
-    compare,           // "==" beside a declared constant: the term is compared, not its value
-    order,             // a constant used before its declaration, where the translation does not know it
-    total,             // without -p, a value of a constant that nothing can derive
-    range,             // a range bound that is no #const of the program
-    show,              // #show f/N of a declared constant whose atoms have another arity
-    unsafe,            // a variable that no declaration covers and no positive literal binds
+#define MODASP_WARNING_ENUMERATOR(id, name, description) id,
+    MODASP_WARNING_CLASSES(MODASP_WARNING_ENUMERATOR)
+#undef MODASP_WARNING_ENUMERATOR
 };
-constexpr std::size_t warning_class_count = 19;
+#define MODASP_WARNING_ONE(id, name, description) +1
+constexpr std::size_t warning_class_count = 0 MODASP_WARNING_CLASSES(MODASP_WARNING_ONE);
+#undef MODASP_WARNING_ONE
 constexpr int warning_limit = 20;
 
-// The class's name for --warn, and the class of a name (false when there is none).
-std::string_view warning_name(warning_class c);
+// One class as the list gives it.
+struct warning_class_info {
+    warning_class cls;
+    std::string_view name;         // for --warn
+    std::string_view description;  // what it reports, in one line
+};
+inline constexpr std::array<warning_class_info, warning_class_count> warning_classes{{
+#define MODASP_WARNING_INFO(id, name, description) {warning_class::id, name, description},
+    MODASP_WARNING_CLASSES(MODASP_WARNING_INFO)
+#undef MODASP_WARNING_INFO
+}};
+
+// The class's name for --warn, its line of description, and the class of a name (false when there
+// is none).
+constexpr std::string_view warning_name(warning_class c) { return warning_classes[static_cast<std::size_t>(c)].name; }
+constexpr std::string_view warning_description(warning_class c) {
+    return warning_classes[static_cast<std::size_t>(c)].description;
+}
 bool warning_by_name(std::string_view name, warning_class& c);
 
 // Which classes are on.
@@ -168,7 +172,6 @@ class diagnostics {
 
     // How many warnings were given, all classes together.
     std::size_t warnings_given() const { return warnings_given_; }
-    std::size_t errors_given() const { return errors_given_; }
     const std::vector<message>& all() const { return messages_; }
     // Keep every message (for a caller that reads them afterwards); off by default, since a
     // command-line run writes them as they come.
@@ -179,7 +182,6 @@ class diagnostics {
     std::vector<message> messages_;
     bool collect_ = false;
     std::size_t warnings_given_ = 0;
-    std::size_t errors_given_ = 0;
 };
 
 // The renderer of the command line: classic errors to the output, positioned messages to the
@@ -194,13 +196,10 @@ class message_printer : public message_sink {
     void take(const message& m) override;
     bool wants_excerpt(const message& m) const override;
     void finish();
-    // Messages are counted but not written while quiet (for the fuzz target).
-    void set_quiet(bool q) { quiet_ = q; }
 
   private:
     output* out_;
     output* err_;
     std::string file_name_;
     std::array<std::size_t, warning_class_count> counts_{};
-    bool quiet_ = false;
 };

@@ -6,7 +6,8 @@ error; one list that drifts from the others fails this test.
 Usage: lists.py BINARY SOURCE_DIR
 
 The program's options are those that src/driver/main.cpp compares an argument with; its classes are
-the names of src/support/diagnostics.cpp, each of which --warn must accept. An option is compared by
+the lines of the list in src/support/warning_classes.h, each with a name that --warn must accept and a
+description. An option is compared by
 its word: "--solve=N" is "--solve=", every "--warn=..." is "--warn=".
 """
 import re
@@ -34,12 +35,16 @@ def program_options(src):
 
 
 def program_classes(src):
-    with open(src + "/src/support/diagnostics.cpp", encoding="utf-8") as f:
+    """The names of the list's lines X(enumerator, "name", "description"), in order."""
+    with open(src + "/src/support/warning_classes.h", encoding="utf-8") as f:
         code = f.read()
-    m = re.search(r"names\[warning_class_count\] = \{(.*?)\};", code, re.S)
-    if not m:
-        raise ValueError("diagnostics.cpp has no table of class names")
-    return re.findall(r'"([^"]+)"', m.group(1))
+    lines = re.findall(r'^\s*X\((\w+), "([^"]*)", "((?:[^"\\]|\\.)*)"\)', code, re.M)
+    if not lines or len(lines) != len(re.findall(r"^\s*X\(", code, re.M)):
+        raise ValueError("warning_classes.h lists no class, or a line the list's shape does not fit")
+    for enumerator, name, description in lines:
+        if name != enumerator.replace("_", "-") or not description:
+            raise ValueError("the class %s is listed as %r with the description %r" % (enumerator, name, description))
+    return [name for _, name, _ in lines]
 
 
 def section(lines, start, stop):

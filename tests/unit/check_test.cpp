@@ -115,6 +115,29 @@ TEST(Checker, SuggestsTheOneCandidateOneEditAway) {
               }));
 }
 
+// Suggestions are looked for in the first 64 findings of a class as the checker reads them, and it
+// reads the operands of a sum last first: of 70 misspelt arguments in one sum, the last 64 written
+// get their fix and the first 6 none, while the messages stay in input order.
+TEST(Checker, SuggestionsGoToTheFirstFindingsRead) {
+    std::string model =
+        ":- sorts talk.\n"
+        ":- objects alpha :: talk.\n"
+        ":- constants n(talk) :: talk; p :: boolean.\n"
+        "p <- ";
+    for (int i = 0; i < 70; ++i) model += i ? " + n(alpah)" : "n(alpah)";
+    model += " > 3.\n";
+    std::vector<std::string> said = check(model.data(), model.size());
+    std::vector<bool> suggested;
+    for (const std::string& line : said) {
+        // Each n(alpah) is also a constant used as a number.
+        if (line.find("alpah is no declared object (argument 1 of n/1 is in talk)") == std::string::npos) continue;
+        suggested.push_back(line.find("did you mean alpha?") != std::string::npos);
+    }
+    ASSERT_EQ(suggested.size(), 70u);
+    EXPECT_EQ(std::count(suggested.begin(), suggested.begin() + 6, true), 0);
+    EXPECT_EQ(std::count(suggested.begin() + 6, suggested.end(), true), 64);
+}
+
 // Every other fix, as an editor applies it: the span it replaces and the text put there. After the
 // edit the mistake is gone, so the fixed text must be exactly the one a user would write.
 TEST(Checker, FixesReplaceExactlyTheOffendingText) {

@@ -1,5 +1,6 @@
 // Positions and excerpts from the kept input (lines found as far as needed, asked for in any order),
-// the positioned text of a message, and the command line's renderer with its limit per class.
+// the positioned text of a message, the command line's renderer with its limit per class, and the
+// warning classes of the list by their names.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -142,4 +143,31 @@ TEST(Diagnostics, PrinterShowsAtMostTwentyOfAClass) {
     expected += "modasp: out of memory\n";
     expected += "m.ma: warning: 3 more of class value not shown\n";
     EXPECT_EQ(err_bytes, expected);
+}
+
+// Every class of the list is found by its name, under no other; --warn's values switch them.
+TEST(Diagnostics, WarningClassesByName) {
+    for (const warning_class_info& w : warning_classes) {
+        warning_class found = warning_class::sort;
+        ASSERT_TRUE(warning_by_name(w.name, found)) << w.name;
+        EXPECT_EQ(found, w.cls) << w.name;
+        EXPECT_EQ(warning_name(w.cls), w.name);
+        EXPECT_FALSE(warning_description(w.cls).empty()) << w.name;
+    }
+    warning_class found = warning_class::sort;
+    EXPECT_FALSE(warning_by_name("value_unused", found));  // the enumerator, not the name
+    EXPECT_FALSE(warning_by_name("", found));
+
+    warning_set on;
+    EXPECT_FALSE(on.any());
+    EXPECT_TRUE(on.apply("all"));
+    EXPECT_TRUE(on.apply("no-raw-variable"));
+    EXPECT_FALSE(on.enabled(warning_class::raw_variable));
+    EXPECT_TRUE(on.enabled(warning_class::unsafe));
+    EXPECT_TRUE(on.apply("none"));
+    EXPECT_TRUE(on.apply("unsafe"));
+    EXPECT_TRUE(on.enabled(warning_class::unsafe));
+    EXPECT_FALSE(on.enabled(warning_class::sort));
+    EXPECT_FALSE(on.apply("no-such"));
+    EXPECT_FALSE(on.apply("no-"));
 }

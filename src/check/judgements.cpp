@@ -1,0 +1,315 @@
+// The checker's judgements, one function per warning class, and the table that finds a class's
+// function by the class. A class that another reader gives as it goes (the clingo printer's) has a
+// judgement that says so and does nothing.
+#include "check/judgements.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace check {
+
+namespace {
+std::string plural(int n, const char* word) { return std::to_string(n) + ' ' + word + (n == 1 ? "" : "s"); }
+
+const char* connective(formula_form f) { return f == formula_form::conjunction ? "&" : "|"; }
+
+class judgements {
+  public:
+    judgements(session& s, tables& t, const uses& u, std::vector<finding>& findings)
+        : ses_(s), tables_(t), uses_(u), findings_(findings) {}
+
+#define MODASP_JUDGEMENT(id, name, description) void judge_##id();
+    MODASP_WARNING_CLASSES(MODASP_JUDGEMENT)
+#undef MODASP_JUDGEMENT
+
+  private:
+    void note(warning_class c, span where, std::string text, span fix_where = {}, std::string replacement = {}) {
+        findings_.push_back({c, where, std::move(text), fix_where, std::move(replacement)});
+    }
+
+    // The text at where, as a message quotes it: a long one is cut.
+    std::string excerpt(span where) {
+        std::string_view text = ses_.diag.source.excerpt(where);
+        return text.size() <= 40 ? std::string(text) : std::string(text.substr(0, 37)) + "...";
+    }
+
+    // A finding about an undeclared name, with the edit that would put the suggestion in its place.
+    void note_undeclared(warning_class c, span where, const value& v, int a, const std::string& context,
+                         int& searches) {
+        std::string text = tables_.said(v.v) + " is no declared object (" + context + ")";
+        int s = tables_.suggestion(v.v, a, searches);
+        if (s < 0) {
+            note(c, where, std::move(text));
+            return;
+        }
+        note(c, where, text + ": did you mean " + tables_.said(s) + "?", where, tables_.name_of(s));
+    }
+
+    // True when the atom of a formula is no constant, no sort and no other arity of a constant: an
+    // undeclared name, said by the class equation or undefined.
+    bool undeclared_atom(const formula_atom& u) const {
+        return !tables_.constants.count(u.k) && !tables_.is_sort_atom(u.k) &&
+               !tables_.constant_arity.count(key_name(u.k));
+    }
+
+    session& ses_;
+    tables& tables_;
+    const uses& uses_;
+    std::vector<finding>& findings_;
+};
+
+using judgement = void (judgements::*)();
+#define MODASP_JUDGEMENT(id, name, description) &judgements::judge_##id,
+constexpr std::array<judgement, warning_class_count> by_class{{MODASP_WARNING_CLASSES(MODASP_JUDGEMENT)}};
+#undef MODASP_JUDGEMENT
+
+void judgements::judge_sort() {
+    for (const sort_use& u : uses_.sort_uses)
+        if (!tables_.declared_sorts.count(u.sort))
+            note(warning_class::sort, u.where, "sort " + tables_.said(u.sort) + " is not declared");
+}
+
+void judgements::judge_arity() {
+    for (const atom_use& u : uses_.atom_uses) {
+        if (tables_.constants.count(u.k) || tables_.is_sort_atom(u.k)) continue;
+        auto declared = tables_.constant_arity.find(key_name(u.k));
+        if (declared == tables_.constant_arity.end()) continue;
+        note(warning_class::arity, u.where,
+             tables_.shown(u.k) + " is not declared: " + tables_.said(key_name(u.k)) + " takes " +
+                 plural(declared->second, "argument"));
+    }
+}
+
+void judgements::judge_value() {
+    int searches = 0;
+    for (const value_use& u : uses_.value_uses) {
+        auto c = tables_.constants.find(u.k);
+        if (c == tables_.constants.end()) continue;
+        int vs = c->second.value_sort;
+        const std::string sort = tables_.said(vs);
+        if (u.val.kind == value_kind::variable) {
+            auto v = tables_.variable_sorts.find(u.val.v);
+            if (v == tables_.variable_sorts.end() || v->second == unknown_sort || !tables_.disjoint(v->second, vs))
+                continue;
+            note(warning_class::value, u.where,
+                 "variable " + tables_.said(u.val.v) + " ranges over " + tables_.said(v->second) + ", not " + sort +
+                     " (the value sort of " + tables_.shown(u.k) + ")");
+            continue;
+        }
+        if (tables_.undeclared_object(u.val, vs)) {
+            note_undeclared(warning_class::value, u.where, u.val, vs,
+                            "the value sort of " + tables_.shown(u.k) + " is " + sort, searches);
+            continue;
+        }
+        if (tables_.may_be_in(u.val, vs)) continue;
+        if (u.lone)
+            note(warning_class::value, u.where,
+                 tables_.shown(u.k) + " has values in " + sort + ": alone it reads as " + excerpt(u.where) + " = true");
+        else
+            note(warning_class::value, u.where,
+                 tables_.value_text(u.val) + " is not in " + sort + ", the value sort of " + tables_.shown(u.k));
+    }
+}
+
+void judgements::judge_argument() {
+    int searches = 0;
+    for (const argument_use& u : uses_.argument_uses) {
+        auto c = tables_.constants.find(u.k);
+        if (c == tables_.constants.end()) continue;
+        int a = c->second.argument_sorts[static_cast<std::size_t>(u.index)];
+        std::string where = "argument " + std::to_string(u.index + 1) + " of " + tables_.shown(u.k);
+        if (u.val.kind == value_kind::variable) {
+            auto v = tables_.variable_sorts.find(u.val.v);
+            if (v == tables_.variable_sorts.end() || v->second == unknown_sort || tables_.within(v->second, a))
+                continue;
+            note(warning_class::argument, u.where,
+                 "variable " + tables_.said(u.val.v) + " ranges over " + tables_.said(v->second) + ", not " +
+                     tables_.said(a) + " (" + where + ")");
+        } else if (tables_.undeclared_object(u.val, a)) {
+            note_undeclared(warning_class::argument, u.where, u.val, a, where + " is in " + tables_.said(a), searches);
+        } else if (!tables_.may_be_in(u.val, a)) {
+            note(warning_class::argument, u.where,
+                 tables_.value_text(u.val) + " is not in " + tables_.said(a) + " (" + where + ")");
+        }
+    }
+}
+
+void judgements::judge_undefined() {
+    for (const formula_atom& u : uses_.formula_atoms) {
+        if (!undeclared_atom(u) || !u.lone || tables_.heads.count(u.k) || tables_.raw_names.count(key_name(u.k)))
+            continue;
+        if (key_arity(u.k) == 0 && tables_.name_of(key_name(u.k)) == "not") {
+            // "p <- q & not." : the word before the period is a name, not a negation.
+            note(warning_class::undefined, u.where,
+                 "'not' before '.' is read as an atom named not: a negation needs a formula after it");
+        } else {
+            note(warning_class::undefined, u.where, tables_.shown(u.k) + " is not declared and occurs in no head");
+        }
+    }
+}
+
+void judgements::judge_value_unused() {
+    for (const atom_use& u : uses_.number_uses) {
+        if (!tables_.constants.count(u.k)) continue;
+        note(warning_class::value_unused, u.where,
+             "constant " + tables_.shown(u.k) + " used as a number: name its value, " + excerpt(u.where) +
+                 " = V, and use V");
+    }
+}
+
+// "a | b & c" and "a <- b <- c" group from the left without saying so.
+void judgements::judge_grouping() {
+    for (const grouping_use& u : uses_.groupings) {
+        if (u.outer == formula_form::conjunction || u.outer == formula_form::disjunction)
+            note(warning_class::grouping, span{u.op_at, u.op_at + 1},
+                 std::string("'") + connective(u.outer) + "' after '" + connective(u.inner) +
+                     "' without parentheses: the left part is grouped first");
+        else
+            note(warning_class::grouping, span{u.op_at, u.op_at + 2},
+                 "implications chained without parentheses: the left one is grouped first");
+    }
+}
+
+void judgements::judge_equation() {
+    for (const formula_atom& u : uses_.formula_atoms) {
+        if (!undeclared_atom(u)) continue;
+        if (!u.lone) {
+            note(warning_class::equation, u.where,
+                 tables_.shown(u.k) + " is not declared: the equation compares two terms");
+        } else if (tables_.heads.count(u.k) || tables_.raw_names.count(key_name(u.k))) {
+            std::string text = excerpt(u.where);
+            note(warning_class::equation, u.where,
+                 tables_.shown(u.k) + " is not declared: " + text + " reads as " + text + " = true");
+        }
+    }
+    for (const constant_equation& u : uses_.constant_equations) {
+        if (!tables_.constants.count(u.left) || !tables_.constants.count(u.right)) continue;
+        if (key_arity(u.right) == 0 && tables_.object_sorts.count(key_name(u.right))) continue;  // an object of that name
+        note(warning_class::equation, u.where,
+             "equation between constants " + tables_.shown(u.left) + " and " + tables_.shown(u.right) +
+                 ": compare their values through a variable");
+    }
+    for (const atom_use& u : uses_.right_constants) {
+        if (!tables_.constants.count(u.k) || (key_arity(u.k) == 0 && tables_.object_sorts.count(key_name(u.k))))
+            continue;
+        note(warning_class::equation, u.where,
+             "constant " + tables_.shown(u.k) + " on the right is a term, not its value: write " + excerpt(u.where) +
+                 " on the left");
+    }
+}
+
+void judgements::judge_redeclared() {
+    for (const redeclaration& u : uses_.redeclarations)
+        note(warning_class::redeclared, u.where,
+             "constant " + tables_.shown(u.k) + " is declared again (first on line " + std::to_string(u.first_line) +
+                 ")");
+}
+
+void judgements::judge_variable() {
+    for (const variable_use& u : uses_.lone_variables) {
+        if (tables_.variable_sorts.count(u.name)) continue;
+        note(warning_class::variable, u.where,
+             "variable " + tables_.said(u.name) + " is not declared and occurs only once in its rule");
+    }
+}
+
+// The clingo printer's classes: it gives them as it prints.
+void judgements::judge_aggregate_global() {}
+void judgements::judge_raw_variable() {}
+void judgements::judge_disjunctive() {}
+
+void judgements::judge_compare() {
+    for (const compare_use& u : uses_.compares) {
+        if (!tables_.constants.count(u.k)) continue;
+        std::string atom = excerpt(u.where);
+        std::string text = "'==' compares the term " + atom + ", never its value";
+        if (u.left)
+            note(warning_class::compare, u.where, text + ": write " + atom + " = ...", u.op, "=");
+        else
+            note(warning_class::compare, u.where, text + ": write " + atom + " = ... on the left");
+    }
+}
+
+void judgements::judge_order() {
+    for (const formula_atom& u : uses_.formula_atoms) {
+        auto c = tables_.constants.find(u.k);
+        if (c == tables_.constants.end() || c->second.where.begin < u.where.begin) continue;
+        note(warning_class::order, u.where,
+             "constant " + tables_.shown(u.k) + " is declared only on line " + std::to_string(c->second.line) +
+                 ": the translation does not know it here and reads " + excerpt(u.where) + " as an undeclared atom");
+    }
+}
+
+// Without -p every constant takes exactly one value: one that no head can give is never taken,
+// so the constant is forced to the other, or there is no answer set. Booleans only: a sort of
+// several values may be wider than the values a model gives on purpose, but a boolean with no
+// rule for false is the classic trap. A constant that no head names is left alone (unused, or
+// defined where the checker does not look), and so is one given for all arguments by a fact.
+void judgements::judge_total() {
+    if (ses_.opt.partial) return;
+    int boolean = tables_.name_id("boolean"), yes = tables_.name_id("true"), no = tables_.name_id("false");
+    if (tables_.members(boolean).names.size() != 2 || !tables_.members(boolean).ranges.empty()) return;  // boolean extended
+    for (const auto& [k, c] : tables_.constants) {
+        if (c.value_sort != boolean || tables_.raw_names.count(key_name(k))) continue;
+        auto d = tables_.derived.find(k);
+        if (d == tables_.derived.end() || d->second.any) continue;
+        bool has_true = d->second.names.count(yes) > 0, has_false = d->second.names.count(no) > 0;
+        if (has_true == has_false) continue;  // both, or neither (the value class speaks then)
+        std::string value = has_true ? "false" : "true", other = has_true ? "true" : "false";
+        std::string name = tables_.said(key_name(k));
+        std::string rule;
+        if (key_arity(k) == 0)
+            rule = has_true ? " (" + name + " = false <- not " + name + ".)"
+                            : " (" + name + " <- not " + name + " = false.)";
+        note(warning_class::total, c.where,
+             "no rule, choice or fact gives " + tables_.shown(k) + " the value " + value + ": without -p it must be " +
+                 other + " everywhere, or there is no answer set; write a rule for " + value + rule +
+                 ", or translate with -p");
+    }
+}
+
+void judgements::judge_range() {
+    for (const variable_use& u : uses_.range_bounds) {
+        if (tables_.const_names.count(u.name)) continue;
+        note(warning_class::range, u.where,
+             "range bound " + tables_.said(u.name) + " is no #const of the program: define it with #const " +
+                 tables_.said(u.name) + " = N. (or give the solver -c " + tables_.said(u.name) + "=N)");
+    }
+}
+
+void judgements::judge_show() {
+    if (ses_.opt.as2trans || ses_.opt.smt) return;
+    for (const show_use& u : uses_.shows) {
+        auto declared = tables_.constant_arity.find(u.name);
+        if (declared == tables_.constant_arity.end() || u.arity == 0 ||
+            tables_.constants.count(key_of(u.name, u.arity - 1)) || tables_.is_sort_atom(key_of(u.name, u.arity)))
+            continue;
+        std::string arity = '/' + std::to_string(declared->second + 1);
+        note(warning_class::show, u.where,
+             "no atom of " + tables_.said(u.name) + " has " + plural(u.arity, "argument") + ": the constant " +
+                 tables_.shown(key_of(u.name, declared->second)) + " is shown as " + tables_.said(u.name) + arity +
+                 ", with its value",
+             u.where, tables_.name_of(u.name) + arity);
+    }
+}
+
+void judgements::judge_unsafe() {
+    for (const variable_use& u : uses_.unbound_variables) {
+        if (tables_.variable_sorts.count(u.name)) continue;
+        note(warning_class::unsafe, u.where,
+             "variable " + tables_.said(u.name) +
+                 " is unsafe: no variable declaration covers it and no positive literal of the body binds it");
+    }
+}
+}  // namespace
+
+std::vector<finding> judge(session& s, tables& t, const uses& u) {
+    std::vector<finding> findings;
+    judgements j(s, t, u, findings);
+    for (const warning_class_info& w : warning_classes)
+        if (s.diag.warnings.enabled(w.cls)) (j.*by_class[static_cast<std::size_t>(w.cls)])();
+    return findings;
+}
+
+}  // namespace check

@@ -1,0 +1,470 @@
+// The checker's reader: each statement's declarations into the tables, its uses of names into the
+// record of uses, a rule's by the one walk.
+#include "check/reader.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+#include "parser/target_text.h"
+#include "support/text.h"
+
+namespace check {
+
+namespace {
+int arity_of(const atom* a) {
+    int n = 0;
+    for (const term_list* l = a->term_list; l; l = l->next) ++n;
+    return n;
+}
+
+// The term of a single-term expression, or null.
+const term* single_term(const arithmetic_expression* e) {
+    return e->kind == expression_kind::single_term ? e->left.term : nullptr;
+}
+
+const atom* single_atom(const arithmetic_expression* e) {
+    const term* t = single_term(e);
+    return t && t->kind == term_kind::atom ? t->child.atom : nullptr;
+}
+
+bool is_implication(formula_form f) {
+    return f == formula_form::left_implication || f == formula_form::right_implication;
+}
+}  // namespace
+
+void reader::sort_declared(const sort_declaration* d) {
+    for (const sort_list* l = d->sort_list; l; l = l->next) {
+        int a = tables_.name_id(l->sort->name);
+        tables_.declared_sorts.insert(a);
+        if (!l->sort->subsort_name) continue;
+        int b = tables_.name_id(l->sort->subsort_name);
+        tables_.declared_sorts.insert(b);
+        tables_.supersorts[b].push_back(a);
+        tables_.subsorts[a].push_back(b);
+    }
+}
+
+int reader::sort_used(const sort* s) {
+    int id = tables_.name_id(s->name);
+    uses_.sort_uses.push_back({id, s->where});
+    return id;
+}
+
+void reader::objects_declared(const object_declaration* d, span where) {
+    std::size_t bounds_from = where.begin;
+    for (const object_list* o = d->object_list; o; o = o->next) {
+        int s = sort_used(o->object->sort);
+        tables_.object_group_sorts.insert(s);
+        tables_.sorts_with_objects.insert(s);
+        for (const object_value_list* l = o->object->object_value_list; l; l = l->next) {
+            if (const number_range* r = l->number_range) {
+                range_seen(r, where, bounds_from);
+                integer_objects& ints = tables_.sort_integers[s];
+                if (r->low_name || r->high_name)
+                    ints.unknown = true;
+                else
+                    ints.ranges.emplace_back(r->low, r->high == no_bound ? r->low : r->high);
+            } else if (const object_value* v = l->object_value) {
+                if (v->name) {
+                    int object = tables_.name_id(v->name);
+                    tables_.object_sorts[object].push_back(s);
+                    tables_.sort_object_names[s].push_back(object);
+                } else
+                    tables_.sort_integers[s].ranges.emplace_back(v->number, v->number);
+            }
+        }
+    }
+}
+
+void reader::constants_declared(const constant_declaration* d) {
+    for (const constant_list* c = d->constant_list; c; c = c->next) {
+        int value_sort = sort_used(c->constant->sort);
+        for (const constant_value_list* l = c->constant->constant_value_list; l; l = l->next) {
+            const constant_value* v = l->constant_value;
+            constant_info info{{}, value_sort, ses_.diag.source.locate(v->where).line, v->where};
+            for (const sort_list* a = v->argument_sort_list; a; a = a->next)
+                info.argument_sorts.push_back(sort_used(a->sort));
+            int name = tables_.name_id(v->name);
+            key k = key_of(name, static_cast<int>(info.argument_sorts.size()));
+            auto [it, added] = tables_.constants.try_emplace(k, std::move(info));
+            if (!added) uses_.redeclarations.push_back({k, v->where, it->second.line});
+            tables_.constant_arity.try_emplace(name, key_arity(k));
+        }
+    }
+}
+
+void reader::variables_declared(const variable_declaration* d) {
+    for (const variable_list* v = d->variable_list; v; v = v->next) {
+        int s = sort_used(v->variable->sort);
+        for (const variable_value_list* l = v->variable->variable_value_list; l; l = l->next)
+            tables_.variable_sorts.try_emplace(tables_.name_id(l->variable_value->name), s);
+    }
+}
+
+// Text in the target dialect: a domain line declares its variables (of a sort we do not follow);
+// a raw block may define any name it mentions. Comments and the other directives define nothing.
+// A directive line's #domain statements declare their variables (of a sort the checker does not
+// follow); the names of a raw block may be defined there.
+void reader::target_text(const ::statement& st) {
+    using target_text::item_kind;
+    text_kind kind = st.asp_kind;
+    if (kind == text_kind::comment || kind == text_kind::block_comment) return;
+    std::string s = text_string(st.child.asp_text);
+    // The text's first byte in the input: a directive line's is its statement's, a raw
+    // block's the one after "#BEGIN_ASP".
+    std::size_t base = st.where.begin + (kind == text_kind::raw_block ? 10 : 0);
+    auto place = [&](std::string_view part) {
+        std::size_t b = base + static_cast<std::size_t>(part.data() - s.data());
+        return span{b, b + part.size()};
+    };
+    if (kind == text_kind::directive) {
+        target_text::split_directive_line(s, [&](target_text::part_kind k, std::string_view d) {
+            if (k != target_text::part_kind::statement) return;
+            if (d.substr(0, 1) == "#") d.remove_prefix(1);
+            if (d.substr(0, 5) == "show " || d.substr(0, 5) == "show\t") {
+                show_seen(target_text::trim(d.substr(5)), place);
+                return;
+            }
+            if (d.substr(0, 6) == "const " || d.substr(0, 6) == "const\t") {
+                std::string_view rest = target_text::trim(d.substr(6));
+                std::size_t n = 0;
+                while (n < rest.size() && target_text::name_char(rest[n])) ++n;
+                if (n) tables_.const_names.insert(tables_.name_id(rest.substr(0, n)));
+                return;
+            }
+            if (d.substr(0, 7) != "domain " && d.substr(0, 7) != "domain\t") return;
+            target_text::read_items(d.substr(6), [&](item_kind i, std::string_view w) {
+                if (i == item_kind::variable) tables_.variable_sorts.try_emplace(tables_.name_id(w), unknown_sort);
+            });
+        });
+        return;
+    }
+    bool after_const = false;
+    // "#show name/arity" as items: how far it has been read (1: #show, 2: the name, 3: the slash).
+    int show_state = 0;
+    std::string_view show_name;
+    target_text::read_items(s, [&](item_kind i, std::string_view w) {
+        if (i == item_kind::name) {
+            tables_.raw_names.insert(tables_.name_id(w));
+            if (after_const) tables_.const_names.insert(tables_.name_id(w));
+        }
+        after_const = i == item_kind::hash_word && w == "#const";
+        if (show_state == 1 && i == item_kind::name) {
+            show_name = w;
+            show_state = 2;
+        } else if (show_state == 2 && w == "/") {
+            show_state = 3;
+        } else if (show_state == 3 && i == item_kind::number) {
+            std::string_view whole(show_name.data(),
+                                   static_cast<std::size_t>(w.data() + w.size() - show_name.data()));
+            show_seen(whole, place);
+            show_state = 0;
+        } else {
+            show_state = i == item_kind::hash_word && w == "#show" ? 1 : 0;
+        }
+    });
+}
+
+// The first place in within, from offset from on, where word stands as a whole word beside
+// "..", or within itself; from moves past it, so that the bounds of one declaration are found
+// in one pass over it.
+span reader::bound_in(span within, std::string_view word, std::size_t& from) {
+    const std::string& bytes = ses_.diag.source.bytes();
+    std::size_t end = std::min(within.end, bytes.size());
+    auto beside_dots = [&](std::size_t b, std::size_t e) {
+        while (b > 0 && (bytes[b - 1] == ' ' || bytes[b - 1] == '\t')) --b;
+        while (e < bytes.size() && (bytes[e] == ' ' || bytes[e] == '\t')) ++e;
+        return (b >= 2 && bytes[b - 1] == '.' && bytes[b - 2] == '.') ||
+               (e + 1 < bytes.size() && bytes[e] == '.' && bytes[e + 1] == '.');
+    };
+    for (std::size_t at = std::max(from, within.begin); at < end;) {
+        std::size_t found = bytes.find(word, at);
+        if (found == std::string::npos || found + word.size() > end) break;
+        std::size_t after = found + word.size();
+        bool starts = found == 0 || !target_text::name_char(bytes[found - 1]);
+        bool ends = after >= bytes.size() || !target_text::name_char(bytes[after]);
+        if (starts && ends && beside_dots(found, after)) {
+            from = after;
+            return span{found, after};
+        }
+        at = found + 1;
+    }
+    return within;
+}
+
+// A range's bounds written as names, which the program must define by #const.
+void reader::range_seen(const number_range* r, span within, std::size_t& from) {
+    if (r->low_name) uses_.range_bounds.push_back({tables_.name_id(r->low_name), bound_in(within, r->low_name, from)});
+    if (r->high_name) uses_.range_bounds.push_back({tables_.name_id(r->high_name), bound_in(within, r->high_name, from)});
+}
+
+// "name/arity" of a #show (nothing when it is another form of the directive).
+template <class Place>
+void reader::show_seen(std::string_view d, Place&& place) {
+    std::size_t slash = d.find('/');
+    if (slash == std::string_view::npos || slash == 0) return;
+    std::string_view name = target_text::trim(d.substr(0, slash));
+    std::string_view number = target_text::trim(d.substr(slash + 1));
+    if (name.empty() || !std::islower(static_cast<unsigned char>(name[0])) || number.empty() || number.size() > 6)
+        return;
+    for (char c : name)
+        if (!target_text::name_char(c)) return;
+    int arity = 0;
+    for (char c : number) {
+        if (c < '0' || c > '9') return;
+        arity = arity * 10 + (c - '0');
+    }
+    uses_.shows.push_back({tables_.name_id(name), arity, place(d)});
+}
+
+key reader::atom_key(const atom* a) { return key_of(tables_.name_id(a->name), arity_of(a)); }
+
+// What a single term stands for: an object name, an integer, a variable, or something else.
+value reader::value_of(const arithmetic_expression* e) {
+    const term* t = single_term(e);
+    if (!t) return {value_kind::none, 0};
+    if (t->is_variable) return {value_kind::variable, tables_.name_id(t->child.variable)};
+    if (t->kind == term_kind::atom)
+        return t->child.atom->term_list ? value{value_kind::none, 0}
+                                        : value{value_kind::name, tables_.name_id(t->child.atom->name)};
+    const number_range* r = t->child.number_range;
+    if (r->high == no_bound && !r->low_name && !r->high_name) return {value_kind::integer, r->low};
+    return {value_kind::none, 0};
+}
+
+// The atom's own uses and its arguments' (the walk reads the arguments' expressions).
+void reader::atom_seen(const atom* a) {
+    key k = atom_key(a);
+    uses_.atom_uses.push_back({k, a->where});
+    int i = 0;
+    for (const term_list* l = a->term_list; l; l = l->next, ++i) {
+        const arithmetic_expression* e = l->arithmetic_expression;
+        value v = value_of(e);
+        if (v.kind != value_kind::none) uses_.argument_uses.push_back({k, i, v, single_term(e)->where});
+    }
+}
+
+bool reader::enter(const formula* g, place_in_rule& c) {
+    switch (g->form) {
+    case formula_form::atomic:
+    case formula_form::parentheses: break;
+    case formula_form::negation: c.positive = false; break;
+    case formula_form::conjunction:
+    case formula_form::disjunction: grouping_seen(g); break;
+    case formula_form::left_implication:
+    case formula_form::right_implication:
+        // An implication inside a formula binds nothing: either side may be false.
+        grouping_seen(g);
+        c.head = false;
+        c.positive = false;
+        break;
+    }
+    return true;
+}
+
+void reader::element(const aggregate*, walk::part p, place_in_rule& c) {
+    c.in_aggregate = true;
+    c.positive = p != walk::part::negated_element;
+    if (p == walk::part::condition) c.head = false;
+}
+
+bool reader::enter(const arithmetic_expression* e, place_in_rule& c) {
+    if (e->kind == expression_kind::absolute || e->kind == expression_kind::operation ||
+        e->kind == expression_kind::unary_minus)
+        c.arithmetic = true;
+    return true;
+}
+
+bool reader::enter(const term* t, place_in_rule& c) {
+    if (t->is_variable) {
+        auto [it, added] = rule_variables_.try_emplace(tables_.name_id(t->child.variable), variable_count{0, t->where});
+        variable_count& v = it->second;
+        ++v.count;
+        if (t->where.begin < v.where.begin) v.where = t->where;
+        v.bound = v.bound || (c.binding && !c.in_aggregate);
+        v.outside = v.outside || !c.in_aggregate;
+        v.in_choice = v.in_choice || (c.in_aggregate && c.head);
+        v.bound_inside = v.bound_inside || (c.binding && c.in_aggregate);
+    } else if (t->kind == term_kind::number_or_variable) {
+        std::size_t from = t->where.begin;
+        range_seen(t->child.number_range, t->where, from);
+    } else if (t->kind == term_kind::atom) {
+        // The atom on the left of an equation was noted with its atomic formula.
+        if (t->child.atom != equation_atom_) {
+            if (c.arithmetic) uses_.number_uses.push_back({atom_key(t->child.atom), t->child.atom->where});
+            atom_seen(t->child.atom);
+        }
+        c.arithmetic = false;
+    }
+    return true;
+}
+
+// "f(A) = v" (or "!=") with an atom on the left: its value and the equation between constants.
+void reader::equation_seen(const atom* left, const arithmetic_expression* right, span where) {
+    key k = atom_key(left);
+    value v = value_of(right);
+    if (v.kind != value_kind::none) uses_.value_uses.push_back({k, v, single_term(right)->where, false});
+    if (const atom* r = single_atom(right)) uses_.constant_equations.push_back({k, atom_key(r), where});
+}
+
+// What a head gives a constant: the value written, or any when it is no object or integer. A
+// head above the constant's declaration gives it nothing: the translation does not know it there.
+void reader::derived_seen(key k, const arithmetic_expression* right, bool lone) {
+    if (!tables_.constants.count(k)) return;
+    derived_values& d = tables_.derived[k];
+    if (lone) {
+        d.names.insert(tables_.name_id("true"));
+        return;
+    }
+    value v = value_of(right);
+    if (v.kind == value_kind::name)
+        d.names.insert(v.v);
+    else if (v.kind == value_kind::integer)
+        d.integers.insert(v.v);
+    else
+        d.any = true;
+}
+
+// A fact "f(X, Y) = v." (or "p(X)."), its arguments all variables: the constant has a value
+// for every argument, and no value is missing.
+void reader::fact_seen(const formula* head, const formula* whole) {
+    while (head->form == formula_form::parentheses) head = head->left;
+    if (head != whole && whole->form != formula_form::parentheses) return;  // a rule with a body
+    if (head->form != formula_form::atomic || head->atomic_formula->kind != atomic_formula_kind::equality) return;
+    const equality* e = head->atomic_formula->child.equality;
+    const atom* left = single_atom(e->left);
+    if (!left || e->form == equality_form::double_equal) return;
+    for (const term_list* l = left->term_list; l; l = l->next) {
+        const term* t = single_term(l->arithmetic_expression);
+        if (!t || !t->is_variable) return;
+    }
+    if (tables_.constants.count(atom_key(left))) tables_.derived[atom_key(left)].any = true;
+}
+
+// "f(X) == v" or "v == f(X)", with the "==" when the atom is on its left.
+void reader::double_equal_seen(const equality* e) {
+    if (const atom* left = single_atom(e->left)) {
+        std::size_t end = e->where.end, at = left->where.end;
+        const std::string& bytes = ses_.diag.source.bytes();
+        std::size_t op = bytes.find("==", at);
+        span op_at = op != std::string::npos && op + 2 <= end ? span{op, op + 2} : span{};
+        uses_.compares.push_back({atom_key(left), left->where, op_at, true});
+    }
+    if (const atom* right = single_atom(e->right)) uses_.compares.push_back({atom_key(right), right->where, {}, false});
+}
+
+bool reader::enter(const atomic_formula* a, place_in_rule& c) {
+    bool head = c.head;
+    c.binding = !head && c.positive && a->kind == atomic_formula_kind::equality &&
+                a->child.equality->form != equality_form::double_equal;
+    c.arithmetic = false;
+    equation_atom_ = nullptr;
+    switch (a->kind) {
+    case atomic_formula_kind::equality: {
+        const equality* e = a->child.equality;
+        if (e->form == equality_form::double_equal) {
+            double_equal_seen(e);
+            break;
+        }
+        const atom* left = single_atom(e->left);
+        if (!left) {
+            if (const atom* right = single_atom(e->right))
+                uses_.right_constants.push_back({atom_key(right), right->where});
+            break;
+        }
+        key k = atom_key(left);
+        uses_.formula_atoms.push_back({k, left->where, e->lone_atom});
+        if (head) {
+            tables_.heads.insert(k);
+            derived_seen(k, e->right, e->lone_atom);
+        }
+        atom_seen(left);
+        equation_atom_ = left;
+        if (e->lone_atom)
+            uses_.value_uses.push_back({k, {value_kind::name, tables_.name_id("true")}, left->where, true});
+        else
+            equation_seen(left, e->right, e->where);
+        break;
+    }
+    case atomic_formula_kind::comparison: {
+        const inequality* q = a->child.inequality;
+        const atom* left = single_atom(q->left);
+        if (q->op == comparison_op::not_equal) {
+            if (left)
+                equation_seen(left, q->right, q->where);
+            else if (const atom* right = single_atom(q->right))
+                uses_.right_constants.push_back({atom_key(right), right->where});
+        } else {
+            if (left) uses_.number_uses.push_back({atom_key(left), left->where});
+            if (const atom* right = single_atom(q->right)) uses_.number_uses.push_back({atom_key(right), right->where});
+        }
+        break;
+    }
+    case atomic_formula_kind::aggregate: break;
+    }
+    return true;
+}
+
+// "a | b & c" and "a <- b <- c" group from the left without saying so.
+void reader::grouping_seen(const formula* f) {
+    if (!f->left) return;
+    formula_form outer = f->form, inner = f->left->form;
+    if ((outer == formula_form::conjunction && inner == formula_form::disjunction) ||
+        (outer == formula_form::disjunction && inner == formula_form::conjunction) ||
+        (is_implication(outer) && is_implication(inner)))
+        uses_.groupings.push_back({f->op_at, outer, inner});
+}
+
+void reader::rule_seen(const rule* r) {
+    const formula_rule* fr = r->formula_rule;
+    const formula* f = fr->formula;
+    // The head: what the implications at the top point to; a rule without one is all head. The
+    // head is read first, then the bodies from the innermost out.
+    rule_parts_.clear();
+    if (fr->constraint) {
+        rule_parts_.emplace_back(f, false);
+    } else {
+        for (;;) {
+            if (f->form == formula_form::left_implication) {
+                grouping_seen(f);
+                rule_parts_.emplace_back(f->right, false);
+                f = f->left;
+            } else if (f->form == formula_form::right_implication) {
+                grouping_seen(f);
+                rule_parts_.emplace_back(f->left, false);
+                f = f->right;
+            } else {
+                fact_seen(f, fr->formula);
+                rule_parts_.emplace_back(f, true);
+                break;
+            }
+        }
+    }
+    for (auto part = rule_parts_.rbegin(); part != rule_parts_.rend(); ++part) {
+        place_in_rule c;
+        c.head = part->second;
+        rule_walk_.formula(part->first, *this, c);
+    }
+    for (const auto& [name, count] : rule_variables_) {
+        // A variable of a choice must be bound by its condition or the body.
+        if (!count.bound && (count.outside || (count.in_choice && !count.bound_inside)))
+            uses_.unbound_variables.push_back({name, count.where});
+        else if (count.count == 1 && count.outside)  // inside an aggregate, a lone variable is counted over
+            uses_.lone_variables.push_back({name, count.where});
+    }
+    rule_variables_.clear();
+}
+
+void reader::statement(const ::statement& s) {
+    switch (s.kind) {
+    case statement_kind::sort_declaration: sort_declared(s.child.sort_declaration); break;
+    case statement_kind::object_declaration: objects_declared(s.child.object_declaration, s.where); break;
+    case statement_kind::constant_declaration: constants_declared(s.child.constant_declaration); break;
+    case statement_kind::variable_declaration: variables_declared(s.child.variable_declaration); break;
+    case statement_kind::rule: rule_seen(s.child.rule); break;
+    case statement_kind::asp_text: target_text(s); break;
+    }
+}
+
+}  // namespace check

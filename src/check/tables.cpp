@@ -1,0 +1,179 @@
+// The checker's tables: the prelude's sort, names by number, and the questions about sorts.
+#include "check/tables.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+
+namespace check {
+
+namespace {
+// True when a becomes b by one edit: a byte inserted, removed or replaced, or two neighbours swapped.
+bool one_edit_apart(std::string_view a, std::string_view b) {
+    if (a.size() > b.size()) std::swap(a, b);
+    if (b.size() - a.size() > 1 || a == b) return false;
+    std::size_t i = 0;
+    while (i < a.size() && a[i] == b[i]) ++i;
+    if (a.size() < b.size()) return a.substr(i) == b.substr(i + 1);
+    if (a.substr(i + 1) == b.substr(i + 1)) return true;
+    return i + 1 < a.size() && a[i] == b[i + 1] && a[i + 1] == b[i] && a.substr(i + 2) == b.substr(i + 2);
+}
+
+// Suggestions are looked for in the first findings of a class only, so that a model with many
+// misspelt names and many objects costs no more than a linear pass.
+constexpr int suggestion_searches = 64;
+}  // namespace
+
+tables::tables() {
+    int boolean = name_id("boolean");
+    declared_sorts.insert(boolean);
+    sorts_with_objects.insert(boolean);
+    object_sorts[name_id("true")].push_back(boolean);
+    object_sorts[name_id("false")].push_back(boolean);
+    sort_object_names[boolean] = {name_id("true"), name_id("false")};
+}
+
+int tables::name_id(std::string_view s) {
+    auto [it, added] = name_ids.try_emplace(std::string(s), static_cast<int>(names.size()));
+    if (added) names.emplace_back(s);
+    return it->second;
+}
+
+bool tables::within(int s, int a) {
+    if (s == a) return true;
+    key k = key_of(s, a);
+    auto found = subsort_memo.find(k);
+    if (found != subsort_memo.end()) return found->second;
+    bool result = false;
+    sort_queue.assign(1, s);
+    sort_seen.clear();
+    sort_seen.insert(s);
+    while (!sort_queue.empty() && !result) {
+        int x = sort_queue.back();
+        sort_queue.pop_back();
+        auto up = supersorts.find(x);
+        if (up == supersorts.end()) continue;
+        for (int y : up->second) {
+            if (y == a) result = true;
+            if (sort_seen.insert(y).second) sort_queue.push_back(y);
+        }
+    }
+    subsort_memo.emplace(k, result);
+    return result;
+}
+
+const sort_members& tables::members(int a) {
+    auto found = members_memo.find(a);
+    if (found != members_memo.end()) return found->second;
+    sort_members m{true, false, {}, {}};
+    // Sort a and everything below it, each once.
+    sort_queue.assign(1, a);
+    sort_seen.clear();
+    sort_seen.insert(a);
+    while (!sort_queue.empty()) {
+        int s = sort_queue.back();
+        sort_queue.pop_back();
+        if (sorts_with_objects.count(s)) m.open = false;
+        auto objects = sort_object_names.find(s);
+        if (objects != sort_object_names.end())
+            m.names.insert(m.names.end(), objects->second.begin(), objects->second.end());
+        auto ints = sort_integers.find(s);
+        if (ints != sort_integers.end()) {
+            m.unknown = m.unknown || ints->second.unknown;
+            m.ranges.insert(m.ranges.end(), ints->second.ranges.begin(), ints->second.ranges.end());
+        }
+        auto down = subsorts.find(s);
+        if (down == subsorts.end()) continue;
+        for (int b : down->second)
+            if (sort_seen.insert(b).second) sort_queue.push_back(b);
+    }
+    std::sort(m.ranges.begin(), m.ranges.end());
+    std::vector<std::pair<int, int>> merged;
+    for (const auto& r : m.ranges) {
+        if (!merged.empty() && static_cast<long long>(r.first) <= static_cast<long long>(merged.back().second) + 1)
+            merged.back().second = std::max(merged.back().second, r.second);
+        else
+            merged.push_back(r);
+    }
+    m.ranges.swap(merged);
+    std::sort(m.names.begin(), m.names.end());
+    m.names.erase(std::unique(m.names.begin(), m.names.end()), m.names.end());
+    return members_memo.emplace(a, std::move(m)).first->second;
+}
+
+bool tables::may_be_in(const value& v, int a) {
+    const sort_members& m = members(a);
+    if (m.open) return true;
+    if (v.kind == value_kind::integer) {
+        if (m.unknown) return true;
+        auto it = std::upper_bound(m.ranges.begin(), m.ranges.end(), std::pair<int, int>{v.v, INT32_MAX});
+        return it != m.ranges.begin() && std::prev(it)->second >= v.v;
+    }
+    auto sorts = object_sorts.find(v.v);
+    if (sorts == object_sorts.end()) return true;  // not an object: a name defined elsewhere
+    for (int s : sorts->second)
+        if (within(s, a)) return true;
+    return false;
+}
+
+bool tables::named_elsewhere(int name) const {
+    return constant_arity.count(name) || is_sort_name(name) || raw_names.count(name) || const_names.count(name);
+}
+
+bool tables::undeclared_object(const value& v, int a) {
+    if (v.kind != value_kind::name || object_sorts.count(v.v) || named_elsewhere(v.v)) return false;
+    return !members(a).open;
+}
+
+int tables::suggestion(int name, int a, int& searches) {
+    if (searches >= suggestion_searches) return -1;
+    ++searches;
+    const std::string& written = name_of(name);
+    int found = -1;
+    bool several = false;
+    for (int o : members(a).names) {
+        if (!one_edit_apart(written, name_of(o))) continue;
+        several = several || found >= 0;
+        found = o;
+    }
+    if (several) found = -1;
+    for (const auto& [v, sort] : variable_sorts) {
+        const std::string& c = name_of(v);
+        if (sort != unknown_sort && c.size() == written.size() && c.substr(1) == written.substr(1) &&
+            c[0] != written[0] &&
+            std::tolower(static_cast<unsigned char>(c[0])) ==
+                std::tolower(static_cast<unsigned char>(written[0])) &&
+            within(sort, a))
+            return v;
+    }
+    return found;
+}
+
+bool tables::disjoint(int a, int b) {
+    key k = a < b ? key_of(a, b) : key_of(b, a);
+    auto found = disjoint_memo.find(k);
+    if (found != disjoint_memo.end()) return found->second;
+    const sort_members& x = members(a);
+    const sort_members& y = members(b);
+    bool result = !x.open && !y.open && !x.unknown && !y.unknown;
+    for (std::size_t i = 0, j = 0; result && i < x.names.size() && j < y.names.size();) {
+        if (x.names[i] == y.names[j])
+            result = false;
+        else if (x.names[i] < y.names[j])
+            ++i;
+        else
+            ++j;
+    }
+    for (std::size_t i = 0, j = 0; result && i < x.ranges.size() && j < y.ranges.size();) {
+        if (x.ranges[i].second < y.ranges[j].first)
+            ++i;
+        else if (y.ranges[j].second < x.ranges[i].first)
+            ++j;
+        else
+            result = false;
+    }
+    disjoint_memo.emplace(k, result);
+    return result;
+}
+
+}  // namespace check
