@@ -10,71 +10,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include "clingo/clingo.h"
+#include "driver/streams.h"
 #include "solve/solve.h"
 #include "support/diagnostics.h"
 
 namespace {
 using ordered = nlohmann::ordered_json;
 
-bool is_name_start(char c) { return (c >= 'a' && c <= 'z') || c == '_'; }
-bool is_name_char(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '\'';
-}
-
 using model_const = modasp::const_definition;
-
-// The declared constants, for reading value atoms back as equations, and the #const directives
-// (in directive lines and raw blocks), for --horizon.
-class constant_table : public consumer {
-  public:
-    void statement(const ::statement& s) override {
-        if (s.kind == statement_kind::asp_text) {
-            if (s.asp_kind == text_kind::directive || s.asp_kind == text_kind::raw_block)
-                read_consts(text_string(s.child.asp_text), s.line, s.asp_kind == text_kind::directive);
-            return;
-        }
-        if (s.kind != statement_kind::constant_declaration) return;
-        for (const constant_list* l = s.child.constant_declaration->constant_list; l; l = l->next) {
-            bool boolean = std::strcmp(l->constant->sort->name, "boolean") == 0;
-            for (const constant_value_list* v = l->constant->constant_value_list; v; v = v->next) {
-                int arity = 0;
-                for (const sort_list* a = v->constant_value->argument_sort_list; a; a = a->next) ++arity;
-                constants.push_back({v->constant_value->name, arity, boolean});
-            }
-        }
-    }
-
-    std::vector<solve_constant> constants;
-    std::vector<model_const> consts;
-
-  private:
-    // `#const NAME = VALUE.`; in a directive line the `#` may be left out.
-    void read_consts(const std::string& t, int line, bool directive_line) {
-        for (std::size_t at = 0; (at = t.find("const", at)) != std::string::npos; at += 5) {
-            bool hashed = at > 0 && t[at - 1] == '#';
-            bool bare = directive_line && (at == 0 || t[at - 1] == ' ' || t[at - 1] == '.');
-            if (!hashed && !bare) continue;
-            std::size_t i = at + 5;
-            if (i >= t.size() || (t[i] != ' ' && t[i] != '\t')) continue;
-            while (i < t.size() && (t[i] == ' ' || t[i] == '\t')) ++i;
-            std::size_t name_at = i;
-            if (i >= t.size() || !is_name_start(t[i])) continue;
-            while (i < t.size() && is_name_char(t[i])) ++i;
-            std::string name = t.substr(name_at, i - name_at);
-            while (i < t.size() && (t[i] == ' ' || t[i] == '\t')) ++i;
-            if (i >= t.size() || t[i] != '=') continue;
-            std::size_t end = t.find('.', i);
-            if (end == std::string::npos) continue;
-            std::string value = t.substr(i + 1, end - i - 1);
-            value.erase(0, value.find_first_not_of(" \t"));
-            value.erase(value.find_last_not_of(" \t") + 1);
-            int at_line = line;
-            for (std::size_t k = 0; k < at; ++k) at_line += t[k] == '\n';
-            consts.push_back({std::move(name), std::move(value), at_line});
-        }
-    }
-};
 
 // Messages as data for --json's ERROR document, besides their usual text on standard error.
 class message_log {
@@ -139,28 +82,45 @@ class message_log {
 };
 
 // The translator's messages: printed as ever, and kept for --json.
-class logging_sink : public message_sink {
+class logging_printer : public modasp::diagnostic_handler {
   public:
-    logging_sink(message_printer& printer, message_log* log) : printer_(printer), log_(log) {}
-    void take(const message& m) override {
-        printer_.take(m);
-        if (!log_ || !m.classic.empty()) return;
-        log_->add(m.where.line ? log_->file() : std::string_view(), m.where.line, m.where.column,
-                  severity_name(m.level), m.text);
+    logging_printer(modasp::diagnostic_printer& printer, message_log* log) : printer_(printer), log_(log) {}
+    void take(const modasp::diagnostic& d) override {
+        printer_.take(d);
+        if (!log_ || d.in_output) return;
+        log_->add(d.line ? log_->file() : std::string_view(), d.line, d.column, severity_name(d.severity), d.text);
     }
-    bool wants_excerpt(const message& m) const override { return printer_.wants_excerpt(m); }
+    bool wants_excerpts() const override { return true; }
 
   private:
-    message_printer& printer_;
+    modasp::diagnostic_printer& printer_;
     message_log* log_;
 };
+
+// The model translated for the solver (the library's solve mode) into program, with what solving
+// needs besides it; its messages said on err (and logged for --json). Returns the status.
+int translate_for_solving(const modasp::options& translation, int input_fd, const std::string& file, output& out,
+                          output& err, message_log* log, std::string& program, modasp::program_facts& facts) {
+    // What the command line wrote before goes out before the first message.
+    out.flush();
+    modasp::options o = translation;
+    o.mode = modasp::mode::solve;
+    output program_out(&program);
+    stream_sink to_program(program_out);
+    stream_sink to_err(err);
+    modasp::diagnostic_printer printer(to_err, file);
+    logging_printer messages(printer, log);
+    int status = modasp::translate(input_fd, file, o, to_program, messages, &facts);
+    printer.finish();
+    return status;
+}
 
 // The solver's standard error in the model's terms: a message about a line of the program is
 // said at the statement that line came from (in a raw block, at its own line and columns), and
 // the program's line goes below it.
 class message_mapper {
   public:
-    message_mapper(const clingo::line_map& map, std::string_view program, std::string file)
+    message_mapper(const modasp::program_facts& map, std::string_view program, std::string file)
         : map_(map), file_(std::move(file)) {
         for (std::size_t at = 0; at < program.size();) {
             std::size_t nl = program.find('\n', at);
@@ -193,7 +153,7 @@ class message_mapper {
             rest = i + 1;
         }
         if (line < 1 || static_cast<std::size_t>(line) > map_.lines.size()) return std::string(l);
-        const clingo::program_line& p = map_.lines[static_cast<std::size_t>(line) - 1];
+        const modasp::program_line& p = map_.lines[static_cast<std::size_t>(line) - 1];
         if (p.where.line == 0) return std::string(l);
         std::string out = file_ + ":";
         if (p.exact) {
@@ -217,7 +177,7 @@ class message_mapper {
     }
 
   private:
-    const clingo::line_map& map_;
+    const modasp::program_facts& map_;
     std::string file_;
     std::vector<std::string_view> lines_;
 };
@@ -334,7 +294,7 @@ struct explanation {
 
 // An irreducible set of constraints with no answer set: each is taken out in turn and stays out
 // when the program still has none. One solver run per constraint, after one without any.
-explanation explain(const solve_options& o, const clingo::line_map& map, std::string_view program,
+explanation explain(const solve_options& o, const modasp::program_facts& map, std::string_view program,
                     const solve_request& base, int& end_signal) {
     explanation e;
     std::size_t n = map.constraints.size();
@@ -395,11 +355,11 @@ explanation explain(const solve_options& o, const clingo::line_map& map, std::st
 }
 
 // The explanation as note lines, or as the members of a JSON document.
-std::string explanation_text(const explanation& e, const clingo::line_map& map, const std::string& file) {
+std::string explanation_text(const explanation& e, const modasp::program_facts& map, const std::string& file) {
     if (e.rules_alone) return file + ": note: the rules alone have no answer set, without any constraint\n";
     std::string text;
     for (std::size_t k : e.constraints) {
-        const clingo::program_constraint& c = map.constraints[k];
+        const modasp::program_constraint& c = map.constraints[k];
         text += file + ":" + std::to_string(c.where.line);
         if (c.where.column > 0) text += ":" + std::to_string(c.where.column);
         text += ": note: " + c.text + "\n";
@@ -407,7 +367,7 @@ std::string explanation_text(const explanation& e, const clingo::line_map& map, 
     return text;
 }
 
-std::string explanation_members(const explanation& e, const clingo::line_map& map, const std::string& file) {
+std::string explanation_members(const explanation& e, const modasp::program_facts& map, const std::string& file) {
     ordered list = ordered::array();
     if (e.rules_alone) {
         ordered item = ordered::object();
@@ -418,7 +378,7 @@ std::string explanation_members(const explanation& e, const clingo::line_map& ma
         list.push_back(std::move(item));
     }
     for (std::size_t k : e.constraints) {
-        const clingo::program_constraint& c = map.constraints[k];
+        const modasp::program_constraint& c = map.constraints[k];
         ordered item = ordered::object();
         item["file"] = file;
         item["line"] = c.where.line;
@@ -446,21 +406,15 @@ void end_by_signal(int sig, output& out, output& err) {
 }
 }  // namespace
 
-int solve_model(run_config config, const input_source& in, const solve_options& options, output& out, output& err) {
+int solve_model(const modasp::options& translation, int input_fd, const std::string& file_name,
+                const solve_options& options, output& out, output& err) {
     std::string program;
-    output program_out(&program);
-    constant_table constants;
-    clingo::line_map map;
-    config.mode = run_mode::clingo;
-    config.extra.push_back(&constants);
-    config.lines = &map;
-    std::string file = config.file_name;
+    modasp::program_facts facts;
+    const modasp::program_facts& map = facts;
+    const std::string& file = file_name;
     message_log log(file);
     message_log* json_log = options.json ? &log : nullptr;
-    message_printer messages(&out, &err, config.file_name);
-    logging_sink sink(messages, json_log);
-    run_result r = run_translation(config, in, program_out, sink);
-    messages.finish();
+    int status = translate_for_solving(translation, input_fd, file, out, err, json_log, program, facts);
     auto failed = [&](int status) {
         // With --json a script reads one document whatever happened.
         if (options.json) {
@@ -470,18 +424,18 @@ int solve_model(run_config config, const input_source& in, const solve_options& 
         return status;
     };
     // A model with an error is not solved: its messages were said, on standard error.
-    if (r.status != 0) return failed(r.status);
+    if (status != 0) return failed(status);
 
     std::optional<long> to;
     if (!options.horizon.empty()) {
         const model_const* found = nullptr;
-        for (const model_const& c : constants.consts)
+        for (const model_const& c : facts.consts)
             if (c.name == options.horizon) found = &c;
         if (!found) {
             message m;
-            m.where.line = constants.consts.empty() ? 1 : constants.consts.front().line;
+            m.where.line = facts.consts.empty() ? 1 : facts.consts.front().line;
             m.text = "--horizon=" + options.horizon + ": " + options.horizon + " is no #const of the model";
-            if (!constants.consts.empty()) m.text += " (its first is " + constants.consts.front().name + ")";
+            if (!facts.consts.empty()) m.text += " (its first is " + facts.consts.front().name + ")";
             out.flush();
             err.write(format_with_excerpt(m, file, {}));
             err.flush();
@@ -499,7 +453,7 @@ int solve_model(run_config config, const input_source& in, const solve_options& 
     message_mapper mapper(map, program, file);
     sinks where{out, err, mapper, json_log, {}, {}};
     solve_request base =
-        base_request(options, program, r.disjunctive, config.opt.as2trans, constants.constants);
+        base_request(options, program, facts.disjunctive, translation.eql_atoms, facts.constants);
     std::string horizon_member;
 
     // The run whose answers are printed: one program, or the first value of the horizon with any.

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "session/run.h"
+#include "modasp/modasp.hpp"
 #include "support/output.h"
 
 struct solve_options {
@@ -27,4 +27,5 @@ struct solve_options {
 // Translates the model in clingo mode and solves the program; returns the exit status. A model with
 // an error is not solved: its messages are said as in clingo mode, with its status (and with --json,
 // a document whose result is ERROR).
-int solve_model(run_config config, const input_source& in, const solve_options& options, output& out, output& err);
+int solve_model(const modasp::options& translation, int input_fd, const std::string& file_name,
+                const solve_options& options, output& out, output& err);
