@@ -179,6 +179,15 @@ class output_sink {
     virtual ~output_sink() = default;
     virtual void write(std::string_view bytes) = 0;
 };
+// A sink that appends to a string.
+class string_sink : public output_sink {
+  public:
+    explicit string_sink(std::string& into) : into_(into) {}
+    void write(std::string_view bytes) override { into_.append(bytes); }
+
+  private:
+    std::string& into_;
+};
 class diagnostic_handler {
   public:
     virtual ~diagnostic_handler() = default;

@@ -105,8 +105,7 @@ int translate_for_solving(const modasp::options& translation, int input_fd, cons
     out.flush();
     modasp::options o = translation;
     o.mode = modasp::mode::solve;
-    output program_out(&program);
-    stream_sink to_program(program_out);
+    modasp::string_sink to_program(program);
     stream_sink to_err(err);
     modasp::diagnostic_printer printer(to_err, file);
     logging_printer messages(printer, log);

@@ -350,21 +350,12 @@ struct model_file {
     std::FILE* f;
 };
 
-class string_sink : public modasp::output_sink {
-  public:
-    explicit string_sink(std::string& into) : into_(into) {}
-    void write(std::string_view bytes) override { into_.append(bytes); }
-
-  private:
-    std::string& into_;
-};
-
 // The streaming form with the library's printer, as the command line makes its runs.
 command_result streamed(const std::string& source, const std::string& name, const modasp::options& opt,
                         modasp::program_facts* facts = nullptr) {
     command_result r;
     model_file model(source);
-    string_sink out(r.out), err(r.err);
+    modasp::string_sink out(r.out), err(r.err);
     modasp::diagnostic_printer printer(err, name);
     r.status = modasp::translate(model.fd(), name, opt, out, printer, facts);
     printer.finish();
@@ -469,8 +460,7 @@ TEST(Library, SolveModeGivesTheFactsOfTheProgram) {
         "#END_ASP.\n"
         "a | b.\n"
         "<- at(0) & at(1).\n";
-    modasp::options opt;
-    opt.mode = modasp::mode::solve;
+    modasp::options opt = make(modasp::mode::solve);
     modasp::result r = modasp::translate(source, "m.ma", opt);
     ASSERT_EQ(r.status, 0) << modasp::format(r.diagnostics.at(0), source);
     const modasp::program_facts& f = r.facts;
@@ -528,8 +518,7 @@ TEST(Library, GivenConstantsAreDefined) {
     const std::string source =
         ":- sorts step.\n:- objects 0..m :: step.\n:- constants done(step) :: boolean.\n"
         ":- variables S :: step.\ndone(S).\n";
-    modasp::options opt;
-    opt.mode = modasp::mode::solve;
+    modasp::options opt = make(modasp::mode::solve);
     modasp::result bare = modasp::translate(source, "m.ma", opt);
     ASSERT_FALSE(bare.diagnostics.empty());
     EXPECT_EQ(bare.diagnostics[0].warning_class, "range");

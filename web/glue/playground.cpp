@@ -39,15 +39,6 @@ constexpr const char* model_name = "model.ma";
 
 enum flag : int { partial = 1, weak_typing = 2, show_types = 4, eql_atoms = 8 };
 
-class string_sink : public modasp::output_sink {
-  public:
-    explicit string_sink(std::string& into) : into_(into) {}
-    void write(std::string_view bytes) override { into_.append(bytes); }
-
-  private:
-    std::string& into_;
-};
-
 // A diagnostic with its position, for the editor's marks.
 void append_diagnostic(std::string& o, const modasp::diagnostic& d) {
     o += "{\"line\":" + std::to_string(d.line);
@@ -87,7 +78,7 @@ translation run_model(std::string_view model, int mode, int flags) {
     t.output = std::move(r.output);
     // What the command line prints for each message (positions, excerpts, the limits of each
     // warning class), and every message with its position besides.
-    string_sink err(t.messages);
+    modasp::string_sink err(t.messages);
     modasp::diagnostic_printer printer(err, model_name);
     t.diagnostics = "[";
     for (const modasp::diagnostic& d : r.diagnostics) {
