@@ -64,7 +64,7 @@ enum class refusal {
 // The first rule the options break (in the order above), or refusal::none.
 refusal refused(const options& opt);
 
-enum class severity { error, warning, note };
+enum class severity : unsigned char { error, warning, note };
 
 // A suggested edit: the text from (line, column) to (end_line, end_column) replaced.
 struct fix {
@@ -88,8 +88,8 @@ struct diagnostic {
     std::string text;
     std::vector<fix> fixes;
     // The offending text as written, cut to its first line and to an excerpt's length (what format
-    // shows below the message): in a result, and from the streaming form for a handler that wants
-    // excerpts.
+    // shows below the message): in a result for each diagnostic the command line shows (not past
+    // the first 20 warnings of a class), and from the streaming form where the handler wants it.
     std::string excerpt;
     // In the classic mode an error is written to the output as its classic line, "LINE: MESSAGE at
     // LEXEME", where the command line prints it; such a diagnostic is not printed again.
@@ -178,6 +178,9 @@ class output_sink {
   public:
     virtual ~output_sink() = default;
     virtual void write(std::string_view bytes) = 0;
+    // Whether the program is handed over at the end of every write the translation makes (as a
+    // terminal shows the debug lines as they are made) rather than in large pieces.
+    virtual bool each_write() const { return false; }
 };
 // A sink that appends to a string.
 class string_sink : public output_sink {
@@ -192,9 +195,12 @@ class diagnostic_handler {
   public:
     virtual ~diagnostic_handler() = default;
     virtual void take(const diagnostic& d) = 0;
-    // Whether the diagnostics handed over carry their excerpt (the streaming form keeps no source
-    // for format to read).
-    virtual bool wants_excerpts() const { return false; }
+    // Whether d is to carry its excerpt when it is handed over (the streaming form keeps no source
+    // for format to read). Asked just before, with all but d's text, fixes and excerpt filled.
+    virtual bool wants_excerpt(const diagnostic& d) const {
+        (void)d;
+        return false;
+    }
 };
 // Returns the exit status. fd is read to its end and not closed. Whatever the program had written
 // before a diagnostic is handed over has reached out by then, so that the two keep their order.
@@ -212,7 +218,8 @@ class diagnostic_printer : public diagnostic_handler {
   public:
     diagnostic_printer(output_sink& to, std::string_view file_name) : to_(to), file_name_(file_name) {}
     void take(const diagnostic& d) override;
-    bool wants_excerpts() const override { return true; }
+    // Those it will print.
+    bool wants_excerpt(const diagnostic& d) const override;
     // Call once the translation has returned.
     void finish();
 

@@ -263,8 +263,8 @@ int run(int argc, char** argv, output& out, output& err) {
     if (c.solve_mode) return solve_model(c.translation, c.input_fd, c.file_name, c.solving, out, err);
     // What the command line wrote before goes out before the first message.
     out.flush();
-    stream_sink program(out);
-    stream_sink messages_out(err);
+    stream_sink program(out, 1);
+    stream_sink messages_out(err, 2);
     modasp::diagnostic_printer messages(messages_out, c.file_name);
     int status = modasp::translate(c.input_fd, c.file_name, c.translation, program, messages);
     messages.finish();

@@ -90,7 +90,7 @@ class logging_printer : public modasp::diagnostic_handler {
         if (!log_ || d.in_output) return;
         log_->add(d.line ? log_->file() : std::string_view(), d.line, d.column, severity_name(d.severity), d.text);
     }
-    bool wants_excerpts() const override { return true; }
+    bool wants_excerpt(const modasp::diagnostic& d) const override { return printer_.wants_excerpt(d); }
 
   private:
     modasp::diagnostic_printer& printer_;
@@ -106,7 +106,7 @@ int translate_for_solving(const modasp::options& translation, int input_fd, cons
     modasp::options o = translation;
     o.mode = modasp::mode::solve;
     modasp::string_sink to_program(program);
-    stream_sink to_err(err);
+    stream_sink to_err(err, 2);
     modasp::diagnostic_printer printer(to_err, file);
     logging_printer messages(printer, log);
     int status = modasp::translate(input_fd, file, o, to_program, messages, &facts);

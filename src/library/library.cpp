@@ -23,7 +23,9 @@ std::string refusal_text(refusal r, const std::string& unknown) {
     return {};
 }
 
-diagnostic public_of(const message& m, const std::string& file) {
+// A diagnostic but for its text, fixes and excerpt: what a handler is asked about before it is
+// handed over.
+diagnostic placed(const message& m, const std::string& file) {
     diagnostic d;
     d.file = file;
     d.line = m.where.line;
@@ -32,10 +34,15 @@ diagnostic public_of(const message& m, const std::string& file) {
     d.end_column = m.where.column > 0 ? m.where.end_column : 0;
     d.severity = m.level;
     if (m.has_class) d.warning_class = std::string(warning_name(m.cls));
+    d.in_output = !m.classic.empty();
+    return d;
+}
+
+diagnostic public_of(const message& m, const std::string& file) {
+    diagnostic d = placed(m, file);
     d.text = m.text;
     d.fixes = m.fixes;
     d.excerpt = m.excerpt;
-    d.in_output = !m.classic.empty();
     return d;
 }
 
@@ -63,7 +70,7 @@ class forwarder : public message_sink {
         out_.flush();
         to_.take(public_of(m, file_));
     }
-    bool wants_excerpt(const message&) const override { return to_.wants_excerpts(); }
+    bool wants_excerpt(const message& m) const override { return to_.wants_excerpt(placed(m, file_)); }
 
   private:
     output& out_;
@@ -72,14 +79,35 @@ class forwarder : public message_sink {
     diagnostic_handler& to_;
 };
 
+// The cap of the command line: at most warning_limit warnings of each class are shown, counted by
+// class in `counts`.
+bool shown(const std::vector<std::size_t>& counts, const diagnostic& d) {
+    if (d.in_output || d.line == 0) return false;
+    warning_class c;
+    if (d.warning_class.empty() || !warning_by_name(d.warning_class, c) || counts.empty()) return true;
+    return counts[static_cast<std::size_t>(c)] < static_cast<std::size_t>(warning_limit);
+}
+// Counts d; false when it is past the cap.
+bool count(std::vector<std::size_t>& counts, const diagnostic& d) {
+    warning_class c;
+    if (d.warning_class.empty() || !warning_by_name(d.warning_class, c)) return true;
+    counts.resize(warning_class_count);
+    return ++counts[static_cast<std::size_t>(c)] <= static_cast<std::size_t>(warning_limit);
+}
+
+// Every diagnostic into a result, with its excerpt where the command line shows one.
 class collector : public diagnostic_handler {
   public:
     explicit collector(std::vector<diagnostic>& into) : into_(into) {}
-    void take(const diagnostic& d) override { into_.push_back(d); }
-    bool wants_excerpts() const override { return true; }
+    void take(const diagnostic& d) override {
+        count(counts_, d);
+        into_.push_back(d);
+    }
+    bool wants_excerpt(const diagnostic& d) const override { return shown(counts_, d); }
 
   private:
     std::vector<diagnostic>& into_;
+    std::vector<std::size_t> counts_;
 };
 
 class sink_adapter : public byte_sink {
@@ -169,7 +197,7 @@ result translate(std::string_view source, std::string_view file_name, const opti
 int translate(int fd, std::string_view file_name, const options& opt, output_sink& sink,
               diagnostic_handler& diagnostics, program_facts* facts) {
     sink_adapter adapter(sink);
-    output out(&adapter);
+    output out(&adapter, sink.each_write());
     input_source in;
     in.fd = fd;
     wanted w;
@@ -182,13 +210,10 @@ std::string format(const diagnostic& d, std::string_view source) {
     return format_message(message_of(d), d.file, source);
 }
 
+bool diagnostic_printer::wants_excerpt(const diagnostic& d) const { return shown(counts_, d); }
+
 void diagnostic_printer::take(const diagnostic& d) {
-    if (d.in_output) return;
-    warning_class c;
-    if (!d.warning_class.empty() && warning_by_name(d.warning_class, c)) {
-        counts_.resize(warning_class_count);
-        if (++counts_[static_cast<std::size_t>(c)] > static_cast<std::size_t>(warning_limit)) return;
-    }
+    if (d.in_output || !count(counts_, d)) return;
     // A failure of the run itself is about no place in the input.
     to_.write(d.line == 0 ? "modasp: " + d.text + "\n" : format_with_excerpt(message_of(d), file_name_, d.excerpt));
 }

@@ -377,15 +377,9 @@ TEST(Library, StreamingFormPrintsWhatTheCommandLinePrints) {
     models.emplace_back("", many_undefined());
     models.emplace_back("", ":- sorts s.\n:- objects a :: s.\nfoo bar.\n");
     for (const auto& [known, source] : models) {
-        char path[] = "/tmp/modasp-library-XXXXXX";
-        std::string name = known;
-        if (name.empty()) {
-            int fd = mkstemp(path);
-            ASSERT_GE(fd, 0);
-            ASSERT_EQ(write(fd, source.data(), source.size()), static_cast<ssize_t>(source.size()));
-            close(fd);
-            name = path;
-        }
+        // A model of the test's own is written beside it, in the folder the test runs in.
+        std::string name = known.empty() ? "streamed-model.ma" : known;
+        if (known.empty()) std::ofstream(name, std::ios::binary) << source;
         std::vector<mode_case> all = modes();
         all.push_back({{"-dd"}, make(modasp::mode::classic, [](modasp::options& o) { o.debug = 2; })});
         all.push_back({{"--warn=all"}, make(modasp::mode::classic, [](modasp::options& o) { o.warn = {"all"}; })});
@@ -400,7 +394,7 @@ TEST(Library, StreamingFormPrintsWhatTheCommandLinePrints) {
             EXPECT_EQ(s.err, c.err);
             EXPECT_EQ(s.status, c.status);
         }
-        if (known.empty()) unlink(path);
+        if (known.empty()) std::remove(name.c_str());
     }
 }
 
