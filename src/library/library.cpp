@@ -1,8 +1,8 @@
 // The library's calls: options turned into a run's configuration, messages into diagnostics, the
 // index of the model's names, the facts a solver needs, and the printer of the command line.
-#include <exception>
-#include <new>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "index/symbol_index.h"
 #include "library/configuration.h"
