@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "answer_check.h"
-#include "session/run.h"
+#include "library/run.h"
 #include "session/session.h"
 #include "support/diagnostics.h"
 #include "support/output.h"

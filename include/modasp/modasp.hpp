@@ -25,6 +25,10 @@ enum class mode {
     classic,  // the default program (the command line without a mode option)
     clingo,   // a program that clingo 5 reads as it stands (--clingo)
     check,    // no program: the diagnostics only (--check)
+    // The clingo program as --solve hands it to a solver: the clingo mode with every warning class
+    // on by default but `disjunctive` (a solver run by the command line is told of such rules), and
+    // what a solver needs besides the text (program_facts) at hand.
+    solve,
 };
 
 struct options {
@@ -35,15 +39,32 @@ struct options {
     bool smt = false;          // -s: equalities stay equations (classic mode only)
     bool eql_atoms = false;    // -a: value atoms written h(eql(f(X),v))
     // The --warn arguments, in order: a class, no-CLASS, all or none. They apply after the mode's
-    // default: every class on in the clingo and check modes, none in the classic mode.
+    // default: every class on in the clingo and check modes, every class but `disjunctive` in the
+    // solve mode, none in the classic mode.
     std::vector<std::string> warn;
     int debug = 0;  // 1 for -d (one line per token), 2 for -dd (also one per reduced rule)
     // Bytes the translation may take for its records and texts; 0 for no limit. Past it the call
     // ends as the command line does when memory runs out: status 2 and an error diagnostic.
     std::size_t memory_limit = 0;
+    // The names a solver will be given as constants (its -c NAME=VALUE): a range bound or a term
+    // that names one counts as defined by #const.
+    std::vector<std::string> given_constants;
 };
 
-enum class severity { error, warning, note };
+// Why a call refuses its options: the rules of the modes, which each caller words in its own terms
+// (the calls here as "the clingo mode cannot be combined with smt", the command line as "--clingo
+// cannot be combined with -s").
+enum class refusal {
+    none,
+    unknown_warning,   // a warn value that names no class, nor no-CLASS, all or none
+    smt_with_clingo,   // smt makes no clingo program
+    smt_with_solve,
+    debug_with_solve,  // a solver reads the program: no debug lines in it
+};
+// The first rule the options break (in the order above), or refusal::none.
+refusal refused(const options& opt);
+
+enum class severity : unsigned char { error, warning, note };
 
 // A suggested edit: the text from (line, column) to (end_line, end_column) replaced.
 struct fix {
@@ -66,6 +87,13 @@ struct diagnostic {
     std::string warning_class;  // the --warn name of a warning's class; empty for errors and notes
     std::string text;
     std::vector<fix> fixes;
+    // The offending text as written, cut to its first line and to an excerpt's length (what format
+    // shows below the message): in a result for each diagnostic the command line shows (not past
+    // the first 20 warnings of a class), and from the streaming form where the handler wants it.
+    std::string excerpt;
+    // In the classic mode an error is written to the output as its classic line, "LINE: MESSAGE at
+    // LEXEME", where the command line prints it; such a diagnostic is not printed again.
+    bool in_output = false;
 };
 
 // Where something stands in the source.
@@ -133,6 +161,7 @@ struct result {
     std::vector<diagnostic> diagnostics;  // in the order they were given
     std::vector<symbol> symbols;          // in the order of their first declaration
     int status = 0;                       // the command line's exit status
+    program_facts facts;                  // in mode::solve: what a solver needs besides the output
 };
 
 // Translates one model. source is its text, file_name the name messages give it.
@@ -150,14 +179,55 @@ class output_sink {
   public:
     virtual ~output_sink() = default;
     virtual void write(std::string_view bytes) = 0;
+    // Whether the program is handed over at the end of every write the translation makes (as a
+    // terminal shows the debug lines as they are made) rather than in large pieces.
+    virtual bool each_write() const { return false; }
+};
+// A sink that appends to a string.
+class string_sink : public output_sink {
+  public:
+    explicit string_sink(std::string& into) : into_(into) {}
+    void write(std::string_view bytes) override { into_.append(bytes); }
+
+  private:
+    std::string& into_;
 };
 class diagnostic_handler {
   public:
     virtual ~diagnostic_handler() = default;
     virtual void take(const diagnostic& d) = 0;
+    // Whether d is to carry its excerpt when it is handed over (the streaming form keeps no source
+    // for format to read). Asked just before, with all but d's text, fixes and excerpt filled.
+    virtual bool wants_excerpt(const diagnostic& d) const {
+        (void)d;
+        return false;
+    }
 };
-// Returns the exit status. fd is read to its end and not closed.
+// Returns the exit status. fd is read to its end and not closed. Whatever the program had written
+// before a diagnostic is handed over has reached out by then, so that the two keep their order.
+// In the clingo and solve modes, facts (when given) is filled with what a solver needs besides the
+// program. In the classic mode, unless a warning class is on, the input is not kept and an error's
+// diagnostic has its line alone.
 int translate(int fd, std::string_view file_name, const options& opt, output_sink& out,
-              diagnostic_handler& diagnostics);
+              diagnostic_handler& diagnostics, program_facts* facts = nullptr);
+
+// Prints diagnostics as the command line prints them on standard error: each in the form of
+// format with its excerpt, a failure of the run itself as "modasp: TEXT", at most 20 warnings of
+// each class, and, from finish(), a line for each class that says how many more were not shown.
+// The errors the classic mode wrote to the output (in_output) are not printed again.
+class diagnostic_printer : public diagnostic_handler {
+  public:
+    diagnostic_printer(output_sink& to, std::string_view file_name) : to_(to), file_name_(file_name) {}
+    void take(const diagnostic& d) override;
+    // Those it will print.
+    bool wants_excerpt(const diagnostic& d) const override;
+    // Call once the translation has returned.
+    void finish();
+
+  private:
+    output_sink& to_;
+    std::string file_name_;
+    std::vector<std::size_t> counts_;  // how many warnings each class gave, by class
+};
 
 }  // namespace modasp

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "driver/solving.h"
+#include "driver/streams.h"
 #include "lsp/server.h"
-#include "session/run.h"
-#include "support/diagnostics.h"
+#include "modasp/modasp.hpp"
 #include "support/output.h"
 
 namespace {
@@ -28,9 +28,17 @@ void display_help(output& out) {
         "-h for help (this menu)\n\n");
 }
 
+// Whether a --warn value names a class (or no-CLASS, all, none), by the library's rule.
+bool names_warnings(std::string_view what) {
+    modasp::options probe;
+    probe.warn.emplace_back(what);
+    return modasp::refused(probe) != modasp::refusal::unknown_warning;
+}
+
 // What the command line asks for.
 struct command {
-    run_config run;
+    modasp::options translation;
+    std::string file_name = "-";
     bool check_only = false;   // --check
     bool clingo_mode = false;  // --clingo: print a program that clingo 5 reads directly
     bool solve_mode = false;   // --solve: translate in clingo mode, solve, print the answer sets
@@ -106,30 +114,28 @@ bool read_horizon(const char* text, solve_options& o) {
 
 bool command_line::read(int argc, char** argv, command& c) {
     std::vector<const char*> names;
-    std::vector<std::string_view> warns;  // applied in order, after the mode's defaults
     bool json = false;
     const char* solve_only = nullptr;  // the first option that needs --solve
-    translation_options& opt = c.run.opt;
+    modasp::options& opt = c.translation;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (std::strcmp(arg, "--check") == 0) {
             c.check_only = true;
         } else if (std::strncmp(arg, "--warn=", 7) == 0) {
             std::string_view what(arg + 7);
-            warning_set probe;
-            if (!probe.apply(what)) {
+            if (!names_warnings(what)) {
                 display_help(out_);
                 error_line(std::string("modasp: unknown warning class '") + std::string(what) + "' in " + arg);
                 status_ = 2;
                 return false;
             }
-            warns.push_back(what);
+            opt.warn.emplace_back(what);
         } else if (std::strcmp(arg, "-p") == 0) {
             opt.partial = true;
         } else if (std::strcmp(arg, "-t") == 0) {
-            opt.strong_types = false;
+            opt.weak_typing = true;
         } else if (std::strcmp(arg, "-y") == 0) {
-            opt.hide_types = false;
+            opt.show_types = true;
         } else if (std::strcmp(arg, "-d") == 0) {
             opt.debug = 1;
         } else if (std::strcmp(arg, "-s") == 0) {
@@ -137,7 +143,7 @@ bool command_line::read(int argc, char** argv, command& c) {
         } else if (std::strcmp(arg, "-dd") == 0) {
             opt.debug = 2;
         } else if (std::strcmp(arg, "-a") == 0) {
-            opt.as2trans = true;
+            opt.eql_atoms = true;
         } else if (std::strcmp(arg, "--clingo") == 0) {
             c.clingo_mode = true;
         } else if (std::strcmp(arg, "--solve") == 0) {
@@ -179,12 +185,19 @@ bool command_line::read(int argc, char** argv, command& c) {
     }
     // The server takes its options from the editor.
     if (c.lsp) return argc == 2 || usage_error("--lsp cannot be combined with other arguments");
-    if (c.clingo_mode && opt.smt) return usage_error("--clingo cannot be combined with -s");
+    // The library's rules for each mode asked for, in the command line's words.
+    if (c.clingo_mode) {
+        opt.mode = modasp::mode::clingo;
+        if (modasp::refused(opt) == modasp::refusal::smt_with_clingo)
+            return usage_error("--clingo cannot be combined with -s");
+    }
     if (c.solve_mode) {
         // The solver reads the clingo program; its answers are the output, so nothing else may be.
-        if (opt.smt) return usage_error("--solve cannot be combined with -s");
-        if (opt.debug == 1) return usage_error("--solve cannot be combined with -d");
-        if (opt.debug == 2) return usage_error("--solve cannot be combined with -dd");
+        opt.mode = modasp::mode::solve;
+        modasp::refusal r = modasp::refused(opt);
+        if (r == modasp::refusal::smt_with_solve) return usage_error("--solve cannot be combined with -s");
+        if (r == modasp::refusal::debug_with_solve)
+            return usage_error(opt.debug == 1 ? "--solve cannot be combined with -d" : "--solve cannot be combined with -dd");
         if (c.clingo_mode) return usage_error("--solve cannot be combined with --clingo");
         if (c.check_only) return usage_error("--solve cannot be combined with --check");
         c.solving.json = json;
@@ -194,13 +207,7 @@ bool command_line::read(int argc, char** argv, command& c) {
         return usage_error((std::string(solve_only) + " needs --solve").c_str());
     }
     if (c.check_only && c.clingo_mode) return usage_error("--check cannot be combined with --clingo");
-    // A checked model, a clingo program and a solved one get every warning unless said otherwise; a
-    // translation none, so that it prints what it always did. Solving passes --eq=0 itself, so the
-    // advice to do so is left out there.
-    warning_set& w = c.run.warnings;
-    w.enable_all(c.check_only || c.clingo_mode || c.solve_mode);
-    if (c.solve_mode) w.enable(warning_class::disjunctive, false);
-    for (std::string_view what : warns) w.apply(what);
+    if (c.check_only) opt.mode = modasp::mode::check;
     // The constants the solver is given (-c NAME=VALUE, --const NAME=VALUE, and their joined forms).
     for (std::size_t i = 0; i < c.solving.solver_args.size(); ++i) {
         std::string_view a = c.solving.solver_args[i];
@@ -212,12 +219,8 @@ bool command_line::read(int argc, char** argv, command& c) {
         else if (a.substr(0, 2) == "-c" && a.size() > 2)
             definition = a.substr(2);
         std::size_t equals = definition.find('=');
-        if (equals != std::string_view::npos && equals > 0)
-            c.run.given_constants.emplace_back(definition.substr(0, equals));
+        if (equals != std::string_view::npos && equals > 0) opt.given_constants.emplace_back(definition.substr(0, equals));
     }
-    c.run.mode = c.check_only ? run_mode::check : c.clingo_mode || c.solve_mode ? run_mode::clingo : run_mode::classic;
-    // Under --check standard output stays empty: what would go there goes to standard error.
-    if (c.check_only) opt.debug = 0;
     if (names.size() > 1) {
         if (c.check_only)
             error_line("modasp: several files given; only the last is checked");
@@ -241,7 +244,7 @@ bool command_line::read(int argc, char** argv, command& c) {
         // Only the last file is read; the ones before it need not stay open.
         if (c.input_fd > 0) ::close(c.input_fd);
         c.input_fd = fd;
-        c.run.file_name = name;
+        c.file_name = name;
     }
     return true;
 }
@@ -257,14 +260,16 @@ int run(int argc, char** argv, output& out, output& err) {
         out.flush();
         return modasp::lsp::serve(0, 1);
     }
-    input_source in;
-    in.fd = c.input_fd;
-    if (c.solve_mode) return solve_model(c.run, in, c.solving, out, err);
-    message_printer messages(&out, &err, c.run.file_name);
-    run_result r = run_translation(c.run, in, out, messages);
+    if (c.solve_mode) return solve_model(c.translation, c.input_fd, c.file_name, c.solving, out, err);
+    // What the command line wrote before goes out before the first message.
+    out.flush();
+    stream_sink program(out, 1);
+    stream_sink messages_out(err, 2);
+    modasp::diagnostic_printer messages(messages_out, c.file_name);
+    int status = modasp::translate(c.input_fd, c.file_name, c.translation, program, messages);
     messages.finish();
     out.flush();
-    return r.status;
+    return status;
 }
 }  // namespace
 

@@ -3,111 +3,47 @@
 #include "driver/solving.h"
 
 #include <csignal>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <thread>
 
-#include "clingo/clingo.h"
+#include "driver/streams.h"
 #include "solve/run.h"
 #include "solve/steps.h"
 #include "support/diagnostics.h"
 
 namespace {
-bool is_name_start(char c) { return (c >= 'a' && c <= 'z') || c == '_'; }
-bool is_name_char(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '\'';
-}
-
-using model_const = modasp::const_definition;
-
-// The declared constants, for reading value atoms back as equations, and the #const directives
-// (in directive lines and raw blocks), for --horizon.
-class constant_table : public consumer {
-  public:
-    void statement(const ::statement& s) override {
-        if (s.kind == statement_kind::asp_text) {
-            if (s.asp_kind == text_kind::directive || s.asp_kind == text_kind::raw_block)
-                read_consts(text_string(s.child.asp_text), s.line, s.asp_kind == text_kind::directive);
-            return;
-        }
-        if (s.kind != statement_kind::constant_declaration) return;
-        for (const constant_list* l = s.child.constant_declaration->constant_list; l; l = l->next) {
-            bool boolean = std::strcmp(l->constant->sort->name, "boolean") == 0;
-            for (const constant_value_list* v = l->constant->constant_value_list; v; v = v->next) {
-                int arity = 0;
-                for (const sort_list* a = v->constant_value->argument_sort_list; a; a = a->next) ++arity;
-                constants.push_back({v->constant_value->name, arity, boolean});
-            }
-        }
-    }
-
-    std::vector<solve_constant> constants;
-    std::vector<model_const> consts;
-
-  private:
-    // `#const NAME = VALUE.`; in a directive line the `#` may be left out.
-    void read_consts(const std::string& t, int line, bool directive_line) {
-        for (std::size_t at = 0; (at = t.find("const", at)) != std::string::npos; at += 5) {
-            bool hashed = at > 0 && t[at - 1] == '#';
-            bool bare = directive_line && (at == 0 || t[at - 1] == ' ' || t[at - 1] == '.');
-            if (!hashed && !bare) continue;
-            std::size_t i = at + 5;
-            if (i >= t.size() || (t[i] != ' ' && t[i] != '\t')) continue;
-            while (i < t.size() && (t[i] == ' ' || t[i] == '\t')) ++i;
-            std::size_t name_at = i;
-            if (i >= t.size() || !is_name_start(t[i])) continue;
-            while (i < t.size() && is_name_char(t[i])) ++i;
-            std::string name = t.substr(name_at, i - name_at);
-            while (i < t.size() && (t[i] == ' ' || t[i] == '\t')) ++i;
-            if (i >= t.size() || t[i] != '=') continue;
-            std::size_t end = t.find('.', i);
-            if (end == std::string::npos) continue;
-            std::string value = t.substr(i + 1, end - i - 1);
-            value.erase(0, value.find_first_not_of(" \t"));
-            value.erase(value.find_last_not_of(" \t") + 1);
-            int at_line = line;
-            for (std::size_t k = 0; k < at; ++k) at_line += t[k] == '\n';
-            consts.push_back({std::move(name), std::move(value), at_line});
-        }
-    }
-};
-
 // The translator's messages: printed as ever, and kept for --json.
-class logging_sink : public message_sink {
+class logging_printer : public modasp::diagnostic_handler {
   public:
-    logging_sink(message_printer& printer, message_log* log) : printer_(printer), log_(log) {}
-    void take(const message& m) override {
-        printer_.take(m);
-        if (!log_ || !m.classic.empty()) return;
-        log_->add(m.where.line ? log_->file() : std::string_view(), m.where.line, m.where.column,
-                  severity_name(m.level), m.text);
+    logging_printer(modasp::diagnostic_printer& printer, message_log* log) : printer_(printer), log_(log) {}
+    void take(const modasp::diagnostic& d) override {
+        printer_.take(d);
+        if (!log_ || d.in_output) return;
+        log_->add(d.line ? log_->file() : std::string_view(), d.line, d.column, severity_name(d.severity), d.text);
     }
-    bool wants_excerpt(const message& m) const override { return printer_.wants_excerpt(m); }
+    bool wants_excerpt(const modasp::diagnostic& d) const override { return printer_.wants_excerpt(d); }
 
   private:
-    message_printer& printer_;
+    modasp::diagnostic_printer& printer_;
     message_log* log_;
 };
 
-// The translation in clingo mode: the program, and the facts a solver needs of it; returns the
-// translation's status. Its messages go to `messages` as they are made.
-int translate_for_solving(run_config config, const input_source& in, message_sink& messages, std::string& program,
-                          modasp::program_facts& facts) {
-    output program_out(&program);
-    constant_table constants;
-    clingo::line_map map;
-    config.mode = run_mode::clingo;
-    config.extra.push_back(&constants);
-    config.lines = &map;
-    run_result r = run_translation(config, in, program_out, messages);
-    facts.constants = std::move(constants.constants);
-    facts.consts = std::move(constants.consts);
-    facts.disjunctive = r.disjunctive;
-    facts.lines = std::move(map.lines);
-    facts.constraints = std::move(map.constraints);
-    return r.status;
+// The model translated for the solver (the library's solve mode) into program, with what solving
+// needs besides it; its messages said on err (and logged for --json). Returns the status.
+int translate_for_solving(const modasp::options& translation, int input_fd, const std::string& file, output& out,
+                          output& err, message_log* log, std::string& program, modasp::program_facts& facts) {
+    // What the command line wrote before goes out before the first message.
+    out.flush();
+    modasp::options o = translation;
+    o.mode = modasp::mode::solve;
+    modasp::string_sink to_program(program);
+    stream_sink to_err(err, 2);
+    modasp::diagnostic_printer printer(to_err, file);
+    logging_printer messages(printer, log);
+    int status = modasp::translate(input_fd, file, o, to_program, messages, &facts);
+    printer.finish();
+    return status;
 }
 
 // Runs a round of solving's runs at once, keeping what each says; returns the signal that stopped
@@ -150,15 +86,13 @@ void end_by_signal(int sig, output& out, output& err) {
 }
 }  // namespace
 
-int solve_model(run_config config, const input_source& in, const solve_options& options, output& out, output& err) {
-    std::string file = config.file_name;
+int solve_model(const modasp::options& translation, int input_fd, const std::string& file,
+                const solve_options& options, output& out, output& err) {
     message_log log(file);
-    message_printer messages(&out, &err, config.file_name);
-    logging_sink sink(messages, options.json ? &log : nullptr);
     std::string program;
     modasp::program_facts facts;
-    int translated = translate_for_solving(config, in, sink, program, facts);
-    messages.finish();
+    int translated =
+        translate_for_solving(translation, input_fd, file, out, err, options.json ? &log : nullptr, program, facts);
     // A model with an error is not solved: its messages were said, on standard error.
     if (translated != 0) {
         // With --json a script reads one document whatever happened.
@@ -168,7 +102,7 @@ int solve_model(run_config config, const input_source& in, const solve_options& 
     }
 
     solve_options settings = options;
-    settings.as2trans = config.opt.as2trans;
+    settings.as2trans = translation.eql_atoms;
     settings.at_once = horizon_batch();
     solve_printer print{[&](std::string_view s) { out.write(s); },
                         [&](std::string_view s) {

@@ -1,107 +1,113 @@
-// The library's calls: options turned into a run's configuration, messages into diagnostics, and
-// the index of the model's names.
-#include <exception>
-#include <new>
+// The library's calls: options turned into a run's configuration, messages into diagnostics, the
+// index of the model's names, the facts a solver needs, and the printer of the command line.
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "index/symbol_index.h"
+#include "library/configuration.h"
+#include "library/run.h"
 #include "modasp/modasp.hpp"
-#include "session/run.h"
 
 namespace modasp {
 namespace {
-// The configuration of a run, or the text of the error that refuses the options.
-bool configure(const options& opt, std::string_view file_name, run_config& c, std::string& refusal) {
-    c.mode = opt.mode == mode::clingo  ? run_mode::clingo
-             : opt.mode == mode::check ? run_mode::check
-                                       : run_mode::classic;
-    c.opt.partial = opt.partial;
-    c.opt.strong_types = !opt.weak_typing;
-    c.opt.hide_types = !opt.show_types;
-    c.opt.smt = opt.smt;
-    c.opt.as2trans = opt.eql_atoms;
-    c.opt.debug = opt.debug < 0 ? 0 : opt.debug > 2 ? 2 : opt.debug;
-    // Checking writes nothing on the output: no debug lines either.
-    if (c.mode == run_mode::check) c.opt.debug = 0;
-    c.file_name = std::string(file_name);
-    c.memory_limit = opt.memory_limit;
-    c.keep_source = true;
-    c.warnings.enable_all(c.mode != run_mode::classic);
-    for (const std::string& w : opt.warn) {
-        if (!c.warnings.apply(w)) {
-            refusal = "unknown warning class '" + w + "'";
-            return false;
-        }
+// The words the calls give a refusal.
+std::string refusal_text(refusal r, const std::string& unknown) {
+    switch (r) {
+    case refusal::none: break;
+    case refusal::unknown_warning: return "unknown warning class '" + unknown + "'";
+    case refusal::smt_with_clingo: return "the clingo mode cannot be combined with smt";
+    case refusal::smt_with_solve: return "the solve mode cannot be combined with smt";
+    case refusal::debug_with_solve: return "the solve mode cannot be combined with debug";
     }
-    if (opt.smt && c.mode == run_mode::clingo) {
-        refusal = "the clingo mode cannot be combined with smt";
-        return false;
-    }
-    return true;
+    return {};
 }
 
-severity severity_of(::severity s) {
-    switch (s) {
-    case ::severity::error: return severity::error;
-    case ::severity::warning: return severity::warning;
-    case ::severity::note: return severity::note;
-    }
-    return severity::error;
-}
-
-diagnostic public_of(const message& m, const std::string& file) {
+// A diagnostic but for its text, fixes and excerpt: what a handler is asked about before it is
+// handed over.
+diagnostic placed(const message& m, const std::string& file) {
     diagnostic d;
     d.file = file;
     d.line = m.where.line;
     d.column = m.where.column;
     d.end_line = m.where.column > 0 ? m.where.line : 0;
     d.end_column = m.where.column > 0 ? m.where.end_column : 0;
-    d.severity = severity_of(m.level);
+    d.severity = m.level;
     if (m.has_class) d.warning_class = std::string(warning_name(m.cls));
-    d.text = m.text;
-    for (const ::fix& f : m.fixes) d.fixes.push_back({f.line, f.column, f.end_line, f.end_column, f.replacement});
+    d.in_output = !m.classic.empty();
     return d;
+}
+
+diagnostic public_of(const message& m, const std::string& file) {
+    diagnostic d = placed(m, file);
+    d.text = m.text;
+    d.fixes = m.fixes;
+    d.excerpt = m.excerpt;
+    return d;
+}
+
+// The message a diagnostic says, for the renderer.
+message message_of(const diagnostic& d) {
+    message m;
+    m.level = d.severity;
+    m.where = position{d.line, d.column, d.end_column};
+    m.text = d.text;
+    return m;
 }
 
 location location_of(const position& p) {
     return location{p.line, p.column, p.column > 0 ? p.line : 0, p.column > 0 ? p.end_column : 0};
 }
 
-// Hands each message over as a diagnostic; the classic lines of the default mode go to the output,
-// as the command line prints them.
+// Hands each message over as a diagnostic, once the output has passed on what was written before
+// it; the classic lines of the default mode go to the output, as the command line prints them.
 class forwarder : public message_sink {
   public:
     forwarder(output& out, const std::string& file, diagnostic_handler& to)
-        : classic_(&out, nullptr, file), file_(file), to_(to) {}
+        : out_(out), classic_(&out, nullptr, file), file_(file), to_(to) {}
     void take(const message& m) override {
         classic_.take(m);
+        out_.flush();
         to_.take(public_of(m, file_));
     }
-    // A diagnostic carries no excerpt: format takes it from the source.
-    bool wants_excerpt(const message&) const override { return false; }
+    bool wants_excerpt(const message& m) const override { return to_.wants_excerpt(placed(m, file_)); }
 
   private:
+    output& out_;
     message_printer classic_;
     const std::string& file_;
     diagnostic_handler& to_;
 };
 
+// The cap of the command line: at most warning_limit warnings of each class are shown, counted by
+// class in `counts`.
+bool shown(const std::vector<std::size_t>& counts, const diagnostic& d) {
+    if (d.in_output || d.line == 0) return false;
+    warning_class c;
+    if (d.warning_class.empty() || !warning_by_name(d.warning_class, c) || counts.empty()) return true;
+    return counts[static_cast<std::size_t>(c)] < static_cast<std::size_t>(warning_limit);
+}
+// Counts d; false when it is past the cap.
+bool count(std::vector<std::size_t>& counts, const diagnostic& d) {
+    warning_class c;
+    if (d.warning_class.empty() || !warning_by_name(d.warning_class, c)) return true;
+    counts.resize(warning_class_count);
+    return ++counts[static_cast<std::size_t>(c)] <= static_cast<std::size_t>(warning_limit);
+}
+
+// Every diagnostic into a result, with its excerpt where the command line shows one.
 class collector : public diagnostic_handler {
   public:
     explicit collector(std::vector<diagnostic>& into) : into_(into) {}
-    void take(const diagnostic& d) override { into_.push_back(d); }
+    void take(const diagnostic& d) override {
+        count(counts_, d);
+        into_.push_back(d);
+    }
+    bool wants_excerpt(const diagnostic& d) const override { return shown(counts_, d); }
 
   private:
     std::vector<diagnostic>& into_;
-};
-
-class string_sink : public output_sink {
-  public:
-    explicit string_sink(std::string& into) : into_(into) {}
-    void write(std::string_view bytes) override { into_.append(bytes); }
-
-  private:
-    std::string& into_;
+    std::vector<std::size_t> counts_;
 };
 
 class sink_adapter : public byte_sink {
@@ -113,14 +119,6 @@ class sink_adapter : public byte_sink {
     output_sink& to_;
 };
 
-int refuse(const std::string& file, const std::string& text, diagnostic_handler& to) {
-    diagnostic d;
-    d.file = file;
-    d.text = text;
-    to.take(d);
-    return 2;
-}
-
 symbol_kind kind_of(symbol_index::kind k) {
     switch (k) {
     case symbol_index::kind::sort: return symbol_kind::sort;
@@ -131,33 +129,55 @@ symbol_kind kind_of(symbol_index::kind k) {
     return symbol_kind::sort;
 }
 
+symbol symbol_of(symbol_index::entry& e) {
+    symbol sym;
+    sym.kind = kind_of(e.what);
+    sym.name = std::move(e.name);
+    sym.arity = e.arity;
+    sym.argument_sorts = std::move(e.argument_sorts);
+    sym.value_sort = std::move(e.value_sort);
+    sym.sorts = std::move(e.sorts);
+    sym.subsorts = std::move(e.subsorts);
+    sym.declaration = location_of(e.declaration);
+    for (const position& p : e.uses) sym.uses.push_back(location_of(p));
+    for (const position& p : e.directive_uses) sym.directive_uses.push_back(location_of(p));
+    return sym;
+}
+
+// What a call asks of the run besides the program and the diagnostics.
+struct wanted {
+    bool keep_source = false;                 // positions and excerpts even where the mode needs none
+    std::vector<symbol>* symbols = nullptr;   // the index of names
+    program_facts* facts = nullptr;           // what a solver needs
+};
+
 int run(const input_source& in, std::string_view file_name, const options& opt, output& out,
-        diagnostic_handler& diagnostics, std::vector<symbol>* symbols) {
+        diagnostic_handler& diagnostics, const wanted& w) {
     run_config c;
-    std::string refusal;
-    if (!configure(opt, file_name, c, refusal)) return refuse(std::string(file_name), refusal, diagnostics);
-    c.index = symbols != nullptr;
+    std::string unknown;
+    c.file_name = std::string(file_name);
+    if (refusal r = configure(opt, c, &unknown); r != refusal::none) {
+        diagnostic d;
+        d.file = c.file_name;
+        d.text = refusal_text(r, unknown);
+        diagnostics.take(d);
+        return 2;
+    }
+    c.keep_source = w.keep_source;
+    c.index = w.symbols != nullptr;
+    c.facts = w.facts;
     forwarder messages(out, c.file_name, diagnostics);
     run_result r = run_translation(c, in, out, messages);
-    if (symbols) {
-        for (symbol_index::entry& e : r.symbols) {
-            symbol sym;
-            sym.kind = kind_of(e.what);
-            sym.name = std::move(e.name);
-            sym.arity = e.arity;
-            sym.argument_sorts = std::move(e.argument_sorts);
-            sym.value_sort = std::move(e.value_sort);
-            sym.sorts = std::move(e.sorts);
-            sym.subsorts = std::move(e.subsorts);
-            sym.declaration = location_of(e.declaration);
-            for (const position& p : e.uses) sym.uses.push_back(location_of(p));
-            for (const position& p : e.directive_uses) sym.directive_uses.push_back(location_of(p));
-            symbols->push_back(std::move(sym));
-        }
-    }
+    if (w.symbols)
+        for (symbol_index::entry& e : r.symbols) w.symbols->push_back(symbol_of(e));
     return r.status;
 }
 }  // namespace
+
+refusal refused(const options& opt) {
+    run_config c;
+    return configure(opt, c);
+}
 
 result translate(std::string_view source, std::string_view file_name, const options& opt) {
     result r;
@@ -166,28 +186,45 @@ result translate(std::string_view source, std::string_view file_name, const opti
     input_source in;
     in.bytes = source.data();
     in.size = source.size();
-    r.status = run(in, file_name, opt, out, diagnostics, &r.symbols);
+    wanted w;
+    // The source is at hand: a caller wants columns in every mode.
+    w.keep_source = true;
+    w.symbols = &r.symbols;
+    if (opt.mode == mode::solve) w.facts = &r.facts;
+    r.status = run(in, file_name, opt, out, diagnostics, w);
     return r;
 }
 
 int translate(int fd, std::string_view file_name, const options& opt, output_sink& sink,
-              diagnostic_handler& diagnostics) {
+              diagnostic_handler& diagnostics, program_facts* facts) {
     sink_adapter adapter(sink);
-    output out(&adapter);
+    output out(&adapter, sink.each_write());
     input_source in;
     in.fd = fd;
-    return run(in, file_name, opt, out, diagnostics, nullptr);
+    wanted w;
+    w.facts = facts;
+    return run(in, file_name, opt, out, diagnostics, w);
 }
 
 std::string format(const diagnostic& d, std::string_view source) {
-    message m;
-    m.level = d.severity == severity::warning ? ::severity::warning
-              : d.severity == severity::note  ? ::severity::note
-                                              : ::severity::error;
-    m.where = position{d.line, d.column, d.end_column};
-    m.text = d.text;
     if (d.line == 0) return "modasp: " + d.text + "\n";
-    return format_message(m, d.file, source);
+    return format_message(message_of(d), d.file, source);
+}
+
+bool diagnostic_printer::wants_excerpt(const diagnostic& d) const { return shown(counts_, d); }
+
+void diagnostic_printer::take(const diagnostic& d) {
+    if (d.in_output || !count(counts_, d)) return;
+    // A failure of the run itself is about no place in the input.
+    to_.write(d.line == 0 ? "modasp: " + d.text + "\n" : format_with_excerpt(message_of(d), file_name_, d.excerpt));
+}
+
+void diagnostic_printer::finish() {
+    for (std::size_t i = 0; i < counts_.size(); ++i) {
+        if (counts_[i] <= static_cast<std::size_t>(warning_limit)) continue;
+        to_.write(file_name_ + ": warning: " + std::to_string(counts_[i] - warning_limit) + " more of class " +
+                  std::string(warning_name(static_cast<warning_class>(i))) + " not shown\n");
+    }
 }
 
 }  // namespace modasp

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/warning_classes.h"
+#include "modasp/modasp.hpp"
 
 enum class warning_class : unsigned char {
 #define MODASP_WARNING_ENUMERATOR(id, name, description) id,
@@ -107,18 +108,12 @@ std::string excerpt_at(std::string_view source, int line, int column, int end_co
 // A name of the model as a message says it: cut, with "...", where it is longer than an excerpt.
 std::string cut_like_excerpt(std::string_view name);
 
-enum class severity : unsigned char { error, warning, note };
+// A message's severity and a suggested edit (the text from (line, column) to (end_line,
+// end_column), inclusive, replaced) are the library's own types.
+using severity = modasp::severity;
+using fix = modasp::fix;
 // The word a message line gives its severity: "error", "warning" or "note".
 const char* severity_name(severity s);
-
-// A suggested edit: the text from (line, column) to (end_line, end_column), inclusive, replaced.
-struct fix {
-    int line = 0;
-    int column = 0;
-    int end_line = 0;
-    int end_column = 0;
-    std::string replacement;
-};
 
 struct message {
     severity level = severity::error;

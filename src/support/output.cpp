@@ -15,7 +15,8 @@ output::output(int fd) : fd_(fd), buffer_(new char[buffer_size]) {}
 
 output::output(std::string* sink) : sink_(sink) {}
 
-output::output(byte_sink* sink) : target_(sink), buffer_(new char[buffer_size]), terminal_(0) {}
+output::output(byte_sink* sink, bool each_call)
+    : target_(sink), buffer_(new char[buffer_size]), terminal_(each_call ? 1 : 0) {}
 
 output::~output() { delete[] buffer_; }
 

@@ -30,8 +30,9 @@ class output {
     explicit output(int fd);
     // Appends to the string.
     explicit output(std::string* sink);
-    // Sends the bytes to the sink in large writes.
-    explicit output(byte_sink* sink);
+    // Sends the bytes to the sink in large writes, or at the end of every call when each_call is
+    // set (a terminal behind the sink).
+    explicit output(byte_sink* sink, bool each_call = false);
     output(const output&) = delete;
     output& operator=(const output&) = delete;
     ~output();

@@ -336,3 +336,187 @@ TEST(Library, IndexOfNamesWithTheirDeclarationsAndUses) {
               "3 X/0 () node @4:14-14: 5:7-7 5:24-24 5:55-55\n"
               "3 Y/0 () node @4:17-17: 5:27-27 5:38-38\n");
 }
+
+namespace {
+// The model as a file descriptor, for the streaming form.
+struct model_file {
+    explicit model_file(const std::string& source) : f(std::tmpfile()) {
+        std::fwrite(source.data(), 1, source.size(), f);
+        std::fflush(f);
+        std::rewind(f);
+    }
+    ~model_file() { std::fclose(f); }
+    int fd() const { return fileno(f); }
+    std::FILE* f;
+};
+
+// The streaming form with the library's printer, as the command line makes its runs.
+command_result streamed(const std::string& source, const std::string& name, const modasp::options& opt,
+                        modasp::program_facts* facts = nullptr) {
+    command_result r;
+    model_file model(source);
+    modasp::string_sink out(r.out), err(r.err);
+    modasp::diagnostic_printer printer(err, name);
+    r.status = modasp::translate(model.fd(), name, opt, out, printer, facts);
+    printer.finish();
+    return r;
+}
+
+// More than 20 warnings of one class, and an error in the default mode, where its classic line is
+// part of the output.
+std::string many_undefined() {
+    std::string s = ":- constants a :: boolean.\n";
+    for (int i = 0; i < 24; ++i) s += "a <- u" + std::to_string(i) + ".\n";
+    return s;
+}
+}  // namespace
+
+TEST(Library, StreamingFormPrintsWhatTheCommandLinePrints) {
+    std::vector<std::pair<std::string, std::string>> models;  // a path, its source
+    for (const char* name : examples) models.emplace_back(example_path(name), file(example_path(name)));
+    models.emplace_back("", many_undefined());
+    models.emplace_back("", ":- sorts s.\n:- objects a :: s.\nfoo bar.\n");
+    for (const auto& [known, source] : models) {
+        // A model of the test's own is written beside it, in the folder the test runs in.
+        std::string name = known.empty() ? "streamed-model.ma" : known;
+        if (known.empty()) std::ofstream(name, std::ios::binary) << source;
+        std::vector<mode_case> all = modes();
+        all.push_back({{"-dd"}, make(modasp::mode::classic, [](modasp::options& o) { o.debug = 2; })});
+        all.push_back({{"--warn=all"}, make(modasp::mode::classic, [](modasp::options& o) { o.warn = {"all"}; })});
+        all.push_back({{"--check", "-d"}, make(modasp::mode::check, [](modasp::options& o) { o.debug = 1; })});
+        for (const mode_case& m : all) {
+            SCOPED_TRACE(shown(m.args) + " " + name);
+            std::vector<std::string> args = m.args;
+            args.push_back(name);
+            command_result c = command_line(args);
+            command_result s = streamed(source, name, m.opt);
+            EXPECT_EQ(s.out, c.out);
+            EXPECT_EQ(s.err, c.err);
+            EXPECT_EQ(s.status, c.status);
+        }
+        if (known.empty()) std::remove(name.c_str());
+    }
+}
+
+TEST(Library, RefusedOptionsInEveryCall) {
+    using modasp::mode;
+    using modasp::refusal;
+    struct row {
+        modasp::options opt;
+        refusal why;
+        const char* text;
+    } rows[] = {
+        {make(mode::check, [](modasp::options& o) { o.warn = {"all", "no-colour"}; }), refusal::unknown_warning,
+         "unknown warning class 'no-colour'"},
+        {make(mode::clingo, [](modasp::options& o) { o.smt = true; }), refusal::smt_with_clingo,
+         "the clingo mode cannot be combined with smt"},
+        {make(mode::solve, [](modasp::options& o) { o.smt = true; o.debug = 1; }), refusal::smt_with_solve,
+         "the solve mode cannot be combined with smt"},
+        {make(mode::solve, [](modasp::options& o) { o.debug = 2; }), refusal::debug_with_solve,
+         "the solve mode cannot be combined with debug"},
+        // Checking ignores debug, and smt is the default mode's and the check's.
+        {make(mode::check, [](modasp::options& o) { o.debug = 2; o.smt = true; }), refusal::none, nullptr},
+        {make(mode::classic, [](modasp::options& o) { o.smt = true; o.warn = {"none", "no-value"}; }), refusal::none,
+         nullptr},
+    };
+    const std::string source = ":- constants a :: boolean.\na.\n";
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.text ? r.text : "accepted");
+        EXPECT_EQ(modasp::refused(r.opt), r.why);
+        modasp::result got = modasp::translate(source, "m.ma", r.opt);
+        if (!r.text) {
+            EXPECT_EQ(got.status, 0);
+            continue;
+        }
+        EXPECT_EQ(got.status, 2);
+        ASSERT_EQ(got.diagnostics.size(), 1u);
+        EXPECT_EQ(got.diagnostics[0].line, 0);
+        EXPECT_EQ(got.diagnostics[0].text, r.text);
+        EXPECT_EQ(streamed(source, "m.ma", r.opt).err, std::string("modasp: ") + r.text + "\n");
+    }
+}
+
+// What a solver needs of a clingo program: the declared constants, the model's #const values
+// (directive lines with or without '#', raw blocks over several lines; none in a comment), the
+// disjunctive flag, each program line's statement and the constraints to take out.
+TEST(Library, SolveModeGivesTheFactsOfTheProgram) {
+    const std::string source =
+        ":- sorts step.\n"
+        ":- objects 0..n :: step.\n"
+        ":- constants at(step) :: boolean; count :: step; a, b :: boolean.\n"
+        "#const n = 3. #show at/1.\n"
+        "const k' = 1 + 2 .\n"
+        "#BEGIN_ASP\n"
+        "% #const hidden = 1.\n"
+        "#const s = \"a.b\". p(1).\n"
+        "#const  q =\n"
+        "  5.\n"
+        "#END_ASP.\n"
+        "a | b.\n"
+        "<- at(0) & at(1).\n";
+    modasp::options opt = make(modasp::mode::solve);
+    modasp::result r = modasp::translate(source, "m.ma", opt);
+    ASSERT_EQ(r.status, 0) << modasp::format(r.diagnostics.at(0), source);
+    const modasp::program_facts& f = r.facts;
+    std::string constants;
+    for (const modasp::declared_constant& c : f.constants)
+        constants += c.name + "/" + std::to_string(c.arity) + (c.is_boolean ? " boolean" : "") + "\n";
+    EXPECT_EQ(constants, "at/1 boolean\ncount/0\na/0 boolean\nb/0 boolean\n");
+    std::string consts;
+    for (const modasp::const_definition& c : f.consts)
+        consts += c.name + " = [" + c.value + "] line " + std::to_string(c.line) + "\n";
+    EXPECT_EQ(consts, "n = [3] line 4\nk' = [1 + 2] line 5\ns = [\"a.b\"] line 8\nq = [5] line 9\n");
+    EXPECT_TRUE(f.disjunctive);
+    // Solving is told of disjunctive rules: no advice to pass --eq=0, which --clingo gives.
+    for (const modasp::diagnostic& d : r.diagnostics) EXPECT_NE(d.warning_class, "disjunctive");
+    opt.mode = modasp::mode::clingo;
+    modasp::result clingo = modasp::translate(source, "m.ma", opt);
+    EXPECT_EQ(clingo.output, r.output);
+    EXPECT_EQ(clingo.facts.lines.size(), 0u);  // asked for by the solve mode only
+    bool advised = false;
+    for (const modasp::diagnostic& d : clingo.diagnostics) advised |= d.warning_class == "disjunctive";
+    EXPECT_TRUE(advised);
+
+    // Every line of the program has its place; a constraint's lines point at it. The written one
+    // comes after those that the declarations add.
+    std::size_t program_lines = 0;
+    for (char c : r.output) program_lines += c == '\n';
+    EXPECT_LE(f.lines.size(), program_lines);
+    ASSERT_FALSE(f.constraints.empty());
+    const modasp::program_constraint& written = f.constraints.back();
+    EXPECT_EQ(written.where.line, 13);
+    EXPECT_EQ(written.text, "<- at(0) & at(1).");
+    int written_lines = 0;
+    for (const modasp::program_line& l : f.lines) {
+        EXPECT_LE(l.where.line, 13);
+        if (l.constraint < 0) continue;
+        ASSERT_LT(static_cast<std::size_t>(l.constraint), f.constraints.size());
+        EXPECT_EQ(l.where.line, f.constraints[static_cast<std::size_t>(l.constraint)].where.line);
+        written_lines += static_cast<std::size_t>(l.constraint) + 1 == f.constraints.size();
+    }
+    EXPECT_GE(written_lines, 1);
+
+    // The streaming form fills the same facts in the clingo mode when asked.
+    modasp::program_facts streamed_facts;
+    command_result s = streamed(source, "m.ma", opt, &streamed_facts);
+    EXPECT_EQ(s.out, r.output);
+    EXPECT_EQ(streamed_facts.consts.size(), f.consts.size());
+    EXPECT_EQ(streamed_facts.constants.size(), f.constants.size());
+    EXPECT_EQ(streamed_facts.lines.size(), f.lines.size());
+    EXPECT_EQ(streamed_facts.constraints.size(), f.constraints.size());
+    EXPECT_TRUE(streamed_facts.disjunctive);
+}
+
+// A range bound that the solver is given (-c NAME=V) counts as defined.
+TEST(Library, GivenConstantsAreDefined) {
+    const std::string source =
+        ":- sorts step.\n:- objects 0..m :: step.\n:- constants done(step) :: boolean.\n"
+        ":- variables S :: step.\ndone(S).\n";
+    modasp::options opt = make(modasp::mode::solve);
+    modasp::result bare = modasp::translate(source, "m.ma", opt);
+    ASSERT_FALSE(bare.diagnostics.empty());
+    EXPECT_EQ(bare.diagnostics[0].warning_class, "range");
+    opt.given_constants = {"m"};
+    for (const modasp::diagnostic& d : modasp::translate(source, "m.ma", opt).diagnostics)
+        EXPECT_NE(d.warning_class, "range");
+}

@@ -1,12 +1,16 @@
-#include "session/run.h"
+// The run of one translation: the readers of the mode registered, the messages of --check put in
+// input order, a failure of the run said once its memory is given back.
+#include "library/run.h"
 
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "check/check.h"
 #include "clingo/clingo.h"
+#include "library/constants.h"
 
 namespace {
 // Where --check sends the clingo program that it makes only for that mode's messages.
@@ -84,6 +88,8 @@ run_result run_translation(const run_config& config, const input_source& in, out
         std::unique_ptr<checker> check;
         std::unique_ptr<clingo::printer> printer;
         std::unique_ptr<symbol_index> index;
+        std::unique_ptr<constant_table> constants;
+        clingo::line_map lines;
         try {
             if (config.mode == run_mode::check) s.consumers.push_back(&ordered);
             if (config.index) {
@@ -98,14 +104,24 @@ run_result run_translation(const run_config& config, const input_source& in, out
             if (config.mode == run_mode::clingo || config.mode == run_mode::check) {
                 bool check = config.mode == run_mode::check;
                 printer = std::make_unique<clingo::printer>(s, check ? unused : out, check);
-                if (config.lines) printer->set_line_map(config.lines);
                 s.consumers.push_back(printer.get());
             }
-            s.consumers.insert(s.consumers.end(), config.extra.begin(), config.extra.end());
+            if (config.facts && config.mode == run_mode::clingo) {
+                printer->set_line_map(&lines);
+                constants = std::make_unique<constant_table>();
+                s.consumers.push_back(constants.get());
+            }
             s.run(in);
             ordered.pass_on();
             if (config.mode == run_mode::check && s.diag.warnings_given() > 0) s.raise_status(1);
-            if (printer) result.disjunctive = printer->program_is_disjunctive();
+            if (constants) {
+                modasp::program_facts& f = *config.facts;
+                f.constants = std::move(constants->constants);
+                f.consts = std::move(constants->consts);
+                f.disjunctive = printer->program_is_disjunctive();
+                f.lines = std::move(lines.lines);
+                f.constraints = std::move(lines.constraints);
+            }
             if (index) result.symbols = index->entries();
             out.flush();
         } catch (const run_failure& f) {

@@ -1,6 +1,6 @@
 // One translation from input to output in any of the library's modes: the session set up for the
-// mode with the consumers it needs, the run, and what the caller learns of it. The command line and
-// the library's API both call it.
+// mode with the readers it needs, the run, and what the caller learns of it. The library's calls
+// make the configuration (configuration.h) and call it; no front end does.
 #pragma once
 
 #include <cstddef>
@@ -8,13 +8,10 @@
 #include <vector>
 
 #include "index/symbol_index.h"
+#include "modasp/modasp.hpp"
 #include "session/session.h"
 #include "support/diagnostics.h"
 #include "support/output.h"
-
-namespace clingo {
-struct line_map;
-}
 
 enum class run_mode : unsigned char {
     classic,  // the default program
@@ -30,20 +27,17 @@ struct run_config {
     std::size_t memory_limit = 0;
     // Keep the input for positions even in the default mode (a library caller wants columns).
     bool keep_source = false;
-    // Readers of the parse besides the mode's own (the solver's table of constants).
-    std::vector<consumer*> extra;
     // Collect the model's index of names.
     bool index = false;
     // Names that the solver is given as constants (-c NAME=VALUE): the checker counts them as
     // defined by #const.
     std::vector<std::string> given_constants;
-    // In clingo mode: where each line of the program came from (for a solver's messages).
-    clingo::line_map* lines = nullptr;
+    // In clingo mode: filled with what a solver needs besides the program.
+    modasp::program_facts* facts = nullptr;
 };
 
 struct run_result {
     int status = 0;
-    bool disjunctive = false;  // the clingo program holds disjunctive rules
     std::vector<symbol_index::entry> symbols;
 };
 

@@ -1,0 +1,22 @@
+// The reader of the parse that notes what a solver reads a clingo program's answers back with: the
+// declared constants, and the #const values of the model's directive lines and raw blocks.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "modasp/modasp.hpp"
+#include "session/session.h"
+
+class constant_table : public consumer {
+  public:
+    void statement(const ::statement& s) override;
+
+    std::vector<modasp::declared_constant> constants;  // in the order of their declarations
+    std::vector<modasp::const_definition> consts;      // in input order
+
+  private:
+    // One target-dialect statement that may be `const NAME = VALUE` (after its '#', without its
+    // period), the text starting at the given line.
+    void read_const(std::string_view statement, int line);
+};
