@@ -16,10 +16,12 @@ that run under an address-space limit (ulimit -v) are skipped, since the sanitiz
 memory cannot live under one.
 """
 import difflib
+import json
 import os
 import random
 import re
 import resource
+import shutil
 import signal
 import subprocess
 import sys
@@ -95,10 +97,11 @@ class Context:
             f.write(data)
         return name
 
-    def run(self, args, stdin_pieces=None, stdout=None, memory_limit=None):
+    def run(self, args, stdin_pieces=None, stdout=None, memory_limit=None, as_nobody=False):
         """Runs the binary in the case folder. stdin_pieces: byte strings and pauses (floats, in
         seconds) written into a pipe on standard input, which is otherwise empty; stdout: a file to
-        write to instead of capturing it (e.g. /dev/full)."""
+        write to instead of capturing it (e.g. /dev/full); as_nobody: as the user nobody when run as
+        root (who may open any file), so that a file's permissions count."""
         out_name = self.path(".stdout")
         err_name = self.path(".stderr")
         preexec = None
@@ -109,7 +112,10 @@ class Context:
         err_file = open(err_name, "wb")
         start = time.monotonic()
         try:
-            proc = subprocess.Popen([self.binary] + args, cwd=self.folder, preexec_fn=preexec,
+            command = [self.binary] + args
+            if as_nobody and os.geteuid() == 0:
+                command = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] + command
+            proc = subprocess.Popen(command, cwd=self.folder, preexec_fn=preexec,
                                     stdin=subprocess.PIPE if stdin_pieces is not None else subprocess.DEVNULL,
                                     stdout=out_file, stderr=err_file)
             writer = None
@@ -206,7 +212,9 @@ def first_difference(a, b):
 
 
 def expect(run, stdout=b"", stderr=b"", status=0, data=None):
-    problems = compare("stdout", stdout, run.stdout) + compare("stderr", stderr, run.stderr)
+    # stdout None: not compared (the caller reads it itself).
+    problems = [] if stdout is None else compare("stdout", stdout, run.stdout)
+    problems += compare("stderr", stderr, run.stderr)
     if run.status != status:
         problems.append(f"--- exit status: expected {status}, got {run.status}")
     if problems:
@@ -731,6 +739,27 @@ def missing_file(ctx):
     expect(ctx.run(["no-such-file.ma"]), b"no-such-file.ma not found.\n", b"", 1)
     # A name longer than any path can be: it cannot be opened either.
     expect(ctx.run(["n" * 5000]), b"n" * 5000 + b" not found.\n", b"", 1)
+
+
+@case("unreadable-file")
+def unreadable_file(ctx):
+    # Permission denied is said as such by the modes that position their messages, on standard error,
+    # and --json still gives one document; the default mode keeps its line on standard output.
+    if os.geteuid() == 0 and shutil.which("setpriv") is None:
+        raise Skip("running as root without setpriv, every file can be opened")
+    ctx.write("locked.ma", b"p.\n")
+    os.chmod(ctx.path("locked.ma"), 0)
+    os.chmod(ctx.folder, 0o755)
+    expect(ctx.run(["locked.ma"], as_nobody=True), b"locked.ma not found.\n", b"", 1)
+    for mode in (["--check"], ["--clingo"], ["--solve"]):
+        expect(ctx.run(mode + ["locked.ma"], as_nobody=True), b"", b"locked.ma: error: permission denied\n", 1)
+    run = ctx.run(["--solve", "--json", "locked.ma"], as_nobody=True)
+    expect(run, None, b"locked.ma: error: permission denied\n", 1)
+    document = json.loads(run.stdout)
+    if document["result"] != "ERROR" or document["messages"][0]["text"] != "permission denied":
+        raise Failure(f"--solve --json on an unreadable file gave {run.stdout!r}")
+    # A missing file under the modes that print a program or answers: nothing on standard output.
+    expect(ctx.run(["--clingo", "none.ma"]), b"", b"none.ma: error: file not found\n", 1)
 
 
 @case("many-file-names")

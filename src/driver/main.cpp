@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -15,6 +16,7 @@
 #include "driver/streams.h"
 #include "lsp/server.h"
 #include "modasp/modasp.hpp"
+#include "solve/messages.h"
 #include "support/output.h"
 
 namespace {
@@ -88,6 +90,17 @@ class command_line {
     output& err_;
     int status_ = 0;
 };
+
+// Why a file named on the command line could not be opened, as the positioned modes say it.
+std::string open_failure(int error) {
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR: return "file not found";
+    case EACCES:
+    case EPERM: return "permission denied";
+    default: return std::string("cannot be opened: ") + std::strerror(error);
+    }
+}
 
 // The N of --solve=N: a count of answer sets, 0 for all.
 bool read_count(const char* text, long& n) {
@@ -230,8 +243,17 @@ bool command_line::read(int argc, char** argv, command& c) {
     for (const char* name : names) {
         int fd = ::open(name, O_RDONLY | O_CLOEXEC);
         if (fd < 0) {
-            if (c.check_only) {
-                error_line(std::string(name) + ": error: file not found");
+            if (c.check_only || c.clingo_mode || c.solve_mode) {
+                // The positioned modes keep standard output for the program or the answers: the
+                // reason goes to standard error, and --json still gives its one document.
+                std::string reason = open_failure(errno);
+                error_line(std::string(name) + ": error: " + reason);
+                if (c.solve_mode && c.solving.json) {
+                    message_log log(name);
+                    log.add(name, 0, 0, "error", reason);
+                    out_.write(log.document());
+                    out_.flush();
+                }
             } else {
                 out_.write(name, std::strlen(name));
                 out_.write(" not found.\n");
