@@ -1,5 +1,6 @@
-// The parser a third time, for checking: the grammar with its recovery rule (parser.y), the actions
-// calling tree_builder, and yyparse named parse_checking.
-#define MODASP_TREE_PARSER 1
+// The parser for checking: the grammar with its recovery rule (parser.y) compiled with tree_builder,
+// and yyparse named parse_checking.
+#include "parser/tree_builder.h"
+#define MODASP_BUILDER tree_builder
 #define yyparse parse_checking
 #include "checking_grammar.cpp"

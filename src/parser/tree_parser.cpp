@@ -1,5 +1,6 @@
-// The parser a second time, with the tree builder for its actions: the same grammar and tables, the
-// actions calling tree_builder instead of classic_builder, and yyparse named parse_tree.
-#define MODASP_TREE_PARSER 1
+// The parser with the tree builder for its actions: the generated grammar (parser.y) compiled with
+// tree_builder, and yyparse named parse_tree.
+#include "parser/tree_builder.h"
+#define MODASP_BUILDER tree_builder
 #define yyparse parse_tree
 #include "parser.cpp"

@@ -9,13 +9,17 @@
 #include "parser/modasp.h"
 #include "scanner/scanner.h"
 
-// The parser, compiled a second time with the tree builder (tree_parser.cpp), and a third with the
-// tree builder and the recovery from syntax errors (checking_parser.cpp).
-int parse_tree(session& s);
-int parse_checking(session& s);
+// The parser, compiled once per builder: with the classic builder (classic/classic_parser.cpp), the tree
+// builder (tree_parser.cpp), and the tree builder with the recovery from syntax errors
+// (checking_parser.cpp).
+int parse_classic(classic_builder& b, parse_host& s);
+int parse_tree(tree_builder& b, parse_host& s);
+int parse_checking(tree_builder& b, parse_host& s);
 
 session::session(const translation_options& options, output& o, std::size_t memory_limit)
-    : opt(options), budget(memory_limit), out(o) {}
+    : opt(options), budget(memory_limit), out(o) {
+    positioned = opt.positioned;
+}
 
 session::~session() {
     scanner_close(*this);
@@ -29,7 +33,7 @@ void session::run(const input_source& in) {
     if (scan.scanner) throw run_failure("a session runs once");
     scan.in = in;
     scanner_open(*this);
-    int parsed = opt.recover ? parse_checking(*this) : opt.tree ? parse_tree(*this) : yyparse(*this);
+    int parsed = opt.recover ? parse_checking(tree, *this) : opt.tree ? parse_tree(tree, *this) : parse_classic(build, *this);
     // A recovering parse gives up only where the end of input comes inside a statement with a syntax
     // error: every statement before it was read, so the model is as complete as it can be.
     if (parsed == 1 && opt.recover && syntax_error_seen)
@@ -61,6 +65,13 @@ void session::statement_done(::statement& st, bool ahead) {
     statement_arena.reset();
     scan.at_statement_start = true;
     return nullptr;
+}
+
+int session::next_token(YYSTYPE* value, span* where) {
+    int t = scan_token(value, scan.scanner);
+    *where = last_match();
+    token_read();
+    return t;
 }
 
 span session::last_match() const {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "classic/builder.h"
+#include "parser/actions.h"
 #include "parser/records.h"
 #include "parser/symbols.h"
 #include "parser/tree_builder.h"
@@ -58,7 +59,7 @@ struct input_source {
     std::size_t size = 0;
 };
 
-class session {
+class session final : public parse_host {
   public:
     session(const translation_options& options, output& out, std::size_t memory_limit = 0);
     session(const session&) = delete;
@@ -74,11 +75,12 @@ class session {
     }
     // A message about the input: the classic line "LINE: MESSAGE at LEXEME" in the default mode, or
     // a positioned error at the token just read.
-    void report_error(const char* message);
+    void report_error(const char* message) override;
     // A syntax error at the token where: the classic line, or the unexpected token and the n
     // expected ones (by their grammar names; period: "." among them), with a note when a period at
     // the end of the line before would have helped.
-    void report_syntax_error(span where, const char* unexpected, const char* const* expected, int n, bool period);
+    void report_syntax_error(span where, const char* unexpected, const char* const* expected, int n,
+                             bool period) override;
     // A hint on a syntax error for a habit of other rule languages, with an edit that mends it
     // when there is one (an empty replacement: none).
     struct syntax_hint {
@@ -141,34 +143,10 @@ class session {
     void statement_done(::statement& st, bool ahead);
     // A statement with a syntax error was skipped to its period: its records are dropped, no reader
     // sees it, and the next token starts a statement. Returns no statement.
-    ::statement* skip_statement(span where);
+    ::statement* skip_statement(span where) override;
+    // The scanner's next token, its span, and the note of a statement's first token.
+    int next_token(YYSTYPE* value, span* where) override;
     // The span of the last match, and its text.
     span last_match() const;
     std::string_view last_text() const;
-
-    // The parser's own state (parser.y).
-    struct parser_state {
-        // The stacks once on the heap (they start in the parser's own arrays).
-        void* heap_states = nullptr;
-        void* heap_values = nullptr;
-        void* heap_locations = nullptr;
-        // The parser's lookahead, for compaction, which puts back the text of a token read ahead.
-        int* lookahead = nullptr;
-        void* lookahead_value = nullptr;
-        // For positioned messages, which name the tokens acceptable where the last lookahead was
-        // read: the stack's bottom and top then, the states that the reductions since have written
-        // over (at positions that only decrease, each with its state as it was), the states a
-        // simulated reduction pushes, and the span of the token before the one read last.
-        const void* read_bottom = nullptr;
-        std::ptrdiff_t read_top = -1;
-        std::vector<std::pair<std::ptrdiff_t, int>> overwritten;
-        std::vector<int> pushed;
-        span previous_token{0, 0};
-
-        void note_overwrite(std::ptrdiff_t position, int state) {
-            if (position < 0 || position > read_top) return;
-            if (!overwritten.empty() && overwritten.back().first <= position) return;  // saved already
-            overwritten.emplace_back(position, state);
-        }
-    } parse;
 };
