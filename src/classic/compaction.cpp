@@ -74,7 +74,7 @@ T* classic_builder::compact(T* r, bool once, Drop drop_children) {
     // After a construct too large for what it gives back, the next try waits until as much again
     // has been allocated.
     if (!once && now < retry_after_) return r;
-    if (!s_.texts.plan_flat(r->text, region.text, once ? SIZE_MAX : 4 * freed, plan_)) {
+    if (!s_.texts.plan_flat(text_of(r), region.text, once ? SIZE_MAX : 4 * freed, plan_)) {
         retry_after_ = now + freed;
         return r;
     }
@@ -83,7 +83,7 @@ T* classic_builder::compact(T* r, bool once, Drop drop_children) {
     bool ahead_text = ahead_token == IDENTIFIER || ahead_token == VARIABLE || ahead_token == ASP_TEXT;
     text_kind ahead_kind = text_kind::comment;
     if (ahead_token == ASP_TEXT) {
-        ahead_.assign(ahead_value->text_->text->bytes(), ahead_value->text_->text->count());
+        ahead_.assign(ahead_value->text_->bytes->bytes(), ahead_value->text_->bytes->count());
         ahead_kind = ahead_value->text_->kind;
     } else if (ahead_text) {
         ahead_.assign(ahead_value->str->bytes(), ahead_value->str->count());
@@ -93,13 +93,13 @@ T* classic_builder::compact(T* r, bool once, Drop drop_children) {
     drop_children(copy);
     a.rewind(region.records);
     // The copy is the first thing of the region: the next compaction of a parent finds the text there.
-    T* moved = new (a.allocate(sizeof(T), alignof(T))) T(copy);
-    moved->text = s_.texts.tail_leaf(region.text, size, a);
+    auto* moved = new (a.allocate(sizeof(texted<T>), alignof(texted<T>))) texted<T>{copy, nullptr};
+    moved->extra = s_.texts.tail_leaf(region.text, size, a);
     if (ahead_token == ASP_TEXT)
         ahead_value->text_ = s_.text_token_of(ahead_.data(), ahead_.size(), ahead_kind);
     else if (ahead_text)
         ahead_value->str = text_copy(ahead_.data(), ahead_.size(), a);
-    return moved;
+    return &moved->record;
 }
 
 // The children's records are given back: the copy's pointers to them are cleared, so that nothing

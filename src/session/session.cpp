@@ -45,7 +45,7 @@ void session::run(const input_source& in) {
 
 text_token* session::text_token_of(const char* bytes, std::size_t size, text_kind kind) {
     auto* t = new_record<text_token>(statement_arena);
-    t->text = token_text(bytes, size);
+    t->bytes = token_text(bytes, size);
     t->kind = kind;
     return t;
 }

@@ -12,7 +12,7 @@
 #include "parser/actions.h"
 #include "parser/records.h"
 #include "parser/symbols.h"
-#include "parser/tree_builder.h"
+#include "tree/builder.h"
 #include "support/arena.h"
 #include "support/diagnostics.h"
 #include "support/output.h"

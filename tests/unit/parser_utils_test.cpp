@@ -26,7 +26,8 @@ TEST(Itoa, WritesPlainDecimal) {
     std::string program;
     output out(&program);
     session s(translation_options{}, out);
-    EXPECT_EQ(text_string(s.build.itoa(-777)), "-777");
+    classic_builder b(s);
+    EXPECT_EQ(text_string(b.itoa(-777)), "-777");
 }
 
 TEST(SymbolTable, AnswersByExactNameAndArity) {

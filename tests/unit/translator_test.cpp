@@ -1,5 +1,5 @@
 // A consumer of the parse: a second printer sees every statement's records, whole, before they are
-// recycled, whether or not the statements' texts are kept for the default program.
+// recycled, whether or not the default program is printed.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,7 +11,6 @@ namespace {
 struct seen {
     statement_kind kind;
     int line;
-    std::string text;
     std::string detail;
 };
 
@@ -27,13 +26,14 @@ class recorder : public consumer {
             const formula* f = s.child.rule->formula_rule->formula;
             detail = f->form == formula_form::left_implication ? "<-" : "other";
             detail.push_back(' ');
-            detail.append(text_string(f->right->right->atomic_formula->text));
+            const equality* e = f->right->right->atomic_formula->child.equality;
+            detail.append(e->lone_atom ? e->left->left.term->child.atom->name : "?");
         } else if (s.kind == statement_kind::constant_declaration) {
             detail = s.child.constant_declaration->constant_list->constant->constant_value_list->constant_value->name;
         } else if (s.kind == statement_kind::asp_text) {
             detail = text_string(s.child.asp_text);
         }
-        statements.push_back({s.kind, s.line, text_string(s.text), detail});
+        statements.push_back({s.kind, s.line, detail});
     }
     void end_of_input() override { ++ends; }
     void finish() override { ++finishes; }
@@ -70,8 +70,8 @@ TEST(Consumer, SeesEveryStatementsRecordsInOrder) {
         EXPECT_EQ(r.statements[2].kind, statement_kind::constant_declaration);
         EXPECT_EQ(r.statements[2].detail, "f");
         EXPECT_EQ(r.statements[3].kind, statement_kind::rule);
-        EXPECT_EQ(r.statements[3].detail, "<- h = true");
-        EXPECT_EQ(r.statements[3].text, "f(true) <- g = true & h = true.");
+        EXPECT_EQ(r.statements[3].detail, "<- h");
+        EXPECT_EQ(program.find("f(true) <- g = true & h = true.") != std::string::npos, print);
         // A statement's line is that of its first token.
         EXPECT_EQ(r.statements[0].line, 1);
         EXPECT_EQ(r.statements[1].line, 2);

@@ -1,123 +1,120 @@
-// The tree builder's actions: records without texts, and the entries of the symbol table.
-#include "parser/tree_builder.h"
+// The tree builder's actions: records without texts, the entries of the symbol table, and the
+// statements handed to the readers.
+#include "tree/builder.h"
 
 #include "parser/symbols.h"
 #include "session/session.h"
 
-tree_builder::tree_builder(session& s) : s_(s), statement_level_(&s.budget) {
+template <class Extra>
+basic_tree_builder<Extra>::basic_tree_builder(session& s)
+    : s_(s), records_(s.statement_arena), statement_level_(&s.budget) {
     // The atom true as a single-term expression, and the constant -1: one of each for the run.
-    auto* truth = new_record<atom>(s.permanent_arena);
+    auto* truth = record<atom>(s.permanent_arena);
     truth->name = "true";
-    auto* truth_term = new_record<term>(s.permanent_arena);
+    auto* truth_term = record<term>(s.permanent_arena);
     truth_term->kind = term_kind::atom;
     truth_term->child.atom = truth;
-    truth_ = new_record<arithmetic_expression>(s.permanent_arena);
+    truth_ = record<arithmetic_expression>(s.permanent_arena);
     truth_->kind = expression_kind::single_term;
     truth_->left.term = truth_term;
     truth_->op = ' ';
-    auto* minus_one_range = new_record<number_range>(s.permanent_arena);
+    auto* minus_one_range = record<number_range>(s.permanent_arena);
     minus_one_range->low = -1;
     minus_one_range->high = no_bound;
-    minus_one_ = new_record<term>(s.permanent_arena);
+    minus_one_ = record<term>(s.permanent_arena);
     minus_one_->kind = term_kind::number_or_variable;
     minus_one_->child.number_range = minus_one_range;
 }
 
-template <class T>
-T* tree_builder::record() {
-    return new_record<T>(s_.statement_arena);
-}
-
-template <class List, class Item>
-List* tree_builder::list_cell(Item* List::*field, Item* item, List* rest) {
-    List* l = record<List>();
-    l->*field = item;
-    l->next = rest;
-    return l;
-}
-
 // Statements.
 
-program* tree_builder::on_program(statement_sequence* seq) {
-    program* p = new_record<program>(s_.permanent_arena);
+template <class Extra>
+program* basic_tree_builder<Extra>::on_program(statement_sequence* seq) {
+    program* p = record<program>(s_.permanent_arena);
     p->statement_sequence = seq;
     for (consumer* c : s_.consumers) c->end_of_input();
     return p;
 }
 
-statement_sequence* tree_builder::make_statement_sequence(statement_sequence* seq, statement* next) {
-    if (!seq) seq = new_record<statement_sequence>(s_.permanent_arena);
+template <class Extra>
+statement_sequence* basic_tree_builder<Extra>::make_statement_sequence(statement_sequence* seq, statement* next) {
+    if (!seq) seq = record<statement_sequence>(s_.permanent_arena);
     seq->statement = next;
     ++seq->length;
     return seq;
 }
 
-// The statement's record lives in the session's statement level until the next is finished; its
-// readers see it, then its records are recycled.
-statement* tree_builder::finish(statement_kind kind, span where) {
+// The statement's record lives in the builder's statement level until the next is finished.
+template <class Extra>
+statement* basic_tree_builder<Extra>::start_statement(statement_kind kind, span where) {
     statement_level_.reset();
-    statement* st = new_record<statement>(statement_level_);
+    statement* st = record<statement>(statement_level_);
     st->kind = kind;
     st->line = s_.scan.statement_line;
     st->where = where;
     return st;
 }
 
-namespace {
-statement* recycle(session& s, statement* st, bool ahead) {
-    s.statement_done(*st, ahead);
+template <class Extra>
+statement* basic_tree_builder<Extra>::hand_over(statement* st, bool ahead) {
+    s_.statement_done(*st, ahead);
     return st;
 }
-}  // namespace
 
-statement* tree_builder::on_statement(const sort_declaration* d, span where, bool ahead) {
-    statement* st = finish(statement_kind::sort_declaration, where);
+template <class Extra>
+statement* basic_tree_builder<Extra>::new_statement(const sort_declaration* d, span where) {
+    statement* st = start_statement(statement_kind::sort_declaration, where);
     st->child.sort_declaration = d;
-    return recycle(s_, st, ahead);
+    return st;
 }
 
-statement* tree_builder::on_statement(const object_declaration* d, span where, bool ahead) {
-    statement* st = finish(statement_kind::object_declaration, where);
+template <class Extra>
+statement* basic_tree_builder<Extra>::new_statement(const object_declaration* d, span where) {
+    statement* st = start_statement(statement_kind::object_declaration, where);
     st->child.object_declaration = d;
-    return recycle(s_, st, ahead);
+    return st;
 }
 
-statement* tree_builder::on_statement(const constant_declaration* d, span where, bool ahead) {
-    statement* st = finish(statement_kind::constant_declaration, where);
+template <class Extra>
+statement* basic_tree_builder<Extra>::new_statement(const constant_declaration* d, span where) {
+    statement* st = start_statement(statement_kind::constant_declaration, where);
     st->child.constant_declaration = d;
-    return recycle(s_, st, ahead);
+    return st;
 }
 
-statement* tree_builder::on_statement(const variable_declaration* d, span where, bool ahead) {
-    statement* st = finish(statement_kind::variable_declaration, where);
+template <class Extra>
+statement* basic_tree_builder<Extra>::new_statement(const variable_declaration* d, span where) {
+    statement* st = start_statement(statement_kind::variable_declaration, where);
     st->child.variable_declaration = d;
-    return recycle(s_, st, ahead);
+    return st;
 }
 
-statement* tree_builder::on_statement(const rule* r, span where, bool ahead) {
-    statement* st = finish(statement_kind::rule, where);
+template <class Extra>
+statement* basic_tree_builder<Extra>::new_statement(const rule* r, span where) {
+    statement* st = start_statement(statement_kind::rule, where);
     st->child.rule = r;
-    return recycle(s_, st, ahead);
+    return st;
 }
 
-statement* tree_builder::on_statement(const text_token* t, span where, bool ahead) {
-    statement* st = finish(statement_kind::asp_text, where);
-    st->child.asp_text = t->text;
+template <class Extra>
+statement* basic_tree_builder<Extra>::new_statement(const text_token* t, span where) {
+    statement* st = start_statement(statement_kind::asp_text, where);
+    st->child.asp_text = t->bytes;
     st->asp_kind = t->kind;
-    return recycle(s_, st, ahead);
+    return st;
 }
 
 // Declarations.
 
-sort_declaration* tree_builder::on_sort_declaration(sort_list* list) {
+template <class Extra>
+sort_declaration* basic_tree_builder<Extra>::on_sort_declaration(sort_list* list) {
     sort_declaration* d = record<sort_declaration>();
     d->sort_list = list;
     return d;
 }
 
-sort_list* tree_builder::on_sort_list(sort* s, sort_list* rest, text_t) { return list_cell(&sort_list::sort, s, rest); }
-
-sort* tree_builder::on_sort(text_t name, text_t subsort, span where) {
+template <class Extra>
+sort* basic_tree_builder<Extra>::on_sort(text_t name, text_t subsort, span where) {
     sort* s = record<sort>();
     s->name = name->bytes();
     s->subsort_name = subsort ? subsort->bytes() : nullptr;
@@ -125,17 +122,15 @@ sort* tree_builder::on_sort(text_t name, text_t subsort, span where) {
     return s;
 }
 
-object_declaration* tree_builder::on_object_declaration(object_list* list) {
+template <class Extra>
+object_declaration* basic_tree_builder<Extra>::on_object_declaration(object_list* list) {
     object_declaration* d = record<object_declaration>();
     d->object_list = list;
     return d;
 }
 
-object_list* tree_builder::on_object_list(object* o, object_list* rest) {
-    return list_cell(&object_list::object, o, rest);
-}
-
-object* tree_builder::on_object(object_value_list* values, sort* s) {
+template <class Extra>
+object* basic_tree_builder<Extra>::on_object(object_value_list* values, sort* s) {
     object* o = record<object>();
     o->object_value_list = values;
     o->sort = s;
@@ -143,14 +138,16 @@ object* tree_builder::on_object(object_value_list* values, sort* s) {
     return o;
 }
 
-object_value_list* tree_builder::on_object_value_list(number_range* r) {
+template <class Extra>
+object_value_list* basic_tree_builder<Extra>::on_object_value_list(number_range* r) {
     object_value_list* l = record<object_value_list>();
     l->number_range = r;
     l->length = 1;
     return l;
 }
 
-object_value_list* tree_builder::add_object_value(object_value_list* before, object_value* v) {
+template <class Extra>
+object_value_list* basic_tree_builder<Extra>::add_object_value(object_value_list* before, object_value* v) {
     object_value_list* l = record<object_value_list>();
     l->object_value = v;
     l->next = before;
@@ -158,12 +155,14 @@ object_value_list* tree_builder::add_object_value(object_value_list* before, obj
     return l;
 }
 
-object_value_list* tree_builder::finish_object_values(object_value_list* last, number_range* r) {
+template <class Extra>
+object_value_list* basic_tree_builder<Extra>::finish_object_values(object_value_list* last, number_range* r) {
     // The range's cell comes last.
     return turn_round(last, r ? on_object_value_list(r) : nullptr);
 }
 
-number_range* tree_builder::on_number_range(int low, int high, text_t low_name, text_t high_name, int less,
+template <class Extra>
+number_range* basic_tree_builder<Extra>::on_number_range(int low, int high, text_t low_name, text_t high_name, int less,
                                             bool has_less) {
     number_range* r = record<number_range>();
     r->low = low;
@@ -175,49 +174,47 @@ number_range* tree_builder::on_number_range(int low, int high, text_t low_name, 
     return r;
 }
 
-number_range* tree_builder::on_number_range(int n) {
+template <class Extra>
+number_range* basic_tree_builder<Extra>::on_number_range(int n) {
     number_range* r = record<number_range>();
     r->low = n;
     r->high = no_bound;
     return r;
 }
 
-object_value* tree_builder::on_object_value(text_t name, span where) {
+template <class Extra>
+object_value* basic_tree_builder<Extra>::on_object_value(text_t name, span where) {
     object_value* v = record<object_value>();
     v->name = name->bytes();
     v->where = where;
     return v;
 }
 
-object_value* tree_builder::on_object_value(int n, span where) {
+template <class Extra>
+object_value* basic_tree_builder<Extra>::on_object_value(int n, span where) {
     object_value* v = record<object_value>();
     v->number = n;
     v->where = where;
     return v;
 }
 
-constant_declaration* tree_builder::on_constant_declaration(constant_list* list) {
+template <class Extra>
+constant_declaration* basic_tree_builder<Extra>::on_constant_declaration(constant_list* list) {
     constant_declaration* d = record<constant_declaration>();
     d->constant_list = list;
     return d;
 }
 
-constant_list* tree_builder::on_constant_list(constant* c, constant_list* rest) {
-    return list_cell(&constant_list::constant, c, rest);
-}
-
-constant* tree_builder::on_constant(constant_value_list* values, sort* value_sort) {
+template <class Extra>
+constant* basic_tree_builder<Extra>::on_constant(constant_value_list* values, sort* value_sort) {
     constant* c = record<constant>();
     c->constant_value_list = values;
     c->sort = value_sort;
     return c;
 }
 
-constant_value_list* tree_builder::on_constant_value_list(constant_value* v, constant_value_list* rest) {
-    return list_cell(&constant_value_list::constant_value, v, rest);
-}
-
-constant_value* tree_builder::on_constant_value(text_t name, sort_list* argument_sorts, span where) {
+template <class Extra>
+constant_value* basic_tree_builder<Extra>::on_constant_value(text_t name, sort_list* argument_sorts, span where) {
     constant_value* c = record<constant_value>();
     c->name = name->bytes();
     c->argument_sort_list = argument_sorts;
@@ -228,28 +225,23 @@ constant_value* tree_builder::on_constant_value(text_t name, sort_list* argument
     return c;
 }
 
-variable_declaration* tree_builder::on_variable_declaration(variable_list* list) {
+template <class Extra>
+variable_declaration* basic_tree_builder<Extra>::on_variable_declaration(variable_list* list) {
     variable_declaration* d = record<variable_declaration>();
     d->variable_list = list;
     return d;
 }
 
-variable_list* tree_builder::on_variable_list(variable* v, variable_list* rest) {
-    return list_cell(&variable_list::variable, v, rest);
-}
-
-variable* tree_builder::on_variable(variable_value_list* values, sort* s) {
+template <class Extra>
+variable* basic_tree_builder<Extra>::on_variable(variable_value_list* values, sort* s) {
     variable* v = record<variable>();
     v->variable_value_list = values;
     v->sort = s;
     return v;
 }
 
-variable_value_list* tree_builder::on_variable_value_list(variable_value* v, variable_value_list* rest) {
-    return list_cell(&variable_value_list::variable_value, v, rest);
-}
-
-variable_value* tree_builder::on_variable_value(text_t name, span where) {
+template <class Extra>
+variable_value* basic_tree_builder<Extra>::on_variable_value(text_t name, span where) {
     variable_value* v = record<variable_value>();
     v->name = name->bytes();
     v->where = where;
@@ -258,14 +250,16 @@ variable_value* tree_builder::on_variable_value(text_t name, span where) {
 
 // Rules, atomic formulas and aggregates.
 
-rule* tree_builder::on_rule(formula_rule* f) {
+template <class Extra>
+rule* basic_tree_builder<Extra>::on_rule(formula_rule* f) {
     rule* r = record<rule>();
     r->kind = rule_kind::formula_rule;
     r->formula_rule = f;
     return r;
 }
 
-atomic_formula* tree_builder::on_atomic_formula(atom* a) {
+template <class Extra>
+atomic_formula* basic_tree_builder<Extra>::on_atomic_formula(atom* a) {
     // A lone atom is the equation atom = true; a sort's own predicate stays a plain atom.
     equality* eq = record<equality>();
     eq->lone_atom = true;
@@ -282,28 +276,32 @@ atomic_formula* tree_builder::on_atomic_formula(atom* a) {
     return on_atomic_formula(eq);
 }
 
-atomic_formula* tree_builder::on_atomic_formula(equality* e) {
+template <class Extra>
+atomic_formula* basic_tree_builder<Extra>::on_atomic_formula(equality* e) {
     atomic_formula* f = record<atomic_formula>();
     f->kind = atomic_formula_kind::equality;
     f->child.equality = e;
     return f;
 }
 
-atomic_formula* tree_builder::on_atomic_formula(inequality* c) {
+template <class Extra>
+atomic_formula* basic_tree_builder<Extra>::on_atomic_formula(inequality* c) {
     atomic_formula* f = record<atomic_formula>();
     f->kind = atomic_formula_kind::comparison;
     f->child.inequality = c;
     return f;
 }
 
-atomic_formula* tree_builder::on_atomic_formula(aggregate* a) {
+template <class Extra>
+atomic_formula* basic_tree_builder<Extra>::on_atomic_formula(aggregate* a) {
     atomic_formula* f = record<atomic_formula>();
     f->kind = atomic_formula_kind::aggregate;
     f->child.aggregate = a;
     return f;
 }
 
-aggregate* tree_builder::on_aggregate(object_value* lower, possibly_negated_atomic_formula_and_list* and_list,
+template <class Extra>
+aggregate* basic_tree_builder<Extra>::on_aggregate(object_value* lower, possibly_negated_atomic_formula_and_list* and_list,
                                       atomic_formula_colon_list* colon_list, object_value* upper, span where) {
     aggregate* a = record<aggregate>();
     a->lower = lower;
@@ -314,11 +312,8 @@ aggregate* tree_builder::on_aggregate(object_value* lower, possibly_negated_atom
     return a;
 }
 
-atomic_formula_colon_list* tree_builder::on_colon_list(atomic_formula* f, atomic_formula_colon_list* rest) {
-    return list_cell(&atomic_formula_colon_list::atomic_formula, f, rest);
-}
-
-possibly_negated_atomic_formula_and_list* tree_builder::on_and_list(bool negated, atomic_formula* f,
+template <class Extra>
+possibly_negated_atomic_formula_and_list* basic_tree_builder<Extra>::on_and_list(bool negated, atomic_formula* f,
                                                                     possibly_negated_atomic_formula_and_list* rest) {
     auto* l = list_cell(&possibly_negated_atomic_formula_and_list::atomic_formula, f, rest);
     l->negated = negated;
@@ -327,7 +322,8 @@ possibly_negated_atomic_formula_and_list* tree_builder::on_and_list(bool negated
 
 // Atoms and terms.
 
-atom* tree_builder::on_atom(text_t name, term_list* args, span where) {
+template <class Extra>
+atom* basic_tree_builder<Extra>::on_atom(text_t name, term_list* args, span where) {
     atom* a = record<atom>();
     a->name = name->bytes();
     a->term_list = args;
@@ -335,11 +331,8 @@ atom* tree_builder::on_atom(text_t name, term_list* args, span where) {
     return a;
 }
 
-term_list* tree_builder::on_term_list(arithmetic_expression* e, term_list* rest) {
-    return list_cell(&term_list::arithmetic_expression, e, rest);
-}
-
-term* tree_builder::on_term(atom* a, span where) {
+template <class Extra>
+term* basic_tree_builder<Extra>::on_term(atom* a, span where) {
     term* t = record<term>();
     t->kind = term_kind::atom;
     t->child.atom = a;
@@ -347,7 +340,8 @@ term* tree_builder::on_term(atom* a, span where) {
     return t;
 }
 
-term* tree_builder::on_term(number_range* r, span where) {
+template <class Extra>
+term* basic_tree_builder<Extra>::on_term(number_range* r, span where) {
     term* t = record<term>();
     t->kind = term_kind::number_or_variable;
     t->child.number_range = r;
@@ -355,7 +349,8 @@ term* tree_builder::on_term(number_range* r, span where) {
     return t;
 }
 
-term* tree_builder::on_variable_term(text_t name, span where) {
+template <class Extra>
+term* basic_tree_builder<Extra>::on_variable_term(text_t name, span where) {
     term* t = record<term>();
     t->kind = term_kind::number_or_variable;
     t->is_variable = true;
@@ -364,7 +359,8 @@ term* tree_builder::on_variable_term(text_t name, span where) {
     return t;
 }
 
-equality* tree_builder::on_equality(arithmetic_expression* left, arithmetic_expression* right, bool double_equal,
+template <class Extra>
+equality* basic_tree_builder<Extra>::on_equality(arithmetic_expression* left, arithmetic_expression* right, bool double_equal,
                                     span where) {
     equality* e = record<equality>();
     e->left = left;
@@ -385,7 +381,8 @@ equality* tree_builder::on_equality(arithmetic_expression* left, arithmetic_expr
     return e;
 }
 
-inequality* tree_builder::on_inequality(arithmetic_expression* left, comparison_op op, arithmetic_expression* right,
+template <class Extra>
+inequality* basic_tree_builder<Extra>::on_inequality(arithmetic_expression* left, comparison_op op, arithmetic_expression* right,
                                         span where) {
     inequality* c = record<inequality>();
     c->left = left;
@@ -397,14 +394,16 @@ inequality* tree_builder::on_inequality(arithmetic_expression* left, comparison_
 
 // Formulas.
 
-formula_rule* tree_builder::on_formula_rule(formula* f, bool constraint) {
+template <class Extra>
+formula_rule* basic_tree_builder<Extra>::on_formula_rule(formula* f, bool constraint) {
     formula_rule* r = record<formula_rule>();
     r->formula = f;
     r->constraint = constraint;
     return r;
 }
 
-formula* tree_builder::formula_of(formula_form form, formula* left, formula* right) {
+template <class Extra>
+formula* basic_tree_builder<Extra>::formula_of(formula_form form, formula* left, formula* right) {
     formula* f = record<formula>();
     f->form = form;
     f->left = left;
@@ -412,27 +411,24 @@ formula* tree_builder::formula_of(formula_form form, formula* left, formula* rig
     return f;
 }
 
-formula* tree_builder::on_connective(formula* left, formula_form form, formula* right, std::size_t op_at) {
+template <class Extra>
+formula* basic_tree_builder<Extra>::on_connective(formula* left, formula_form form, formula* right, std::size_t op_at) {
     formula* f = formula_of(form, left, right);
     f->op_at = op_at;
     return f;
 }
 
-formula* tree_builder::on_formula_factor(atomic_formula* a) {
+template <class Extra>
+formula* basic_tree_builder<Extra>::on_formula_factor(atomic_formula* a) {
     formula* f = formula_of(formula_form::atomic, nullptr, nullptr);
     f->atomic_formula = a;
     return f;
 }
 
-formula* tree_builder::on_parenthesised_formula(formula* f) {
-    return formula_of(formula_form::parentheses, f, nullptr);
-}
-
-formula* tree_builder::on_negated_formula(formula* f) { return formula_of(formula_form::negation, f, nullptr); }
-
 // Arithmetic.
 
-arithmetic_expression* tree_builder::expression(expression_kind kind, arithmetic_expression* left, char op,
+template <class Extra>
+arithmetic_expression* basic_tree_builder<Extra>::expression(expression_kind kind, arithmetic_expression* left, char op,
                                                 arithmetic_expression* right) {
     arithmetic_expression* e = record<arithmetic_expression>();
     e->kind = kind;
@@ -442,11 +438,8 @@ arithmetic_expression* tree_builder::expression(expression_kind kind, arithmetic
     return e;
 }
 
-arithmetic_expression* tree_builder::on_arithmetic(arithmetic_expression* left, char op, arithmetic_expression* right) {
-    return expression(expression_kind::operation, left, op, right);
-}
-
-arithmetic_expression* tree_builder::on_arithmetic_factor(term* t) {
+template <class Extra>
+arithmetic_expression* basic_tree_builder<Extra>::on_arithmetic_factor(term* t) {
     arithmetic_expression* e = record<arithmetic_expression>();
     e->kind = expression_kind::single_term;
     e->left.term = t;
@@ -454,15 +447,8 @@ arithmetic_expression* tree_builder::on_arithmetic_factor(term* t) {
     return e;
 }
 
-arithmetic_expression* tree_builder::on_parenthesised_arithmetic(arithmetic_expression* inner) {
-    return expression(expression_kind::parentheses, inner, ' ', nullptr);
-}
-
-arithmetic_expression* tree_builder::on_absolute_arithmetic(arithmetic_expression* inner) {
-    return expression(expression_kind::absolute, inner, 'a', nullptr);
-}
-
-arithmetic_expression* tree_builder::on_negative_arithmetic(arithmetic_expression* operand) {
+template <class Extra>
+arithmetic_expression* basic_tree_builder<Extra>::on_negative_arithmetic(arithmetic_expression* operand) {
     // The product with the constant -1.
     arithmetic_expression* e = record<arithmetic_expression>();
     e->kind = expression_kind::unary_minus;
@@ -471,3 +457,6 @@ arithmetic_expression* tree_builder::on_negative_arithmetic(arithmetic_expressio
     e->op = '*';
     return e;
 }
+
+template class basic_tree_builder<no_extra>;
+template class basic_tree_builder<text_t>;
