@@ -40,16 +40,15 @@ struct parser_state {
     }
 };
 
-// What the parser needs of the run it parses for: its tokens, its messages, and a place for its own
-// state. Called once per token at most (next_token), or on an error.
+// What the parser needs of the run it parses for: the scanner of its tokens, its messages, and a
+// place for its own state. Its calls are made on an error alone.
 class parse_host {
   public:
     parser_state parse;
+    // The reentrant scanner that the tokens come from (next_token, parser/modasp.h).
+    void* scanner = nullptr;
     // Messages in the positioned form: syntax errors name the tokens that were acceptable.
     bool positioned = false;
-
-    // The next token: its code, its value in *value and its span in *where.
-    virtual int next_token(YYSTYPE* value, span* where) = 0;
     // A message at the token just read ("syntax error", "memory exhausted", ...).
     virtual void report_error(const char* message) = 0;
     // A syntax error at where: the unexpected token and the n expected ones, by their grammar names

@@ -5,5 +5,6 @@
 #include "parser.hpp"
 #include "parser/records.h"
 
-// The next token: its value in *value; its span is the session's last match.
-int scan_token(YYSTYPE* value, void* scanner);
+// The next token of the scanner (parse_host::scanner): its code, its value in *value and its span
+// in *where.
+int next_token(YYSTYPE* value, span* where, void* scanner);

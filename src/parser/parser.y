@@ -33,6 +33,8 @@
 }
 
 %code {
+#include "parser/modasp.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -530,14 +532,14 @@ static int read_token(MODASP_BUILDER& builder, parse_host& s, YYSTYPE* value, sp
     const yy_state_t* t = static_cast<const yy_state_t*>(top);
     if (!s.positioned) {
         builder.note_scan(t - b);
-        return s.next_token(value, where);
+        return next_token(value, where, s.scanner);
     }
     parser_state& p = s.parse;
     p.previous_token = *where;
     p.read_bottom = b;
     p.read_top = t - b;
     p.overwritten.clear();
-    return s.next_token(value, where);
+    return next_token(value, where, s.scanner);
 }
 
 namespace {

@@ -30,7 +30,7 @@ session::~session() {
 
 void session::run(const input_source& in) {
     // Its arenas, tables and texts are the first run's: a second would build on them.
-    if (scan.scanner) throw run_failure("a session runs once");
+    if (scanner) throw run_failure("a session runs once");
     scan.in = in;
     scanner_open(*this);
     int parsed = opt.recover ? parse_checking(tree, *this) : opt.tree ? parse_tree(tree, *this) : parse_classic(build, *this);
@@ -65,13 +65,6 @@ void session::statement_done(::statement& st, bool ahead) {
     statement_arena.reset();
     scan.at_statement_start = true;
     return nullptr;
-}
-
-int session::next_token(YYSTYPE* value, span* where) {
-    int t = scan_token(value, scan.scanner);
-    *where = last_match();
-    token_read();
-    return t;
 }
 
 span session::last_match() const {

@@ -112,7 +112,6 @@ class session final : public parse_host {
 
     // The scanner's own state (scanner.l).
     struct scanner_state {
-        void* scanner = nullptr;  // the reentrant scanner
         input_source in;
         std::size_t memory_read = 0;  // of bytes in memory, how many were handed to the scanner
         int line = 1;                 // line feeds read, plus one
@@ -144,8 +143,6 @@ class session final : public parse_host {
     // A statement with a syntax error was skipped to its period: its records are dropped, no reader
     // sees it, and the next token starts a statement. Returns no statement.
     ::statement* skip_statement(span where) override;
-    // The scanner's next token, its span, and the note of a statement's first token.
-    int next_token(YYSTYPE* value, span* where) override;
     // The span of the last match, and its text.
     span last_match() const;
     std::string_view last_text() const;
