@@ -45,8 +45,6 @@ struct mark {
     std::uint32_t text;
 };
 constexpr std::uint32_t none = ~std::uint32_t{0};
-// The size of a part's records from which compaction is worth its while (a quarter of a megabyte).
-constexpr std::size_t usual_threshold = std::size_t{1} << 18;
 }  // namespace compaction
 
 class classic_builder {
@@ -135,9 +133,6 @@ class classic_builder {
         auto i = static_cast<std::size_t>(depth - length + 1);
         if (i < known_) marks_[i].records = compaction::none;
     }
-    // Tests and the fuzzer set it small, so that small inputs are compacted too.
-    void set_compaction_threshold(std::size_t bytes) { threshold_ = bytes; }
-
     // The text of left = right: a value atom when left is an atom of a declared constant (not
     // with -s), else the equation.
     text_t translate_equality(const arithmetic_expression* left, const arithmetic_expression* right);
@@ -207,7 +202,7 @@ class classic_builder {
     std::size_t capacity_ = 0;
     // The index of the entry below the first symbol of the rule being reduced.
     std::ptrdiff_t below_ = -1;
-    std::size_t threshold_ = compaction::usual_threshold;
+    std::size_t threshold_;  // the session's compaction_threshold
     std::size_t retry_after_ = 0;
     flat_plan plan_;
     // The read-ahead token's text lives in the record arena: the bytes to put back after a rewind.

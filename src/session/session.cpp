@@ -6,15 +6,11 @@
 #include <cstring>
 #include <string>
 
+#include "classic/builder.h"
 #include "parser/modasp.h"
+#include "parser/symbols.h"
 #include "scanner/scanner.h"
-
-// The parser, compiled once per builder: with the classic builder (classic/classic_parser.cpp), the tree
-// builder (tree_parser.cpp), and the tree builder with the recovery from syntax errors
-// (checking_parser.cpp).
-int parse_classic(classic_builder& b, parse_host& s);
-int parse_tree(tree_builder& b, parse_host& s);
-int parse_checking(tree_builder& b, parse_host& s);
+#include "tree/builder.h"
 
 session::session(const translation_options& options, output& o, std::size_t memory_limit)
     : opt(options), budget(memory_limit), out(o) {
@@ -33,7 +29,7 @@ void session::run(const input_source& in) {
     if (scanner) throw run_failure("a session runs once");
     scan.in = in;
     scanner_open(*this);
-    int parsed = opt.recover ? parse_checking(tree, *this) : opt.tree ? parse_tree(tree, *this) : parse_classic(build, *this);
+    int parsed = parse_input();
     // A recovering parse gives up only where the end of input comes inside a statement with a syntax
     // error: every statement before it was read, so the model is as complete as it can be.
     if (parsed == 1 && opt.recover && syntax_error_seen)
@@ -41,6 +37,21 @@ void session::run(const input_source& in) {
     parse.lookahead = nullptr;
     parse.lookahead_value = nullptr;
     for (consumer* c : consumers) c->finish();
+}
+
+// The parser with the builder the mode needs: the classic one for the default program and the
+// trace lines, the tree builder for the readers alone (recovering from syntax errors when checking).
+int session::parse_input() {
+    if (!opt.tree) {
+        classic_builder build(*this);
+        return parse_classic(build, *this);
+    }
+    tree_builder tree(*this);
+    return opt.recover ? parse_checking(tree, *this) : parse_tree(tree, *this);
+}
+
+void session::enter_symbol(const char* name, bool is_function, int arity) {
+    if (!symbols.enter(name, is_function, arity, permanent_arena)) report_error("too many arguments");
 }
 
 text_token* session::text_token_of(const char* bytes, std::size_t size, text_kind kind) {

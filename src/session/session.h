@@ -8,11 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "classic/builder.h"
 #include "parser/actions.h"
 #include "parser/records.h"
 #include "parser/symbols.h"
-#include "tree/builder.h"
 #include "support/arena.h"
 #include "support/diagnostics.h"
 #include "support/output.h"
@@ -107,8 +105,9 @@ class session final : public parse_host {
     arena permanent_arena{&budget};
     text_store texts{&budget};
     symbol_table symbols;
-    classic_builder build{*this};
-    tree_builder tree{*this};
+    // The size of a huge statement's part from which the classic builder compacts it, a quarter of
+    // a megabyte; tests and the fuzzer set it small, so that small inputs are compacted too.
+    std::size_t compaction_threshold = std::size_t{1} << 18;
 
     // The scanner's own state (scanner.l).
     struct scanner_state {
@@ -146,4 +145,8 @@ class session final : public parse_host {
     // The span of the last match, and its text.
     span last_match() const;
     std::string_view last_text() const;
+
+  private:
+    // Parses the input with the builder the options call for.
+    int parse_input();
 };

@@ -32,7 +32,7 @@ std::string translated(const std::string& input, const flags& f, std::size_t thr
     message_printer messages(&out, nullptr, "-");
     session s(opt, out);
     s.diag.set_sink(&messages);
-    s.build.set_compaction_threshold(threshold);
+    s.compaction_threshold = threshold;
     s.run(input_source{-1, input.data(), input.size()});
     out.flush();
     return program + "status " + std::to_string(s.exit_status);
