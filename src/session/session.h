@@ -48,6 +48,18 @@ class consumer {
     // Called after the parse, whatever became of it (not when the run itself fails, as when
     // memory runs out).
     virtual void finish() {}
+
+    // A reader may also take the parts of a statement as they are reduced, before the statement
+    // is complete (so that one huge statement can be read piece by piece). It says so once, before
+    // the parse; the parts' records are valid until their statement has been seen.
+    virtual bool takes_parts() const { return false; }
+    // Each element of an object list, in order: a value, or the range that ends the list (the
+    // cell's next is not final yet: read its element alone).
+    virtual void object_element(const ::object_value_list&) {}
+    // Each operand of a conjunction that is no conjunction itself, as the conjunction is reduced:
+    // "a & b & c" gives a and b, then c. A conjunction inside an operand is reduced before it: in
+    // "q & (r & u)" r and u come first, then q and the parentheses.
+    virtual void conjunct(const ::formula&) {}
 };
 
 // Where the input comes from: a file descriptor read in blocks, or bytes in memory.

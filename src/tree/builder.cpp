@@ -8,6 +8,7 @@
 template <class Extra>
 basic_tree_builder<Extra>::basic_tree_builder(session& s)
     : s_(s), records_(s.statement_arena), statement_level_(&s.budget) {
+    for (const consumer* c : s.consumers) parts_taken_ = parts_taken_ || c->takes_parts();
     // The atom true as a single-term expression, and the constant -1: one of each for the run.
     auto* truth = record<atom>(s.permanent_arena);
     truth->name = "true";
@@ -27,6 +28,24 @@ basic_tree_builder<Extra>::basic_tree_builder(session& s)
 }
 
 // Statements.
+
+template <class Extra>
+void basic_tree_builder<Extra>::element_read(const object_value_list* cell) {
+    if (!parts_taken_) return;
+    for (consumer* c : s_.consumers)
+        if (c->takes_parts()) c->object_element(*cell);
+}
+
+template <class Extra>
+void basic_tree_builder<Extra>::conjunction_read(const formula* left, const formula* right) {
+    if (!parts_taken_) return;
+    for (consumer* c : s_.consumers) {
+        if (!c->takes_parts()) continue;
+        // The left operand of "a & b & c" is "a & b", whose operands were given already.
+        if (left->form != formula_form::conjunction) c->conjunct(*left);
+        c->conjunct(*right);
+    }
+}
 
 template <class Extra>
 program* basic_tree_builder<Extra>::on_program(statement_sequence* seq) {
@@ -143,6 +162,7 @@ object_value_list* basic_tree_builder<Extra>::on_object_value_list(number_range*
     object_value_list* l = record<object_value_list>();
     l->number_range = r;
     l->length = 1;
+    element_read(l);
     return l;
 }
 
@@ -152,6 +172,7 @@ object_value_list* basic_tree_builder<Extra>::add_object_value(object_value_list
     l->object_value = v;
     l->next = before;
     l->length = before ? before->length + 1 : 1;
+    element_read(l);
     return l;
 }
 
@@ -415,6 +436,7 @@ template <class Extra>
 formula* basic_tree_builder<Extra>::on_connective(formula* left, formula_form form, formula* right, std::size_t op_at) {
     formula* f = formula_of(form, left, right);
     f->op_at = op_at;
+    if (form == formula_form::conjunction) conjunction_read(left, right);
     return f;
 }
 

@@ -162,8 +162,13 @@ class basic_tree_builder {
     formula* formula_of(formula_form form, formula* left, formula* right);
     statement* start_statement(statement_kind kind, span where);
 
+    // The readers' calls for the parts of a statement, made only when one of them takes them.
+    void element_read(const object_value_list* cell);
+    void conjunction_read(const formula* left, const formula* right);
+
     session& s_;
     arena& records_;  // the session's statement arena
+    bool parts_taken_ = false;  // by one of the session's consumers at least
     // The record of the statement being finished, until the next one is.
     arena statement_level_;
     arithmetic_expression* truth_ = nullptr;
