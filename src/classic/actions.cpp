@@ -1,5 +1,6 @@
-// The classic builder's grammar actions: each writes its rule's trace line (debug level 2), has the
-// tree builder make the rule's record, and keeps the construct's output text beside it.
+// The classic builder's grammar actions, one per rule.
+// Each writes its rule's trace line (debug level 2), has the tree builder make the rule's record,
+// and keeps the construct's output text beside it.
 #include <vector>
 
 #include "classic/builder.h"

@@ -1,7 +1,8 @@
-// The classic builder: the grammar's actions for the default program. Each action writes its
-// rule's trace line (-dd), has the tree builder make the rule's record, and keeps the construct's
-// output text beside that record; statements are finished by the tree builder after their text is
-// kept, so the default program is the statements' texts joined; huge statements are compacted.
+// The classic builder: the grammar's actions that make the default program and its trace lines.
+// Each action writes its rule's trace line (-dd), has the tree builder make the rule's record, and
+// keeps the construct's output text beside that record; statements are finished by the tree builder
+// after their text is kept, so the default program is the statements' texts joined; huge statements
+// are compacted.
 #pragma once
 
 #include <cstddef>

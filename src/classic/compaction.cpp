@@ -1,4 +1,5 @@
-// Huge statements. A statement's records are recycled when it is finished; inside one statement of
+// The compaction of huge statements by the classic builder, as they are parsed.
+// A statement's records are recycled when it is finished; inside one statement of
 // millions of parts (a long conjunction, a list of a million objects) that is too late. When nothing
 // but the default program reads the records, a finished formula, expression, object list or
 // declaration group gives back everything its subtree allocated: its text is laid out flat in the
@@ -11,7 +12,7 @@
 #include <string>
 
 #include "classic/builder.h"
-#include "parser/modasp.h"
+#include "parser/tokens.h"
 #include "session/session.h"
 
 using compaction::mark;

@@ -1,6 +1,6 @@
-// The statement level of the classic builder: statements finished one at a time (their text kept,
-// then the tree builder hands them to the run's consumers and they are recycled), the program
-// printed at the end, and the trace lines.
+// The classic builder's statement level, the printed program and the trace lines.
+// Statements are finished one at a time: their text kept, then the tree builder hands them to the
+// run's consumers and they are recycled; the program is printed at the end.
 #include <cstdlib>
 #include <cstring>
 
@@ -14,8 +14,7 @@
     } while (0)
 
 classic_builder::classic_builder(session& s)
-    : s_(s), tree_(s), statement_texts_(&s.budget),
-      threshold_(s.compaction_threshold) {
+    : s_(s), tree_(s), statement_texts_(&s.budget), threshold_(s.compaction_threshold) {
     // The texts of the atom true as a single-term expression, and of the constant -1.
     arithmetic_expression* truth = tree_.truth();
     text_of(truth->left.term->child.atom) = LIT("true");

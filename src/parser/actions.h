@@ -1,6 +1,7 @@
-// The grammar's contract: the actions a builder offers the parser (one concept), and the parts of a
-// run that the parser itself uses (parse_host). parser.y is compiled once per builder, so every call
-// is a direct one; a builder that misses an action fails at compile time, at the parser's file.
+// The grammar's contract: the actions every builder offers the parser, and what the parser uses of a run.
+// The actions are one concept; parser.y is compiled once per builder, so every call is a direct one,
+// and a builder that misses an action fails at compile time, at the parser's file. parse_host holds
+// the parts of a run that the parser itself uses.
 #pragma once
 
 #include <concepts>
@@ -45,7 +46,7 @@ struct parser_state {
 class parse_host {
   public:
     parser_state parse;
-    // The reentrant scanner that the tokens come from (next_token, parser/modasp.h).
+    // The reentrant scanner that the tokens come from (next_token, parser/tokens.h).
     void* scanner = nullptr;
     // Messages in the positioned form: syntax errors name the tokens that were acceptable.
     bool positioned = false;
@@ -65,20 +66,16 @@ class parse_host {
 // The actions of the grammar's rules, one call per reduced rule (or a few rules alike), each
 // returning the rule's record; and the two notes a builder that compacts huge statements takes.
 template <class B>
-concept grammar_actions = requires(B& b, span where, text_t name, bool flag, int n, std::size_t offset,
-                                   std::ptrdiff_t depth, char op, comparison_op comparison, formula_form form,
-                                   statement_sequence* seq, statement* st, const text_token* token,
-                                   const sort_declaration* sd, const object_declaration* od,
-                                   const constant_declaration* cd, const variable_declaration* vd, const rule* rl,
-                                   sort_list* sorts, sort* s, object_list* objects, object* o,
-                                   object_value_list* values, number_range* range, object_value* value,
-                                   constant_list* constants, constant* c, constant_value_list* constant_values,
-                                   constant_value* cv, variable_list* variables, variable* v,
-                                   variable_value_list* variable_values, variable_value* vv, formula_rule* fr,
-                                   formula* f, atomic_formula* af, atom* a, equality* eq, inequality* ineq,
-                                   aggregate* agg, atomic_formula_colon_list* colons,
-                                   possibly_negated_atomic_formula_and_list* ands, term_list* terms, term* t,
-                                   arithmetic_expression* e) {
+concept grammar_actions = requires(
+    B& b, span where, text_t name, bool flag, int n, std::size_t offset, std::ptrdiff_t depth, char op,
+    comparison_op comparison, formula_form form, statement_sequence* seq, statement* st, const text_token* token,
+    const sort_declaration* sd, const object_declaration* od, const constant_declaration* cd,
+    const variable_declaration* vd, const rule* rl, sort_list* sorts, sort* s, object_list* objects, object* o,
+    object_value_list* values, number_range* range, object_value* value, constant_list* constants, constant* c,
+    constant_value_list* constant_values, constant_value* cv, variable_list* variables, variable* v,
+    variable_value_list* variable_values, variable_value* vv, formula_rule* fr, formula* f, atomic_formula* af, atom* a,
+    equality* eq, inequality* ineq, aggregate* agg, atomic_formula_colon_list* colons,
+    possibly_negated_atomic_formula_and_list* ands, term_list* terms, term* t, arithmetic_expression* e) {
     // Statements.
     { b.on_program(seq) } -> std::same_as<program*>;
     { b.make_statement_sequence(seq, st) } -> std::same_as<statement_sequence*>;

@@ -1,7 +1,7 @@
-/* The grammar of the modelling language with the action of every rule. Every action is one call on
-   the builder it is given (B, a grammar_actions of parser/actions.h); this file is compiled once per
-   builder (classic/classic_parser.cpp, tree/tree_parser.cpp, tree/checking_parser.cpp), so the calls are direct.
-   The parser is pure: everything it keeps between tokens lives in the parse_host it is given. The
+/* The grammar of the modelling language with the action of every rule.
+   Every action is one call on the builder it is given (B, a grammar_actions of parser/actions.h);
+   this file is compiled once per builder (classic/classic_parser.cpp, tree/tree_parser.cpp,
+   tree/checking_parser.cpp), so the calls are direct. The parser is pure: everything it keeps between tokens lives in the parse_host it is given. The
    rules keep their numbers (rule 1 is the start rule that bison adds) in the order given, since
    between two reductions bison prefers the earlier rule. */
 
@@ -33,7 +33,7 @@
 }
 
 %code {
-#include "parser/modasp.h"
+#include "parser/tokens.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,7 +1,7 @@
-// The records that the grammar actions build, one type per grammar symbol, and the symbol-table
-// entry. Kinds are named; the enumerators hold the language's traditional codes. The records hold
-// no output text (the classic builder keeps its texts beside them); the run's consumers read them
-// as each statement is finished (session/session.h), before they are recycled.
+// The records that the grammar actions build, one type per grammar symbol, and the symbol-table entry.
+// Kinds are named; the enumerators hold the language's traditional codes. The records hold no output
+// text (the classic builder keeps its texts beside them); the run's consumers read them as each
+// statement is finished (session/session.h), before they are recycled.
 #pragma once
 
 #include <cstddef>

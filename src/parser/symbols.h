@@ -1,5 +1,5 @@
-// The symbol table: the names that object and constant declarations introduced, with their
-// number of arguments, which the equality translation consults.
+// The symbol table: the names that object and constant declarations introduced.
+// Each with its number of arguments, which the equality translation consults.
 #pragma once
 
 #include <cstddef>

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "classic/builder.h"
-#include "parser/modasp.h"
 #include "parser/symbols.h"
 #include "scanner/scanner.h"
 #include "tree/builder.h"

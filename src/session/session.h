@@ -1,6 +1,6 @@
-// One run of the translator: everything it needs, owned by one object. Nothing of a run lives
-// anywhere else, so two runs can go on at once, in two threads, and one after another in a process
-// with nothing to reset between them.
+// One run of the translator: everything it needs, owned by one object, and the readers' interface.
+// Nothing of a run lives anywhere else, so two runs can go on at once, in two threads, and one after
+// another in a process with nothing to reset between them.
 #pragma once
 
 #include <cstddef>
@@ -154,9 +154,8 @@ class session final : public parse_host {
     // A statement with a syntax error was skipped to its period: its records are dropped, no reader
     // sees it, and the next token starts a statement. Returns no statement.
     ::statement* skip_statement(span where) override;
-    // The span of the last match, and its text.
+    // The span of the last match.
     span last_match() const;
-    std::string_view last_text() const;
 
   private:
     // Parses the input with the builder the options call for.

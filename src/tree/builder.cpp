@@ -1,5 +1,5 @@
-// The tree builder's actions: records without texts, the entries of the symbol table, and the
-// statements handed to the readers.
+// The tree builder's actions: records without texts, the symbol table's entries, the statements.
+// Each statement is handed to the readers, and so are its parts to those that take them.
 #include "tree/builder.h"
 
 #include "parser/symbols.h"
@@ -184,7 +184,7 @@ object_value_list* basic_tree_builder<Extra>::finish_object_values(object_value_
 
 template <class Extra>
 number_range* basic_tree_builder<Extra>::on_number_range(int low, int high, text_t low_name, text_t high_name, int less,
-                                            bool has_less) {
+                                                         bool has_less) {
     number_range* r = record<number_range>();
     r->low = low;
     r->high = high;
@@ -322,8 +322,10 @@ atomic_formula* basic_tree_builder<Extra>::on_atomic_formula(aggregate* a) {
 }
 
 template <class Extra>
-aggregate* basic_tree_builder<Extra>::on_aggregate(object_value* lower, possibly_negated_atomic_formula_and_list* and_list,
-                                      atomic_formula_colon_list* colon_list, object_value* upper, span where) {
+aggregate* basic_tree_builder<Extra>::on_aggregate(object_value* lower,
+                                                   possibly_negated_atomic_formula_and_list* and_list,
+                                                   atomic_formula_colon_list* colon_list, object_value* upper,
+                                                   span where) {
     aggregate* a = record<aggregate>();
     a->lower = lower;
     a->upper = upper;
@@ -334,8 +336,8 @@ aggregate* basic_tree_builder<Extra>::on_aggregate(object_value* lower, possibly
 }
 
 template <class Extra>
-possibly_negated_atomic_formula_and_list* basic_tree_builder<Extra>::on_and_list(bool negated, atomic_formula* f,
-                                                                    possibly_negated_atomic_formula_and_list* rest) {
+possibly_negated_atomic_formula_and_list* basic_tree_builder<Extra>::on_and_list(
+    bool negated, atomic_formula* f, possibly_negated_atomic_formula_and_list* rest) {
     auto* l = list_cell(&possibly_negated_atomic_formula_and_list::atomic_formula, f, rest);
     l->negated = negated;
     return l;
@@ -381,8 +383,8 @@ term* basic_tree_builder<Extra>::on_variable_term(text_t name, span where) {
 }
 
 template <class Extra>
-equality* basic_tree_builder<Extra>::on_equality(arithmetic_expression* left, arithmetic_expression* right, bool double_equal,
-                                    span where) {
+equality* basic_tree_builder<Extra>::on_equality(arithmetic_expression* left, arithmetic_expression* right,
+                                                 bool double_equal, span where) {
     equality* e = record<equality>();
     e->left = left;
     e->right = right;
@@ -403,8 +405,8 @@ equality* basic_tree_builder<Extra>::on_equality(arithmetic_expression* left, ar
 }
 
 template <class Extra>
-inequality* basic_tree_builder<Extra>::on_inequality(arithmetic_expression* left, comparison_op op, arithmetic_expression* right,
-                                        span where) {
+inequality* basic_tree_builder<Extra>::on_inequality(arithmetic_expression* left, comparison_op op,
+                                                     arithmetic_expression* right, span where) {
     inequality* c = record<inequality>();
     c->left = left;
     c->op = op;
@@ -451,7 +453,7 @@ formula* basic_tree_builder<Extra>::on_formula_factor(atomic_formula* a) {
 
 template <class Extra>
 arithmetic_expression* basic_tree_builder<Extra>::expression(expression_kind kind, arithmetic_expression* left, char op,
-                                                arithmetic_expression* right) {
+                                                             arithmetic_expression* right) {
     arithmetic_expression* e = record<arithmetic_expression>();
     e->kind = kind;
     e->left.expression = left;

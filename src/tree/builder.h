@@ -1,7 +1,8 @@
-// The tree builder: the grammar's actions for the readers. It makes the records, with every kind,
-// form, flag and span the readers need (a value atom or an equation, a sort atom, the symbol
-// table's entries) and no text, and finishes each statement: its readers see it, then its records
-// are recycled. The classic builder makes its records here too and adds its texts beside them.
+// The tree builder: the grammar's actions that make the text-free records for the readers.
+// It makes the records, with every kind, form, flag and span the readers need (a value atom or an
+// equation, a sort atom, the symbol table's entries), and finishes each statement: its readers see
+// it, then its records are recycled. The classic builder makes its records here too and adds its
+// texts beside them.
 #pragma once
 
 #include <cstddef>
@@ -167,7 +168,7 @@ class basic_tree_builder {
     void conjunction_read(const formula* left, const formula* right);
 
     session& s_;
-    arena& records_;  // the session's statement arena
+    arena& records_;            // the session's statement arena
     bool parts_taken_ = false;  // by one of the session's consumers at least
     // The record of the statement being finished, until the next one is.
     arena statement_level_;

@@ -1,5 +1,5 @@
-// Compacting a huge statement changes nothing that is printed: every input translates to the same
-// bytes whether its parts are compacted at once or never.
+// Tests of the compaction of huge statements: it changes nothing that is printed.
+// Every input translates to the same bytes whether its parts are compacted at once or never.
 #include <gtest/gtest.h>
 
 #include <cstddef>

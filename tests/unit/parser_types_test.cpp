@@ -1,5 +1,5 @@
-// The classic builder's actions on hand-built records: the form and kind the tree builder gives each
-// record, and the text the classic builder keeps beside it.
+// Tests of the classic builder's actions on hand-built records: each record's form, kind and text.
+// The form and kind are the tree builder's, the text the classic builder keeps beside the record.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -125,8 +125,8 @@ TEST_F(Records, ListsAndAggregates) {
     EXPECT_EQ(str(b.on_number_range(1, no_bound, nullptr, name("n"), 1, true)), "1..n-1");
 
     // An object list built from the left: its first cell holds the whole text, the range last.
-    object_value_list* values = b.add_object_value(b.add_object_value(nullptr, b.on_object_value(name("a"), at)),
-                                                   b.on_object_value(2, at));
+    object_value_list* values =
+        b.add_object_value(b.add_object_value(nullptr, b.on_object_value(name("a"), at)), b.on_object_value(2, at));
     object_value_list* first = b.finish_object_values(values, b.on_number_range(3, 5, nullptr, nullptr, 0, false));
     EXPECT_EQ(str(first), "a;2;3..5");
     ASSERT_TRUE(first->next && first->next->next);

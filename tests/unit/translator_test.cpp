@@ -1,5 +1,6 @@
-// A consumer of the parse: a second printer sees every statement's records, whole, before they are
-// recycled, whether or not the default program is printed.
+// Tests of the readers' interface: what a consumer of the parse is shown, and in which order.
+// A second printer sees every statement's records, whole, before they are recycled, whether or not
+// the default program is printed, and a reader that takes parts sees them as they are reduced.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -142,11 +143,21 @@ TEST(Consumer, TakesListElementsAndConjunctsAsTheyAreRead) {
         "y | z.\n";
     const std::vector<std::string> expected = {
         "statement 1",
-        "element a", "element 7", "element b", "element 3..5", "element 2..4", "element c",
+        "element a",
+        "element 7",
+        "element b",
+        "element 3..5",
+        "element 2..4",
+        "element c",
         "statement 2",
         // The conjunction inside the parentheses is reduced first; then q with the parentheses,
         // which are one part, as the negation is.
-        "conjunct r", "conjunct u", "conjunct q", "conjunct form 1", "conjunct form 2", "conjunct x",
+        "conjunct r",
+        "conjunct u",
+        "conjunct q",
+        "conjunct form 1",
+        "conjunct form 2",
+        "conjunct x",
         "statement 5",
         "statement 5",
     };

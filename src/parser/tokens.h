@@ -1,5 +1,6 @@
-// The interface between scanner and parser: the token codes and semantic values of the generated
-// parser, and the scanner's entry point. Only the parser, the scanner and the session include it.
+// The tokens: the codes and semantic values of the generated parser, and the scanner's entry point.
+// Only the parser, the scanner and the classic builder's compaction (which puts back the token read
+// ahead) include it.
 #pragma once
 
 #include "parser.hpp"
