@@ -374,37 +374,34 @@ formula* classic_builder::on_negated_formula(formula* negated) {
 
 // Arithmetic.
 
+namespace {
+// An operation's trace line (its start, and the operator between the operands) and its text's operator.
+struct operation_texts {
+    char op;
+    text_t found, trace_op, output_op;
+};
+const operation_texts operations[] = {
+    {'+', LIT("arithmetic expression (addition) found "), LIT(" + "), LIT(" + ")},
+    {'-', LIT("arithmetic expression (subtraction) found "), LIT(" - "), LIT(" - ")},
+    {'*', LIT("arithmetic term (multiplication) found "), LIT(" * "), LIT(" * ")},
+    {'/', LIT("arithmetic term (division) found "), LIT(" / "), LIT(" / ")},
+    {'%', LIT("arithmetic term (modulus) found "), LIT(" #mod "), LIT(" #mod ")},
+    {'^', LIT("arithmetic factor (exponentiation) found "), LIT("^"), LIT(" ** ")},
+};
+
+const operation_texts& texts_of(char op) {
+    for (const operation_texts& o : operations)
+        if (o.op == op) return o;
+    return operations[5];  // the power, '^'
+}
+}  // namespace
+
 arithmetic_expression* classic_builder::on_arithmetic(arithmetic_expression* left, char op,
                                                       arithmetic_expression* right) {
-    text_t sep = nullptr;
-    switch (op) {
-    case '+':
-        TRACE(LIT("arithmetic expression (addition) found "), text_of(left), LIT(" + "), text_of(right));
-        sep = LIT(" + ");
-        break;
-    case '-':
-        TRACE(LIT("arithmetic expression (subtraction) found "), text_of(left), LIT(" - "), text_of(right));
-        sep = LIT(" - ");
-        break;
-    case '*':
-        TRACE(LIT("arithmetic term (multiplication) found "), text_of(left), LIT(" * "), text_of(right));
-        sep = LIT(" * ");
-        break;
-    case '/':
-        TRACE(LIT("arithmetic term (division) found "), text_of(left), LIT(" / "), text_of(right));
-        sep = LIT(" / ");
-        break;
-    case '%':
-        TRACE(LIT("arithmetic term (modulus) found "), text_of(left), LIT(" #mod "), text_of(right));
-        sep = LIT(" #mod ");
-        break;
-    default:
-        TRACE(LIT("arithmetic factor (exponentiation) found "), text_of(left), LIT("^"), text_of(right));
-        sep = LIT(" ** ");
-        break;
-    }
+    const operation_texts& texts = texts_of(op);
+    TRACE(texts.found, text_of(left), texts.trace_op, text_of(right));
     arithmetic_expression* e = tree_.on_arithmetic(left, op, right);
-    text_of(e) = join({text_of(left), sep, text_of(right)});
+    text_of(e) = join({text_of(left), texts.output_op, text_of(right)});
     return compacted(e);
 }
 

@@ -59,12 +59,12 @@ class classic_builder {
     program* on_program(statement_sequence* seq);  // prints the program
     // The sequence with one more statement (seq null for the first); the list is built from the left.
     statement_sequence* make_statement_sequence(statement_sequence* seq, statement* next);
-    statement* on_statement(const sort_declaration* d, span where, bool ahead);
-    statement* on_statement(const object_declaration* d, span where, bool ahead);
-    statement* on_statement(const constant_declaration* d, span where, bool ahead);
-    statement* on_statement(const variable_declaration* d, span where, bool ahead);
-    statement* on_statement(const rule* r, span where, bool ahead);
-    statement* on_statement(const text_token* t, span where, bool ahead);
+    // child: the statement's declaration, rule or text token, whose text is kept.
+    template <class Child>
+    statement* on_statement(const Child* child, span where, bool ahead) {
+        trace_statement();
+        return finish(tree_.new_statement(child, where), statement_text(child), ahead);
+    }
     sort_declaration* on_sort_declaration(sort_list* list);
     sort_list* on_sort_list(sort* s, sort_list* rest, text_t sep);
     sort* on_sort(text_t name, text_t subsort, span where);
@@ -162,6 +162,14 @@ class classic_builder {
     void trace_line(std::initializer_list<text_t> parts);
     void trace_sort();
     void trace_sequence(const statement_sequence* seq);
+    void trace_statement();
+
+    // A statement's text: its record's, or a comment's, directive's or raw block's as it stands.
+    template <class Child>
+    static text_t statement_text(const Child* child) {
+        return text_of(child);
+    }
+    static text_t statement_text(const text_token* t) { return t->bytes; }
 
     // The statement's text kept (with -dd alone, not kept), then its hand-over to the readers.
     statement* finish(statement* st, text_t text, bool ahead);

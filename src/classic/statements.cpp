@@ -38,37 +38,6 @@ statement* classic_builder::finish(statement* st, text_t text, bool ahead) {
     return st;
 }
 
-statement* classic_builder::on_statement(const sort_declaration* d, span where, bool ahead) {
-    TRACE(LIT("statement found"));
-    return finish(tree_.new_statement(d, where), text_of(d), ahead);
-}
-
-statement* classic_builder::on_statement(const object_declaration* d, span where, bool ahead) {
-    TRACE(LIT("statement found"));
-    return finish(tree_.new_statement(d, where), text_of(d), ahead);
-}
-
-statement* classic_builder::on_statement(const constant_declaration* d, span where, bool ahead) {
-    TRACE(LIT("statement found"));
-    return finish(tree_.new_statement(d, where), text_of(d), ahead);
-}
-
-statement* classic_builder::on_statement(const variable_declaration* d, span where, bool ahead) {
-    TRACE(LIT("statement found"));
-    return finish(tree_.new_statement(d, where), text_of(d), ahead);
-}
-
-statement* classic_builder::on_statement(const rule* r, span where, bool ahead) {
-    TRACE(LIT("statement found"));
-    return finish(tree_.new_statement(r, where), text_of(r), ahead);
-}
-
-// A comment, directive line or raw block is copied as it stands.
-statement* classic_builder::on_statement(const text_token* t, span where, bool ahead) {
-    TRACE(LIT("statement found"));
-    return finish(tree_.new_statement(t, where), t->bytes, ahead);
-}
-
 statement_sequence* classic_builder::make_statement_sequence(statement_sequence* seq, statement* next) {
     bool first = !seq;
     seq = tree_.make_statement_sequence(seq, next);
@@ -86,6 +55,8 @@ statement_sequence* classic_builder::make_statement_sequence(statement_sequence*
     }
     return seq;
 }
+
+void classic_builder::trace_statement() { TRACE(LIT("statement found")); }
 
 void classic_builder::trace_sequence(const statement_sequence* seq) {
     // Written as a right-recursive list would be reduced: one line per statement, at the end.

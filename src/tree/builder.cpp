@@ -80,49 +80,6 @@ statement* basic_tree_builder<Extra>::hand_over(statement* st, bool ahead) {
     return st;
 }
 
-template <class Extra>
-statement* basic_tree_builder<Extra>::new_statement(const sort_declaration* d, span where) {
-    statement* st = start_statement(statement_kind::sort_declaration, where);
-    st->child.sort_declaration = d;
-    return st;
-}
-
-template <class Extra>
-statement* basic_tree_builder<Extra>::new_statement(const object_declaration* d, span where) {
-    statement* st = start_statement(statement_kind::object_declaration, where);
-    st->child.object_declaration = d;
-    return st;
-}
-
-template <class Extra>
-statement* basic_tree_builder<Extra>::new_statement(const constant_declaration* d, span where) {
-    statement* st = start_statement(statement_kind::constant_declaration, where);
-    st->child.constant_declaration = d;
-    return st;
-}
-
-template <class Extra>
-statement* basic_tree_builder<Extra>::new_statement(const variable_declaration* d, span where) {
-    statement* st = start_statement(statement_kind::variable_declaration, where);
-    st->child.variable_declaration = d;
-    return st;
-}
-
-template <class Extra>
-statement* basic_tree_builder<Extra>::new_statement(const rule* r, span where) {
-    statement* st = start_statement(statement_kind::rule, where);
-    st->child.rule = r;
-    return st;
-}
-
-template <class Extra>
-statement* basic_tree_builder<Extra>::new_statement(const text_token* t, span where) {
-    statement* st = start_statement(statement_kind::asp_text, where);
-    st->child.asp_text = t->bytes;
-    st->asp_kind = t->kind;
-    return st;
-}
-
 // Declarations.
 
 template <class Extra>

@@ -35,21 +35,10 @@ class basic_tree_builder {
     // The grammar's actions (parser/actions.h).
     program* on_program(statement_sequence* seq);  // tells the readers the input is complete
     statement_sequence* make_statement_sequence(statement_sequence* seq, statement* next);
-    statement* on_statement(const sort_declaration* d, span where, bool ahead) {
-        return hand_over(new_statement(d, where), ahead);
-    }
-    statement* on_statement(const object_declaration* d, span where, bool ahead) {
-        return hand_over(new_statement(d, where), ahead);
-    }
-    statement* on_statement(const constant_declaration* d, span where, bool ahead) {
-        return hand_over(new_statement(d, where), ahead);
-    }
-    statement* on_statement(const variable_declaration* d, span where, bool ahead) {
-        return hand_over(new_statement(d, where), ahead);
-    }
-    statement* on_statement(const rule* r, span where, bool ahead) { return hand_over(new_statement(r, where), ahead); }
-    statement* on_statement(const text_token* t, span where, bool ahead) {
-        return hand_over(new_statement(t, where), ahead);
+    // child: the statement's declaration, rule or text token.
+    template <class Child>
+    statement* on_statement(const Child* child, span where, bool ahead) {
+        return hand_over(new_statement(child, where), ahead);
     }
     sort_declaration* on_sort_declaration(sort_list* list);
     sort_list* on_sort_list(sort* s, sort_list* rest, text_t) { return list_cell(&sort_list::sort, s, rest); }
@@ -133,12 +122,12 @@ class basic_tree_builder {
     // A statement in two steps, for a builder that keeps something of it before it is recycled:
     // its record (the one before it is recycled then), and its hand-over to the readers, after which
     // its records are recycled unless the parser already holds the token after it (ahead).
-    statement* new_statement(const sort_declaration* d, span where);
-    statement* new_statement(const object_declaration* d, span where);
-    statement* new_statement(const constant_declaration* d, span where);
-    statement* new_statement(const variable_declaration* d, span where);
-    statement* new_statement(const rule* r, span where);
-    statement* new_statement(const text_token* t, span where);
+    template <class Child>
+    statement* new_statement(const Child* child, span where) {
+        statement* st = start_statement(kind_of(child), where);
+        set_child(st, child);
+        return st;
+    }
     statement* hand_over(statement* st, bool ahead);
 
     // The right side of every lone atom's equation (the atom true) and the -1 of every unary minus:
@@ -162,6 +151,19 @@ class basic_tree_builder {
                                       arithmetic_expression* right);
     formula* formula_of(formula_form form, formula* left, formula* right);
     statement* start_statement(statement_kind kind, span where);
+    // A statement's kind and its child, by the child's type.
+    static statement_kind kind_of(const sort_declaration*) { return statement_kind::sort_declaration; }
+    static statement_kind kind_of(const object_declaration*) { return statement_kind::object_declaration; }
+    static statement_kind kind_of(const constant_declaration*) { return statement_kind::constant_declaration; }
+    static statement_kind kind_of(const variable_declaration*) { return statement_kind::variable_declaration; }
+    static statement_kind kind_of(const rule*) { return statement_kind::rule; }
+    static statement_kind kind_of(const text_token*) { return statement_kind::asp_text; }
+    static void set_child(statement* s, const sort_declaration* d) { s->child.sort_declaration = d; }
+    static void set_child(statement* s, const object_declaration* d) { s->child.object_declaration = d; }
+    static void set_child(statement* s, const constant_declaration* d) { s->child.constant_declaration = d; }
+    static void set_child(statement* s, const variable_declaration* d) { s->child.variable_declaration = d; }
+    static void set_child(statement* s, const rule* r) { s->child.rule = r; }
+    static void set_child(statement* s, const text_token* t) { s->child.asp_text = t->bytes, s->asp_kind = t->kind; }
 
     // The readers' calls for the parts of a statement, made only when one of them takes them.
     void element_read(const object_value_list* cell);
