@@ -1,8 +1,6 @@
 // The classic builder's grammar actions, one per rule.
 // Each writes its rule's trace line (debug level 2), has the tree builder make the rule's record,
 // and keeps the construct's output text beside it.
-#include <vector>
-
 #include "classic/builder.h"
 #include "session/session.h"
 
@@ -34,7 +32,7 @@ sort_list* classic_builder::on_sort_list(sort* s, sort_list* rest, text_t sep) {
 sort* classic_builder::on_sort(text_t name, text_t subsort, span where) {
     trace_sort();
     sort* s = tree_.on_sort(name, subsort, where);
-    text_of(s) = sort_text(name, subsort);
+    text_of(s) = texts_.sort_text(name, subsort);
     return s;
 }
 
@@ -53,7 +51,7 @@ object_list* classic_builder::on_object_list(object* o, object_list* rest) {
 object* classic_builder::on_object(object_value_list* values, sort* s) {
     TRACE(LIT("object found"));
     object* o = tree_.on_object(values, s);
-    text_of(o) = join({word(s->name), LIT("("), text_of(values), LIT(").")});
+    text_of(o) = join({texts_.word(s->name), LIT("("), text_of(values), LIT(").")});
     return compacted(o);
 }
 
@@ -85,14 +83,14 @@ number_range* classic_builder::on_number_range(int low, int high, text_t low_nam
                                                bool has_less) {
     TRACE(LIT("number range found"));
     number_range* r = tree_.on_number_range(low, high, low_name, high_name, less, has_less);
-    text_of(r) = range_text(r, low_name, high_name);
+    text_of(r) = texts_.range_text(r, low_name, high_name);
     return r;
 }
 
 number_range* classic_builder::on_number_range(int n) {
     TRACE(LIT("number range found"));
     number_range* r = tree_.on_number_range(n);
-    text_of(r) = itoa(n);
+    text_of(r) = texts_.itoa(n);
     return r;
 }
 
@@ -106,7 +104,7 @@ object_value* classic_builder::on_object_value(text_t name, span where) {
 object_value* classic_builder::on_object_value(int n, span where) {
     TRACE(LIT("object value found"));
     object_value* v = tree_.on_object_value(n, where);
-    text_of(v) = itoa(n);
+    text_of(v) = texts_.itoa(n);
     return v;
 }
 
@@ -125,7 +123,7 @@ constant_list* classic_builder::on_constant_list(constant* c, constant_list* res
 constant* classic_builder::on_constant(constant_value_list* values, sort* value_sort) {
     TRACE(LIT("constant found"));
     constant* c = tree_.on_constant(values, value_sort);
-    text_of(c) = constant_group_text(values, value_sort);
+    text_of(c) = texts_.constant_group_text(values, value_sort);
     return compacted(c);
 }
 
@@ -156,7 +154,7 @@ variable_list* classic_builder::on_variable_list(variable* v, variable_list* res
 variable* classic_builder::on_variable(variable_value_list* values, sort* s) {
     TRACE(LIT("variable found"));
     variable* v = tree_.on_variable(values, s);
-    text_of(v) = domain_lines_text(values, s);
+    text_of(v) = texts_.domain_lines_text(values, s);
     return compacted(v);
 }
 
@@ -188,7 +186,7 @@ atomic_formula* classic_builder::on_atomic_formula(atom* a) {
     equality* eq = f->child.equality;
     text_of(eq->left->left.term) = text_of(a);
     text_of(eq->left) = text_of(a);
-    text_of(eq) = lone_atom_text(eq, a);
+    text_of(eq) = texts_.lone_atom_text(eq, a);
     text_of(f) = text_of(eq);
     return compacted(f);
 }
@@ -218,14 +216,7 @@ aggregate* classic_builder::on_aggregate(object_value* lower, possibly_negated_a
                                          atomic_formula_colon_list* colon_list, object_value* upper, span where) {
     TRACE(LIT("aggregate found"));
     aggregate* a = tree_.on_aggregate(lower, and_list, colon_list, upper, where);
-    std::vector<text_t>& parts = parts_;
-    parts.clear();
-    if (lower) parts.push_back(text_of(lower));
-    parts.insert(parts.end(), {LIT("{"), text_of(and_list)});
-    if (colon_list) parts.insert(parts.end(), {LIT(" : "), text_of(colon_list)});
-    parts.push_back(LIT("}"));
-    if (upper) parts.push_back(text_of(upper));
-    text_of(a) = join(parts);
+    text_of(a) = texts_.aggregate_text(a);
     return a;
 }
 
@@ -290,7 +281,7 @@ equality* classic_builder::on_equality(arithmetic_expression* left, arithmetic_e
                                        span where) {
     TRACE(LIT("equality found"));
     equality* e = tree_.on_equality(left, right, double_equal, where);
-    text_of(e) = equality_text(e);
+    text_of(e) = texts_.equality_text(e);
     return e;
 }
 
@@ -299,7 +290,7 @@ inequality* classic_builder::on_inequality(arithmetic_expression* left, comparis
     TRACE(LIT("equality found"));
     inequality* c = tree_.on_inequality(left, op, right, where);
     if (op == comparison_op::not_equal) {
-        text_of(c) = join({LIT("not ("), translate_equality(left, right), LIT(")")});
+        text_of(c) = join({LIT("not ("), texts_.translate_equality(left, right), LIT(")")});
     } else {
         static const rope seps[] = {{" < ", 3}, {" <= ", 4}, {" > ", 3}, {" >= ", 4}};
         text_of(c) = join({text_of(left), &seps[static_cast<int>(op)], text_of(right)});

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
-#include <vector>
 
+#include "classic/texts.h"
 #include "parser/actions.h"
 #include "parser/records.h"
 #include "support/arena.h"
@@ -18,24 +18,6 @@
 #include "tree/builder.h"
 
 class session;
-
-// A record of the classic builder: the tree's record, then its output text.
-template <class T>
-using texted = extended<T, text_t>;
-
-// The text kept beside a record that the classic builder's tree builder made (the record is the
-// first member of its texted record).
-template <class T>
-text_t& text_of(T* r) {
-    return reinterpret_cast<texted<T>*>(r)->extra;
-}
-template <class T>
-text_t text_of(const T* r) {
-    return text_of(const_cast<T*>(r));
-}
-
-// A name as a text (no copy).
-text_t name_text(const char* name, arena& a);
 
 namespace compaction {
 // Where a stack entry's subtree ended: the record arena's position and the open tail's size, each
@@ -134,29 +116,13 @@ class classic_builder {
         auto i = static_cast<std::size_t>(depth - length + 1);
         if (i < known_) marks_[i].records = compaction::none;
     }
-    // The text of left = right: a value atom when left is an atom of a declared constant (not
-    // with -s), else the equation.
-    text_t translate_equality(const arithmetic_expression* left, const arithmetic_expression* right);
-    text_t translate_constant_declaration(const constant_value* c, const sort* value_sort);
-    text_t itoa(int v);
 
   private:
     arena& records();
-    text_t join(std::initializer_list<text_t> parts) { return text_join(parts, records()); }
-    text_t join(const std::vector<text_t>& parts) { return text_join(parts, records()); }
-    text_t word(const char* n) { return name_text(n, records()); }
+    text_t join(std::initializer_list<text_t> parts) { return texts_.join(parts); }
     // A list cell's text: its element's, or the element, sep and the rest's text.
     template <class List, class Item>
     List* with_list_text(List* l, const Item* item, text_t sep);
-    text_t value_atom(text_t name, text_t args, text_t value);
-    text_t value_atom_of(const atom* a, const arithmetic_expression* right);
-    text_t equation_text(const arithmetic_expression* left, const arithmetic_expression* right);
-    text_t equality_text(const equality* e);
-    text_t lone_atom_text(const equality* eq, const atom* a);
-    text_t sort_text(text_t name, text_t subsort);
-    text_t range_text(const number_range* r, text_t low_name, text_t high_name);
-    text_t constant_group_text(const constant_value_list* values, const sort* value_sort);
-    text_t domain_lines_text(const variable_value_list* values, const sort* s);
 
     // Trace lines (debug level 2): the parts, then a line feed; a sort's shows the lexeme read last.
     void trace_line(std::initializer_list<text_t> parts);
@@ -200,8 +166,7 @@ class classic_builder {
     rope kept_span_{};
     text_t kept_ = nullptr;
 
-    // Scratch lists, reused from call to call: models declare constants by the hundred thousand.
-    std::vector<text_t> parts_, lines_, sorts_, vars_;
+    classic_texts texts_;
 
     // Compaction: marks_[i] for i < known_ is the mark of the stack entry at index i, taken when the
     // token after it was read; everything allocated after it belongs to the entries above it and to

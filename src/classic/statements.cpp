@@ -14,7 +14,7 @@
     } while (0)
 
 classic_builder::classic_builder(session& s)
-    : s_(s), tree_(s), statement_texts_(&s.budget), threshold_(s.compaction_threshold) {
+    : s_(s), tree_(s), statement_texts_(&s.budget), texts_(s), threshold_(s.compaction_threshold) {
     // The texts of the atom true as a single-term expression, and of the constant -1.
     arithmetic_expression* truth = tree_.truth();
     text_of(truth->left.term->child.atom) = LIT("true");

@@ -1,15 +1,18 @@
 // The classic builder's texts: numbers, value atoms, the equality translation, ranges, declarations.
-#include <cstdlib>
-#include <cstring>
-#include <string>
+#include "classic/texts.h"
 
-#include "classic/builder.h"
+#include <cstring>
+
 #include "parser/symbols.h"
 #include "session/session.h"
 
-text_t classic_builder::itoa(int v) {
+classic_texts::classic_texts(session& s) : s_(s), records_(s.statement_arena) {}
+
+text_t classic_texts::word(const char* name) { return text_leaf(name, std::strlen(name), records_); }
+
+text_t classic_texts::itoa(int v) {
     char digits[12];
-    return text_copy(digits, format_int(v, digits), records());
+    return text_copy(digits, format_int(v, digits), records_);
 }
 
 namespace {
@@ -27,7 +30,7 @@ bool in_function_table(const symbol_table& symbols, const term* t) {
 
 // Value atoms and equalities.
 
-text_t classic_builder::value_atom(text_t name, text_t args, text_t value) {
+text_t classic_texts::value_atom(text_t name, text_t args, text_t value) {
     if (s_.opt.as2trans) {
         if (!args) return join({LIT("h(eql("), name, LIT(","), value, LIT("))")});
         return join({LIT("h(eql("), name, LIT("("), args, LIT("),"), value, LIT("))")});
@@ -35,8 +38,6 @@ text_t classic_builder::value_atom(text_t name, text_t args, text_t value) {
     if (!args) return join({name, LIT("("), value, LIT(")")});
     return join({name, LIT("("), args, LIT(","), value, LIT(")")});
 }
-
-text_t name_text(const char* name, arena& a) { return text_leaf(name, std::strlen(name), a); }
 
 namespace {
 // The term that a single-term expression holds when it is an atom, or null.
@@ -46,15 +47,15 @@ const term* lone_atom_term(const arithmetic_expression* e) {
 }
 }  // namespace
 
-text_t classic_builder::equation_text(const arithmetic_expression* left, const arithmetic_expression* right) {
+text_t classic_texts::equation_text(const arithmetic_expression* left, const arithmetic_expression* right) {
     return join({text_of(left), LIT(" = "), text_of(right)});
 }
 
-text_t classic_builder::value_atom_of(const atom* a, const arithmetic_expression* right) {
+text_t classic_texts::value_atom_of(const atom* a, const arithmetic_expression* right) {
     return value_atom(word(a->name), a->term_list ? text_of(a->term_list) : nullptr, text_of(right));
 }
 
-text_t classic_builder::translate_equality(const arithmetic_expression* left, const arithmetic_expression* right) {
+text_t classic_texts::translate_equality(const arithmetic_expression* left, const arithmetic_expression* right) {
     // Only the left side is examined; with -s equalities stay equations.
     const term* t = s_.opt.smt ? nullptr : lone_atom_term(left);
     bool value = t && in_function_table(s_.symbols, t);
@@ -62,7 +63,7 @@ text_t classic_builder::translate_equality(const arithmetic_expression* left, co
 }
 
 // The form the tree builder found says which text it is.
-text_t classic_builder::equality_text(const equality* e) {
+text_t classic_texts::equality_text(const equality* e) {
     switch (e->form) {
     case equality_form::double_equal: return join({text_of(e->left), LIT(" == "), text_of(e->right)});
     case equality_form::value_atom: return value_atom_of(e->left->left.term->child.atom, e->right);
@@ -70,7 +71,7 @@ text_t classic_builder::equality_text(const equality* e) {
     }
 }
 
-text_t classic_builder::lone_atom_text(const equality* eq, const atom* a) {
+text_t classic_texts::lone_atom_text(const equality* eq, const atom* a) {
     // A sort's own predicate is a plain atom, as in the sort's facts: it keeps its text unless a
     // function of the same name and arity was declared. Otherwise the text is that of the equality
     // translation of atom = true.
@@ -78,20 +79,20 @@ text_t classic_builder::lone_atom_text(const equality* eq, const atom* a) {
     return eq->form == equality_form::value_atom ? value_atom_of(a, eq->right) : equation_text(eq->left, eq->right);
 }
 
-text_t classic_builder::range_text(const number_range* r, text_t low_name, text_t high_name) {
+text_t classic_texts::range_text(const number_range* r, text_t low_name, text_t high_name) {
     text_t from = low_name ? low_name : itoa(r->low);
     text_t to = high_name ? high_name : itoa(r->high);
     return r->has_less ? join({from, LIT(".."), to, LIT("-"), itoa(r->less)}) : join({from, LIT(".."), to});
 }
 
-text_t classic_builder::sort_text(text_t name, text_t subsort) {
+text_t classic_texts::sort_text(text_t name, text_t subsort) {
     if (!subsort) return s_.opt.hide_types ? join({LIT("#hide "), name, LIT("/1.")}) : LIT("");
     text_t rule = join({LIT("\n"), name, LIT("(SUPERSORT_VAR) <- "), subsort, LIT("(SUPERSORT_VAR).")});
     return s_.opt.hide_types ? join({LIT("#hide "), name, LIT("/1."), LIT("\n#hide "), subsort, LIT("/1."), rule})
                              : rule;
 }
 
-text_t classic_builder::constant_group_text(const constant_value_list* values, const sort* value_sort) {
+text_t classic_texts::constant_group_text(const constant_value_list* values, const sort* value_sort) {
     std::vector<text_t>& lines = lines_;
     lines.clear();
     for (const constant_value_list* l = values; l; l = l->next) {
@@ -101,7 +102,7 @@ text_t classic_builder::constant_group_text(const constant_value_list* values, c
     return join(lines);
 }
 
-text_t classic_builder::domain_lines_text(const variable_value_list* values, const sort* s) {
+text_t classic_texts::domain_lines_text(const variable_value_list* values, const sort* s) {
     text_t sort_name = word(s->name);
     std::vector<text_t>& lines = lines_;
     lines.clear();
@@ -112,7 +113,7 @@ text_t classic_builder::domain_lines_text(const variable_value_list* values, con
     return join(lines);
 }
 
-text_t classic_builder::translate_constant_declaration(const constant_value* c, const sort* value_sort) {
+text_t classic_texts::translate_constant_declaration(const constant_value* c, const sort* value_sort) {
     std::vector<text_t>& sorts = sorts_;
     std::vector<text_t>& vars = vars_;
     std::vector<text_t>& parts = parts_;
@@ -152,5 +153,16 @@ text_t classic_builder::translate_constant_declaration(const constant_value* c, 
             parts.insert(parts.end(), {LIT("not "), vsort, LIT("(UTIL_VAR_)).")});
         }
     }
+    return join(parts);
+}
+
+text_t classic_texts::aggregate_text(const aggregate* a) {
+    std::vector<text_t>& parts = parts_;
+    parts.clear();
+    if (a->lower) parts.push_back(text_of(a->lower));
+    parts.insert(parts.end(), {LIT("{"), text_of(a->and_list)});
+    if (a->colon_list) parts.insert(parts.end(), {LIT(" : "), text_of(a->colon_list)});
+    parts.push_back(LIT("}"));
+    if (a->upper) parts.push_back(text_of(a->upper));
     return join(parts);
 }
