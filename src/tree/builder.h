@@ -163,7 +163,10 @@ class basic_tree_builder {
     static void set_child(statement* s, const constant_declaration* d) { s->child.constant_declaration = d; }
     static void set_child(statement* s, const variable_declaration* d) { s->child.variable_declaration = d; }
     static void set_child(statement* s, const rule* r) { s->child.rule = r; }
-    static void set_child(statement* s, const text_token* t) { s->child.asp_text = t->bytes, s->asp_kind = t->kind; }
+    static void set_child(statement* s, const text_token* t) {
+        s->child.asp_text = t->bytes;
+        s->asp_kind = t->kind;
+    }
 
     // The readers' calls for the parts of a statement, made only when one of them takes them.
     void element_read(const object_value_list* cell);
