@@ -45,7 +45,7 @@ std::string classic_run(const translation_options& opt, const input_source& in, 
     message_printer classic_lines(&out, nullptr, "input");
     session s(opt, out);
     s.diag.set_sink(&classic_lines);
-    s.build.set_compaction_threshold(threshold);
+    s.compaction_threshold = threshold;
     s.run(in);
     out.flush();
     return program + "status " + std::to_string(s.exit_status);

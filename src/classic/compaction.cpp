@@ -1,4 +1,5 @@
-// Huge statements. A statement's records are recycled when it is finished; inside one statement of
+// The compaction of huge statements by the classic builder, as they are parsed.
+// A statement's records are recycled when it is finished; inside one statement of
 // millions of parts (a long conjunction, a list of a million objects) that is too late. When nothing
 // but the default program reads the records, a finished formula, expression, object list or
 // declaration group gives back everything its subtree allocated: its text is laid out flat in the
@@ -11,7 +12,7 @@
 #include <string>
 
 #include "classic/builder.h"
-#include "parser/modasp.h"
+#include "parser/tokens.h"
 #include "session/session.h"
 
 using compaction::mark;
@@ -74,7 +75,7 @@ T* classic_builder::compact(T* r, bool once, Drop drop_children) {
     // After a construct too large for what it gives back, the next try waits until as much again
     // has been allocated.
     if (!once && now < retry_after_) return r;
-    if (!s_.texts.plan_flat(r->text, region.text, once ? SIZE_MAX : 4 * freed, plan_)) {
+    if (!s_.texts.plan_flat(text_of(r), region.text, once ? SIZE_MAX : 4 * freed, plan_)) {
         retry_after_ = now + freed;
         return r;
     }
@@ -83,7 +84,7 @@ T* classic_builder::compact(T* r, bool once, Drop drop_children) {
     bool ahead_text = ahead_token == IDENTIFIER || ahead_token == VARIABLE || ahead_token == ASP_TEXT;
     text_kind ahead_kind = text_kind::comment;
     if (ahead_token == ASP_TEXT) {
-        ahead_.assign(ahead_value->text_->text->bytes(), ahead_value->text_->text->count());
+        ahead_.assign(ahead_value->text_->bytes->bytes(), ahead_value->text_->bytes->count());
         ahead_kind = ahead_value->text_->kind;
     } else if (ahead_text) {
         ahead_.assign(ahead_value->str->bytes(), ahead_value->str->count());
@@ -93,13 +94,13 @@ T* classic_builder::compact(T* r, bool once, Drop drop_children) {
     drop_children(copy);
     a.rewind(region.records);
     // The copy is the first thing of the region: the next compaction of a parent finds the text there.
-    T* moved = new (a.allocate(sizeof(T), alignof(T))) T(copy);
-    moved->text = s_.texts.tail_leaf(region.text, size, a);
+    auto* moved = new (a.allocate(sizeof(texted<T>), alignof(texted<T>))) texted<T>{copy, nullptr};
+    moved->extra = s_.texts.tail_leaf(region.text, size, a);
     if (ahead_token == ASP_TEXT)
         ahead_value->text_ = s_.text_token_of(ahead_.data(), ahead_.size(), ahead_kind);
     else if (ahead_text)
         ahead_value->str = text_copy(ahead_.data(), ahead_.size(), a);
-    return moved;
+    return &moved->record;
 }
 
 // The children's records are given back: the copy's pointers to them are cleared, so that nothing

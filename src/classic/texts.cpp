@@ -1,15 +1,18 @@
-// The classic builder's texts: numbers, value atoms, the equality translation, declarations.
-#include <cstdlib>
-#include <cstring>
-#include <string>
+// The classic builder's texts: numbers, value atoms, the equality translation, ranges, declarations.
+#include "classic/texts.h"
 
-#include "classic/builder.h"
+#include <cstring>
+
 #include "parser/symbols.h"
 #include "session/session.h"
 
-text_t classic_builder::itoa(int v) {
+classic_texts::classic_texts(session& s) : s_(s), records_(s.statement_arena) {}
+
+text_t classic_texts::word(const char* name) { return text_leaf(name, std::strlen(name), records_); }
+
+text_t classic_texts::itoa(int v) {
     char digits[12];
-    return text_copy(digits, format_int(v, digits), records());
+    return text_copy(digits, format_int(v, digits), records_);
 }
 
 namespace {
@@ -19,13 +22,15 @@ symbol_table::found look_up_atom(const symbol_table& symbols, const atom* a) {
 }
 }  // namespace
 
-bool classic_builder::in_function_table(const term* t) const {
-    return look_up_atom(s_.symbols, t->child.atom) == symbol_table::found::function;
+namespace {
+bool in_function_table(const symbol_table& symbols, const term* t) {
+    return look_up_atom(symbols, t->child.atom) == symbol_table::found::function;
 }
+}  // namespace
 
 // Value atoms and equalities.
 
-text_t classic_builder::value_atom(text_t name, text_t args, text_t value) {
+text_t classic_texts::value_atom(text_t name, text_t args, text_t value) {
     if (s_.opt.as2trans) {
         if (!args) return join({LIT("h(eql("), name, LIT(","), value, LIT("))")});
         return join({LIT("h(eql("), name, LIT("("), args, LIT("),"), value, LIT("))")});
@@ -34,55 +39,60 @@ text_t classic_builder::value_atom(text_t name, text_t args, text_t value) {
     return join({name, LIT("("), args, LIT(","), value, LIT(")")});
 }
 
-text_t name_text(const char* name, arena& a) { return text_leaf(name, std::strlen(name), a); }
-
 namespace {
 // The term that a single-term expression holds when it is an atom, or null.
 const term* lone_atom_term(const arithmetic_expression* e) {
     if (e->kind != expression_kind::single_term || e->left.term->kind != term_kind::atom) return nullptr;
     return e->left.term;
 }
-
-text_t equation_text(const arithmetic_expression* left, const arithmetic_expression* right, arena& a) {
-    return text_join({left->text, LIT(" = "), right->text}, a);
-}
 }  // namespace
 
-text_t classic_builder::value_atom_of(const atom* a, const arithmetic_expression* right) {
-    return value_atom(word(a->name), a->term_list ? a->term_list->text : nullptr, right->text);
+text_t classic_texts::equation_text(const arithmetic_expression* left, const arithmetic_expression* right) {
+    return join({text_of(left), LIT(" = "), text_of(right)});
 }
 
-text_t classic_builder::translate_equality(const arithmetic_expression* left, const arithmetic_expression* right,
-                                           equality_form* form) {
+text_t classic_texts::value_atom_of(const atom* a, const arithmetic_expression* right) {
+    return value_atom(word(a->name), a->term_list ? text_of(a->term_list) : nullptr, text_of(right));
+}
+
+text_t classic_texts::translate_equality(const arithmetic_expression* left, const arithmetic_expression* right) {
     // Only the left side is examined; with -s equalities stay equations.
     const term* t = s_.opt.smt ? nullptr : lone_atom_term(left);
-    bool value = t && in_function_table(t);
-    if (form) *form = value ? equality_form::value_atom : equality_form::equation;
-    return value ? value_atom_of(t->child.atom, right) : equation_text(left, right, records());
+    bool value = t && in_function_table(s_.symbols, t);
+    return value ? value_atom_of(t->child.atom, right) : equation_text(left, right);
 }
 
-void classic_builder::lone_atom_text(equality* eq, const atom* a) {
+// The form the tree builder found says which text it is.
+text_t classic_texts::equality_text(const equality* e) {
+    switch (e->form) {
+    case equality_form::double_equal: return join({text_of(e->left), LIT(" == "), text_of(e->right)});
+    case equality_form::value_atom: return value_atom_of(e->left->left.term->child.atom, e->right);
+    default: return equation_text(e->left, e->right);
+    }
+}
+
+text_t classic_texts::lone_atom_text(const equality* eq, const atom* a) {
     // A sort's own predicate is a plain atom, as in the sort's facts: it keeps its text unless a
     // function of the same name and arity was declared. Otherwise the text is that of the equality
-    // translation of atom = true, with the one lookup made here.
-    symbol_table::found declared = look_up_atom(s_.symbols, a);
-    eq->sort_atom = declared == symbol_table::found::sort;
-    bool value = !s_.opt.smt && declared == symbol_table::found::function;
-    eq->form = value ? equality_form::value_atom : equality_form::equation;
-    if (eq->sort_atom)
-        eq->text = a->text;
-    else
-        eq->text = value ? value_atom_of(a, eq->right) : equation_text(eq->left, eq->right, records());
+    // translation of atom = true.
+    if (eq->sort_atom) return text_of(a);
+    return eq->form == equality_form::value_atom ? value_atom_of(a, eq->right) : equation_text(eq->left, eq->right);
 }
 
-text_t classic_builder::sort_text(text_t name, text_t subsort) {
+text_t classic_texts::range_text(const number_range* r, text_t low_name, text_t high_name) {
+    text_t from = low_name ? low_name : itoa(r->low);
+    text_t to = high_name ? high_name : itoa(r->high);
+    return r->has_less ? join({from, LIT(".."), to, LIT("-"), itoa(r->less)}) : join({from, LIT(".."), to});
+}
+
+text_t classic_texts::sort_text(text_t name, text_t subsort) {
     if (!subsort) return s_.opt.hide_types ? join({LIT("#hide "), name, LIT("/1.")}) : LIT("");
     text_t rule = join({LIT("\n"), name, LIT("(SUPERSORT_VAR) <- "), subsort, LIT("(SUPERSORT_VAR).")});
     return s_.opt.hide_types ? join({LIT("#hide "), name, LIT("/1."), LIT("\n#hide "), subsort, LIT("/1."), rule})
                              : rule;
 }
 
-text_t classic_builder::constant_group_text(const constant_value_list* values, const sort* value_sort) {
+text_t classic_texts::constant_group_text(const constant_value_list* values, const sort* value_sort) {
     std::vector<text_t>& lines = lines_;
     lines.clear();
     for (const constant_value_list* l = values; l; l = l->next) {
@@ -92,18 +102,18 @@ text_t classic_builder::constant_group_text(const constant_value_list* values, c
     return join(lines);
 }
 
-text_t classic_builder::domain_lines_text(const variable_value_list* values, const sort* s) {
+text_t classic_texts::domain_lines_text(const variable_value_list* values, const sort* s) {
     text_t sort_name = word(s->name);
     std::vector<text_t>& lines = lines_;
     lines.clear();
     for (const variable_value_list* l = values; l; l = l->next) {
-        lines.insert(lines.end(), {LIT("#domain "), sort_name, LIT("("), l->variable_value->text, LIT(").")});
+        lines.insert(lines.end(), {LIT("#domain "), sort_name, LIT("("), text_of(l->variable_value), LIT(").")});
         if (l->next) lines.push_back(LIT("\n"));
     }
     return join(lines);
 }
 
-text_t classic_builder::translate_constant_declaration(const constant_value* c, const sort* value_sort) {
+text_t classic_texts::translate_constant_declaration(const constant_value* c, const sort* value_sort) {
     std::vector<text_t>& sorts = sorts_;
     std::vector<text_t>& vars = vars_;
     std::vector<text_t>& parts = parts_;
@@ -143,5 +153,16 @@ text_t classic_builder::translate_constant_declaration(const constant_value* c, 
             parts.insert(parts.end(), {LIT("not "), vsort, LIT("(UTIL_VAR_)).")});
         }
     }
+    return join(parts);
+}
+
+text_t classic_texts::aggregate_text(const aggregate* a) {
+    std::vector<text_t>& parts = parts_;
+    parts.clear();
+    if (a->lower) parts.push_back(text_of(a->lower));
+    parts.insert(parts.end(), {LIT("{"), text_of(a->and_list)});
+    if (a->colon_list) parts.insert(parts.end(), {LIT(" : "), text_of(a->colon_list)});
+    parts.push_back(LIT("}"));
+    if (a->upper) parts.push_back(text_of(a->upper));
     return join(parts);
 }

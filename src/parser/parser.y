@@ -1,9 +1,9 @@
-/* The grammar of the modelling language with the action of every rule. Every action is one call on
-   the run's builder (B below): the classic builder makes one record per reduction whose text is the
-   output text of its construct, and the top rule prints the program once the whole input has been
-   read. The parser is pure: everything it keeps between tokens lives in the session it is given. The rules keep their numbers
-   (rule 1 is the start rule that bison adds) in the order given, since between two reductions bison
-   prefers the earlier rule. */
+/* The grammar of the modelling language with the action of every rule.
+   Every action is one call on the builder it is given (B, a grammar_actions of parser/actions.h);
+   this file is compiled once per builder (classic/classic_parser.cpp, tree/tree_parser.cpp,
+   tree/checking_parser.cpp), so the calls are direct. The parser is pure: everything it keeps between tokens lives in the parse_host it is given. The
+   rules keep their numbers (rule 1 is the start rule that bison adds) in the order given, since
+   between two reductions bison prefers the earlier rule. */
 
 %require "3.8"
 
@@ -13,36 +13,33 @@
 %define api.location.type {span}
 %define parse.error custom
 %define api.pure full
-%parse-param {session& s}
-%lex-param {session& s}
+%parse-param {MODASP_BUILDER& B} {parse_host& s}
+%lex-param {parse_host& s}
 %initial-action {
     s.parse.lookahead = &yychar;
     s.parse.lookahead_value = &yylval;
 }
 
 %code requires {
+#include "parser/actions.h"
 #include "parser/records.h"
-class session;
+/* The builder's type: each file that compiles the parser names it first. Elsewhere (the scanner,
+   which wants the tokens alone) the parse function this header declares is one for no builder. */
+#ifndef MODASP_BUILDER
+#define MODASP_BUILDER struct no_builder
+#endif
 /* A span is plain data: the parser may move its stacks by copying bytes (and so grow them). */
 #define YYLTYPE_IS_TRIVIAL 1
 }
 
 %code {
+#include "parser/tokens.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
-#include "classic/builder.h"
-#include "parser/modasp.h"
-#include "session/session.h"
-
-/* The builder: the classic one, or the tree builder where this file is compiled a second time as
-   the tree's parser (tree_parser.cpp). */
-#ifdef MODASP_TREE_PARSER
-#define B (s.tree)
-#else
-#define B (s.build)
-#endif
+static_assert(grammar_actions<MODASP_BUILDER>, "the parser's builder offers every action of the grammar");
 
 /* Lists inside a statement are right-recursive, so every element keeps a stack entry until the end
    of its list: the stack grows as far as memory allows. It grows by reallocating each of its three
@@ -50,7 +47,7 @@ class session;
    twice while it grows. */
 #define YYMAXDEPTH (PTRDIFF_MAX / 64)
 template <class State, class Value, class Location>
-static void grow_stacks(session& s, const char* message, State** states, Value** values, Location** locations,
+static void grow_stacks(parse_host& s, const char* message, State** states, Value** values, Location** locations,
                         std::ptrdiff_t* size, const State* first_states);
 #define yyoverflow(message, states, states_bytes, values, values_bytes, locations, locations_bytes, size) \
     grow_stacks(s, message, states, values, locations, size, yyssa)
@@ -61,9 +58,10 @@ static void grow_stacks(session& s, const char* message, State** states, Value**
    token in a recovery, which reduces nothing): a syntax error then names
    the tokens acceptable there, before the reductions that an unacceptable token still causes (and
    that the default mode's messages depend on). */
-static int read_token(session& s, YYSTYPE* value, span* where, const void* bottom, const void* top);
-static void yyerror(const span* where, session& s, const char* message);
-#define yylex(value, where, s) read_token(s, value, where, yyss, yyssp)
+static int read_token(MODASP_BUILDER& b, parse_host& s, YYSTYPE* value, span* where, const void* bottom,
+                      const void* top);
+static void yyerror(const span* where, MODASP_BUILDER& b, parse_host& s, const char* message);
+#define yylex(value, where, s) read_token(B, s, value, where, yyss, yyssp)
 
 /* A symbol spans from the first byte of its first child to the end of its last; an empty one
    stands just after the symbol before it. */
@@ -72,7 +70,7 @@ static void yyerror(const span* where, session& s, const char* message);
         (current).begin = (n) ? YYRHSLOC(rhs, 1).begin : YYRHSLOC(rhs, 0).end; \
         (current).end = YYRHSLOC(rhs, n).end; \
         B.note_reduction(yyssp - yyss, (n)); \
-        if (s.opt.positioned && (n) > 0 && yyssp - yyss >= (n)) s.parse.note_overwrite(yyssp - yyss - (n) + 1, yyssp[1 - (n)]); \
+        if (s.positioned && (n) > 0 && yyssp - yyss >= (n)) s.parse.note_overwrite(yyssp - yyss - (n) + 1, yyssp[1 - (n)]); \
     } while (0)
 }
 
@@ -460,7 +458,7 @@ END RECOVERY */
 
 %%
 
-static void yyerror(const span*, session& s, const char* message) { s.report_error(message); }
+static void yyerror(const span*, MODASP_BUILDER&, parse_host& s, const char* message) { s.report_error(message); }
 
 namespace {
 template <class T>
@@ -474,10 +472,10 @@ bool reallocate(T** array, std::ptrdiff_t used, std::ptrdiff_t size, bool on_hea
 }
 }  // namespace
 
-/* The stacks start in yyparse's own arrays; once on the heap they stay there, and the session gives
-   them back. With too little memory the size stays: the parser then stops. */
+/* The stacks start in yyparse's own arrays; once on the heap they stay there, and the parse_host's
+   owner gives them back. With too little memory the size stays: the parser then stops. */
 template <class State, class Value, class Location>
-static void grow_stacks(session& s, const char* message, State** states, Value** values, Location** locations,
+static void grow_stacks(parse_host& s, const char* message, State** states, Value** values, Location** locations,
                         std::ptrdiff_t* size, const State* first_states) {
     bool on_heap = *states != first_states;
     std::ptrdiff_t used = *size;
@@ -526,36 +524,30 @@ bool would_shift(std::vector<int>& pushed, const yy_state_t* bottom, const yy_st
         pushed.push_back(0 <= i && i <= YYLAST && yycheck[i] == below ? yytable[i] : yydefgoto[lhs]);
     }
 }
-
-int next_token(session& s, YYSTYPE* value, span* where) {
-    int t = scan_token(value, s.scan.scanner);
-    *where = s.last_match();
-    s.token_read();
-    return t;
-}
 }  // namespace
 
-static int read_token(session& s, YYSTYPE* value, span* where, const void* bottom, const void* top) {
+static int read_token(MODASP_BUILDER& builder, parse_host& s, YYSTYPE* value, span* where, const void* bottom,
+                      const void* top) {
     const yy_state_t* b = static_cast<const yy_state_t*>(bottom);
     const yy_state_t* t = static_cast<const yy_state_t*>(top);
-    if (!s.opt.positioned) {
-        B.note_scan(t - b);
-        return next_token(s, value, where);
+    if (!s.positioned) {
+        builder.note_scan(t - b);
+        return next_token(value, where, s.scanner);
     }
-    session::parser_state& p = s.parse;
+    parser_state& p = s.parse;
     p.previous_token = *where;
     p.read_bottom = b;
     p.read_top = t - b;
     p.overwritten.clear();
-    return next_token(s, value, where);
+    return next_token(value, where, s.scanner);
 }
 
 namespace {
 /* The tokens that the parser would have shifted, after the reductions they call for, with the stack
    as it was when the lookahead was read; false when the lookahead itself would have been: the error
    is then not the lookahead's. */
-bool acceptable_at_read(session& s, yysymbol_kind_t lookahead, yysymbol_kind_t* expected, int& n) {
-    session::parser_state& p = s.parse;
+bool acceptable_at_read(parse_host& s, yysymbol_kind_t lookahead, yysymbol_kind_t* expected, int& n) {
+    parser_state& p = s.parse;
     if (p.read_top < 0) return false;
     const yy_state_t* bottom = static_cast<const yy_state_t*>(p.read_bottom);
     std::vector<yy_state_t> stack(bottom, bottom + p.read_top + 1);
@@ -573,10 +565,10 @@ bool acceptable_at_read(session& s, yysymbol_kind_t lookahead, yysymbol_kind_t* 
 }  // namespace
 
 /* The unexpected token and the tokens that would have been shifted instead, by their grammar names. */
-static int yyreport_syntax_error(const yypcontext_t* context, session& s) {
+static int yyreport_syntax_error(const yypcontext_t* context, MODASP_BUILDER&, parse_host& s) {
     yysymbol_kind_t expected[YYNTOKENS];
     int n = 0;
-    if (!s.opt.positioned || !acceptable_at_read(s, yypcontext_token(context), expected, n)) {
+    if (!s.positioned || !acceptable_at_read(s, yypcontext_token(context), expected, n)) {
         n = yypcontext_expected_tokens(context, expected, YYNTOKENS);
         if (n < 0) n = 0;
     }

@@ -1,7 +1,7 @@
-// The records that the grammar actions build, one type per grammar symbol, and the symbol-table
-// entry. Every record's last field is its text. Kinds are named; the enumerators hold the language's
-// traditional codes. The run's consumers read these records as each statement is finished
-// (session/session.h), before they are recycled.
+// The records that the grammar actions build, one type per grammar symbol, and the symbol-table entry.
+// Kinds are named; the enumerators hold the language's traditional codes. The records hold no output
+// text (the classic builder keeps its texts beside them); the run's consumers read them as each
+// statement is finished (session/session.h), before they are recycled.
 #pragma once
 
 #include <cstddef>
@@ -37,7 +37,6 @@ struct statement;
 
 struct program {
     struct statement_sequence* statement_sequence;
-    text_t text;
 };
 
 // The statements so far. Statements are finished one at a time: the record of the last one is valid
@@ -45,9 +44,6 @@ struct program {
 struct statement_sequence {
     struct statement* statement;  // the last statement
     std::size_t length;           // how many statements
-    kept_place place;             // where the first one's kept text stands
-    rope span;                    // the kept texts of all of them, when kept
-    text_t text;                  // &span, or null when the texts are not kept
 };
 
 struct sort_declaration;
@@ -70,9 +66,9 @@ enum class statement_kind : int {
 // block (between "#BEGIN_ASP" and "#END_ASP.").
 enum class text_kind : unsigned char { comment, block_comment, directive, raw_block };
 
-// The value of a text token.
+// The value of a text token: its bytes as they stand in the input, and what they are.
 struct text_token {
-    text_t text;
+    text_t bytes;
     text_kind kind;
 };
 
@@ -91,7 +87,6 @@ struct statement {
     text_kind asp_kind;  // of an asp_text statement
     int line;            // the line of the statement's first token
     span where;          // from the statement's first byte to the end of its last token
-    text_t text;
 };
 
 // Sorts.
@@ -99,19 +94,16 @@ struct statement {
 struct sort_list {
     struct sort* sort;
     struct sort_list* next;
-    text_t text;
 };
 
 struct sort_declaration {
     struct sort_list* sort_list;
-    text_t text;
 };
 
 struct sort {
     const char* name;
     const char* subsort_name;  // b in "a >> b"; null for a plain sort
     span where;                // of the name
-    text_t text;
 };
 
 // Objects and number ranges.
@@ -121,12 +113,10 @@ struct object;
 struct object_list {
     struct object* object;
     struct object_list* next;
-    text_t text;
 };
 
 struct object_declaration {
     struct object_list* object_list;
-    text_t text;
 };
 
 struct object_value_list {
@@ -134,7 +124,6 @@ struct object_value_list {
     struct object_value* object_value;
     struct object_value_list* next;
     std::size_t length;  // while the list is built from the left: the number of cells up to this one
-    text_t text;
 };
 
 // An object value list is built from the left, each cell linked to the one before: this links the
@@ -152,7 +141,6 @@ inline object_value_list* turn_round(object_value_list* last, object_value_list*
 struct object {
     struct object_value_list* object_value_list;
     struct sort* sort;
-    text_t text;
 };
 
 // A bound written as a name, and a missing second bound, hold no_bound in the integer field.
@@ -166,14 +154,12 @@ struct number_range {
     const char* high_name;
     int less;
     bool has_less;
-    text_t text;
 };
 
 struct object_value {
     int number;        // the integer form
     const char* name;  // the identifier form
     span where;
-    text_t text;
 };
 
 // Constants.
@@ -184,31 +170,26 @@ struct constant_value_list;
 struct constant_list {
     struct constant* constant;
     struct constant_list* next;
-    text_t text;
 };
 
 struct constant_declaration {
     struct constant_list* constant_list;
-    text_t text;
 };
 
 struct constant {
     struct constant_value_list* constant_value_list;
     struct sort* sort;  // the value sort
-    text_t text;
 };
 
 struct constant_value_list {
     struct constant_value* constant_value;
     struct constant_value_list* next;
-    text_t text;
 };
 
 struct constant_value {
     const char* name;
     struct sort_list* argument_sort_list;  // null for a constant without arguments
     span where;                            // of the name
-    text_t text;
 };
 
 // Variables.
@@ -220,30 +201,25 @@ struct variable_value;
 struct variable_list {
     struct variable* variable;
     struct variable_list* next;
-    text_t text;
 };
 
 struct variable_declaration {
     struct variable_list* variable_list;
-    text_t text;
 };
 
 struct variable {
     struct variable_value_list* variable_value_list;
     struct sort* sort;
-    text_t text;
 };
 
 struct variable_value_list {
     struct variable_value* variable_value;
     struct variable_value_list* next;
-    text_t text;
 };
 
 struct variable_value {
     const char* name;
     span where;
-    text_t text;
 };
 
 // Rules and formulas.
@@ -255,13 +231,11 @@ enum class rule_kind : int { formula_rule = 2 };
 struct rule {
     rule_kind kind;
     struct formula_rule* formula_rule;
-    text_t text;
 };
 
 struct formula_rule {
     struct formula* formula;
     bool constraint;  // written "<- F."
-    text_t text;
 };
 
 // The three spellings of negation ("not", "~", "-") are one form.
@@ -281,7 +255,6 @@ struct formula {
     struct formula* right;
     struct atomic_formula* atomic_formula;
     std::size_t op_at;  // the offset of the connective's token, for the binary forms
-    text_t text;
 };
 
 struct equality;
@@ -297,7 +270,6 @@ struct atomic_formula {
         struct aggregate* aggregate;
         struct inequality* inequality;
     } child;
-    text_t text;
 };
 
 enum class equality_form : unsigned char {
@@ -309,11 +281,10 @@ enum class equality_form : unsigned char {
 struct equality {
     equality_form form;
     bool lone_atom;  // a lone atom read as atom = true (right is the shared atom true)
-    bool sort_atom;  // a lone atom that names a sort and no constant: it keeps its own text
+    bool sort_atom;  // a lone atom that names a sort and no constant: it stays a plain atom
     struct arithmetic_expression* left;
     struct arithmetic_expression* right;
     span where;
-    text_t text;
 };
 
 enum class comparison_op : unsigned char { less, less_equal, greater, greater_equal, not_equal };
@@ -323,7 +294,6 @@ struct inequality {
     comparison_op op;
     struct arithmetic_expression* right;
     span where;
-    text_t text;  // for not_equal: "not (" + the translated equality left = right + ")"
 };
 
 struct possibly_negated_atomic_formula_and_list;
@@ -335,20 +305,17 @@ struct aggregate {
     struct possibly_negated_atomic_formula_and_list* and_list;
     struct atomic_formula_colon_list* colon_list;  // null when there is no colon part
     span where;
-    text_t text;
 };
 
 struct atomic_formula_colon_list {
     struct atomic_formula* atomic_formula;
     struct atomic_formula_colon_list* next;
-    text_t text;
 };
 
 struct possibly_negated_atomic_formula_and_list {
     bool negated;
     struct atomic_formula* atomic_formula;
     struct possibly_negated_atomic_formula_and_list* next;
-    text_t text;
 };
 
 // Atoms, terms and arithmetic.
@@ -357,13 +324,11 @@ struct atom {
     const char* name;
     struct term_list* term_list;  // null for an atom written without parentheses
     span where;
-    text_t text;
 };
 
 struct term_list {
     struct arithmetic_expression* arithmetic_expression;
     struct term_list* next;
-    text_t text;
 };
 
 enum class term_kind : int { atom = 1, number_or_variable = 2 };
@@ -379,7 +344,6 @@ struct term {
         const char* variable;
     } child;
     span where;
-    text_t text;
 };
 
 enum class expression_kind : int {
@@ -398,7 +362,6 @@ struct arithmetic_expression {
     } left;
     struct arithmetic_expression* right;
     char op;
-    text_t text;
 };
 
 // The symbol table's entry: a name that a declaration introduced, with its number of arguments.

@@ -3,8 +3,6 @@
 
 #include <cstring>
 
-#include "session/session.h"
-
 std::uint32_t symbol_table::hash_of(std::string_view name, int arity) {
     std::uint32_t h = 2166136261u ^ static_cast<std::uint32_t>(arity);
     for (unsigned char c : name) h = (h ^ c) * 16777619u;
@@ -59,16 +57,14 @@ symbol_table::found symbol_table::lookup(std::string_view name, int arity) const
     return found::nothing;
 }
 
-void session::enter_symbol(const char* name, bool is_function, int arity) {
-    if (arity > symbol_table::max_arity) {
-        report_error("too many arguments");
-        return;
-    }
+bool symbol_table::enter(const char* name, bool is_function, int arity, arena& names) {
+    if (arity > max_arity) return false;
     // The bytes alone, with their terminator: a table of millions of names holds nothing else.
     std::size_t size = std::strlen(name) + 1;
-    char* copy = static_cast<char*>(permanent_arena.allocate(size, 1));
+    char* copy = static_cast<char*>(names.allocate(size, 1));
     std::memcpy(copy, name, size);
-    symbols.insert(symbol{copy, is_function, arity});
+    insert(symbol{copy, is_function, arity});
+    return true;
 }
 
 int argument_count(const atom* a) {

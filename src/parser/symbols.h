@@ -1,5 +1,5 @@
-// The symbol table: the names that object and constant declarations introduced, with their
-// number of arguments, which the equality translation consults.
+// The symbol table: the names that object and constant declarations introduced.
+// Each with its number of arguments, which the equality translation consults.
 #pragma once
 
 #include <cstddef>
@@ -18,6 +18,9 @@ struct symbol_table {
 
     // s.name must outlive the table. A function entry wins over a sort's of the same name and arity.
     void insert(const symbol& s);
+    // Enters a name with a copy of its text in names, which must outlive the table; false (and
+    // nothing entered) when its arity is past max_arity.
+    bool enter(const char* name, bool is_function, int arity, arena& names);
     found lookup(std::string_view name, int arity) const;
     std::size_t size() const { return used; }
 

@@ -6,16 +6,15 @@
 #include <cstring>
 #include <string>
 
-#include "parser/modasp.h"
+#include "classic/builder.h"
+#include "parser/symbols.h"
 #include "scanner/scanner.h"
-
-// The parser, compiled a second time with the tree builder (tree_parser.cpp), and a third with the
-// tree builder and the recovery from syntax errors (checking_parser.cpp).
-int parse_tree(session& s);
-int parse_checking(session& s);
+#include "tree/builder.h"
 
 session::session(const translation_options& options, output& o, std::size_t memory_limit)
-    : opt(options), budget(memory_limit), out(o) {}
+    : opt(options), budget(memory_limit), out(o) {
+    positioned = opt.positioned;
+}
 
 session::~session() {
     scanner_close(*this);
@@ -26,10 +25,10 @@ session::~session() {
 
 void session::run(const input_source& in) {
     // Its arenas, tables and texts are the first run's: a second would build on them.
-    if (scan.scanner) throw run_failure("a session runs once");
+    if (scanner) throw run_failure("a session runs once");
     scan.in = in;
     scanner_open(*this);
-    int parsed = opt.recover ? parse_checking(*this) : opt.tree ? parse_tree(*this) : yyparse(*this);
+    int parsed = parse_input();
     // A recovering parse gives up only where the end of input comes inside a statement with a syntax
     // error: every statement before it was read, so the model is as complete as it can be.
     if (parsed == 1 && opt.recover && syntax_error_seen)
@@ -39,9 +38,24 @@ void session::run(const input_source& in) {
     for (consumer* c : consumers) c->finish();
 }
 
+// The parser with the builder the mode needs: the classic one for the default program and the
+// trace lines, the tree builder for the readers alone (recovering from syntax errors when checking).
+int session::parse_input() {
+    if (!opt.tree) {
+        classic_builder build(*this);
+        return parse_classic(build, *this);
+    }
+    tree_builder tree(*this);
+    return opt.recover ? parse_checking(tree, *this) : parse_tree(tree, *this);
+}
+
+void session::enter_symbol(const char* name, bool is_function, int arity) {
+    if (!symbols.enter(name, is_function, arity, permanent_arena)) report_error("too many arguments");
+}
+
 text_token* session::text_token_of(const char* bytes, std::size_t size, text_kind kind) {
     auto* t = new_record<text_token>(statement_arena);
-    t->text = token_text(bytes, size);
+    t->bytes = token_text(bytes, size);
     t->kind = kind;
     return t;
 }

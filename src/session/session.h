@@ -1,6 +1,6 @@
-// One run of the translator: everything it needs, owned by one object. Nothing of a run lives
-// anywhere else, so two runs can go on at once, in two threads, and one after another in a process
-// with nothing to reset between them.
+// One run of the translator: everything it needs, owned by one object, and the readers' interface.
+// Nothing of a run lives anywhere else, so two runs can go on at once, in two threads, and one after
+// another in a process with nothing to reset between them.
 #pragma once
 
 #include <cstddef>
@@ -8,10 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "classic/builder.h"
+#include "parser/actions.h"
 #include "parser/records.h"
 #include "parser/symbols.h"
-#include "parser/tree_builder.h"
 #include "support/arena.h"
 #include "support/diagnostics.h"
 #include "support/output.h"
@@ -49,6 +48,18 @@ class consumer {
     // Called after the parse, whatever became of it (not when the run itself fails, as when
     // memory runs out).
     virtual void finish() {}
+
+    // A reader may also take the parts of a statement as they are reduced, before the statement
+    // is complete (so that one huge statement can be read piece by piece). It says so once, before
+    // the parse; the parts' records are valid until their statement has been seen.
+    virtual bool takes_parts() const { return false; }
+    // Each element of an object list, in order: a value, or the range that ends the list (the
+    // cell's next is not final yet: read its element alone).
+    virtual void object_element(const ::object_value_list&) {}
+    // Each operand of a conjunction that is no conjunction itself, as the conjunction is reduced:
+    // "a & b & c" gives a and b, then c. A conjunction inside an operand is reduced before it: in
+    // "q & (r & u)" r and u come first, then q and the parentheses.
+    virtual void conjunct(const ::formula&) {}
 };
 
 // Where the input comes from: a file descriptor read in blocks, or bytes in memory.
@@ -58,7 +69,7 @@ struct input_source {
     std::size_t size = 0;
 };
 
-class session {
+class session final : public parse_host {
   public:
     session(const translation_options& options, output& out, std::size_t memory_limit = 0);
     session(const session&) = delete;
@@ -74,11 +85,12 @@ class session {
     }
     // A message about the input: the classic line "LINE: MESSAGE at LEXEME" in the default mode, or
     // a positioned error at the token just read.
-    void report_error(const char* message);
+    void report_error(const char* message) override;
     // A syntax error at the token where: the classic line, or the unexpected token and the n
     // expected ones (by their grammar names; period: "." among them), with a note when a period at
     // the end of the line before would have helped.
-    void report_syntax_error(span where, const char* unexpected, const char* const* expected, int n, bool period);
+    void report_syntax_error(span where, const char* unexpected, const char* const* expected, int n,
+                             bool period) override;
     // A hint on a syntax error for a habit of other rule languages, with an edit that mends it
     // when there is one (an empty replacement: none).
     struct syntax_hint {
@@ -105,12 +117,12 @@ class session {
     arena permanent_arena{&budget};
     text_store texts{&budget};
     symbol_table symbols;
-    classic_builder build{*this};
-    tree_builder tree{*this};
+    // The size of a huge statement's part from which the classic builder compacts it, a quarter of
+    // a megabyte; tests and the fuzzer set it small, so that small inputs are compacted too.
+    std::size_t compaction_threshold = std::size_t{1} << 18;
 
     // The scanner's own state (scanner.l).
     struct scanner_state {
-        void* scanner = nullptr;  // the reentrant scanner
         input_source in;
         std::size_t memory_read = 0;  // of bytes in memory, how many were handed to the scanner
         int line = 1;                 // line feeds read, plus one
@@ -141,34 +153,11 @@ class session {
     void statement_done(::statement& st, bool ahead);
     // A statement with a syntax error was skipped to its period: its records are dropped, no reader
     // sees it, and the next token starts a statement. Returns no statement.
-    ::statement* skip_statement(span where);
-    // The span of the last match, and its text.
+    ::statement* skip_statement(span where) override;
+    // The span of the last match.
     span last_match() const;
-    std::string_view last_text() const;
 
-    // The parser's own state (parser.y).
-    struct parser_state {
-        // The stacks once on the heap (they start in the parser's own arrays).
-        void* heap_states = nullptr;
-        void* heap_values = nullptr;
-        void* heap_locations = nullptr;
-        // The parser's lookahead, for compaction, which puts back the text of a token read ahead.
-        int* lookahead = nullptr;
-        void* lookahead_value = nullptr;
-        // For positioned messages, which name the tokens acceptable where the last lookahead was
-        // read: the stack's bottom and top then, the states that the reductions since have written
-        // over (at positions that only decrease, each with its state as it was), the states a
-        // simulated reduction pushes, and the span of the token before the one read last.
-        const void* read_bottom = nullptr;
-        std::ptrdiff_t read_top = -1;
-        std::vector<std::pair<std::ptrdiff_t, int>> overwritten;
-        std::vector<int> pushed;
-        span previous_token{0, 0};
-
-        void note_overwrite(std::ptrdiff_t position, int state) {
-            if (position < 0 || position > read_top) return;
-            if (!overwritten.empty() && overwritten.back().first <= position) return;  // saved already
-            overwritten.emplace_back(position, state);
-        }
-    } parse;
+  private:
+    // Parses the input with the builder the options call for.
+    int parse_input();
 };

@@ -1,5 +1,5 @@
-// Compacting a huge statement changes nothing that is printed: every input translates to the same
-// bytes whether its parts are compacted at once or never.
+// Tests of the compaction of huge statements: it changes nothing that is printed.
+// Every input translates to the same bytes whether its parts are compacted at once or never.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -32,7 +32,7 @@ std::string translated(const std::string& input, const flags& f, std::size_t thr
     message_printer messages(&out, nullptr, "-");
     session s(opt, out);
     s.diag.set_sink(&messages);
-    s.build.set_compaction_threshold(threshold);
+    s.compaction_threshold = threshold;
     s.run(input_source{-1, input.data(), input.size()});
     out.flush();
     return program + "status " + std::to_string(s.exit_status);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "classic/builder.h"
+#include "classic/texts.h"
 #include "parser/symbols.h"
 #include "session/session.h"
 
@@ -26,7 +26,8 @@ TEST(Itoa, WritesPlainDecimal) {
     std::string program;
     output out(&program);
     session s(translation_options{}, out);
-    EXPECT_EQ(text_string(s.build.itoa(-777)), "-777");
+    classic_texts texts(s);
+    EXPECT_EQ(text_string(texts.itoa(-777)), "-777");
 }
 
 TEST(SymbolTable, AnswersByExactNameAndArity) {
