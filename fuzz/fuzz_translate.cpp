@@ -46,7 +46,7 @@ std::string classic_run(const translation_options& opt, const input_source& in, 
     session s(opt, out);
     s.diag.set_sink(&classic_lines);
     s.compaction_threshold = threshold;
-    s.run(in);
+    s.run(in, parse_for_mode);
     out.flush();
     return program + "status " + std::to_string(s.exit_status);
 }

@@ -19,7 +19,7 @@ std::string key_of(symbol_index::kind k, const std::string& name, int arity) {
     return key;
 }
 
-bool empty(span s) { return s.begin == s.end; }
+bool unplaced(span s) { return s.begin == s.end; }
 
 // Whether a directive's first item makes it one that names the model's names: #show, #hide, and
 // #const (whose name the solver replaces by its value).
@@ -197,7 +197,7 @@ struct rule_uses {
     std::vector<symbol_index::use>& uses;
 
     bool enter(const term* t, walk::no_context&) {
-        if (empty(t->where)) return false;
+        if (unplaced(t->where)) return false;
         if (t->is_variable) {
             uses.push_back({t->child.variable, -1, t->where, false});
         } else if (t->kind == term_kind::atom && t->child.atom) {

@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "check/check.h"
+#include "classic/builder.h"
 #include "clingo/clingo.h"
 #include "library/constants.h"
+#include "tree/builder.h"
 
 namespace {
 // Where --check sends the clingo program that it makes only for that mode's messages.
@@ -111,7 +113,7 @@ run_result run_translation(const run_config& config, const input_source& in, out
                 constants = std::make_unique<constant_table>();
                 s.consumers.push_back(constants.get());
             }
-            s.run(in);
+            s.run(in, parse_for_mode);
             ordered.pass_on();
             if (config.mode == run_mode::check && s.diag.warnings_given() > 0) s.raise_status(1);
             if (constants) {
@@ -145,4 +147,13 @@ run_result run_translation(const run_config& config, const input_source& in, out
         result.status = 2;
     }
     return result;
+}
+
+int parse_for_mode(session& s) {
+    if (!s.opt.tree) {
+        classic_builder build(s);
+        return parse_classic(build, s);
+    }
+    tree_builder tree(s);
+    return s.opt.recover ? parse_checking(tree, s) : parse_tree(tree, s);
 }

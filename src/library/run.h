@@ -45,3 +45,8 @@ struct run_result {
 // A failure of the run (memory exhausted, the input unreadable, the output unwritable) is a message
 // at line 0 and status 2.
 run_result run_translation(const run_config& config, const input_source& in, output& out, message_sink& messages);
+
+// The parser with the builder the session's options call for: the classic one for the default
+// program and the trace lines, the tree builder for the readers alone (recovering from syntax errors
+// when checking). What session::run is given.
+int parse_for_mode(session& s);

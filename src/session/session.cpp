@@ -6,10 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "classic/builder.h"
 #include "parser/symbols.h"
 #include "scanner/scanner.h"
-#include "tree/builder.h"
 
 session::session(const translation_options& options, output& o, std::size_t memory_limit)
     : opt(options), budget(memory_limit), out(o) {
@@ -23,12 +21,12 @@ session::~session() {
     std::free(parse.heap_locations);
 }
 
-void session::run(const input_source& in) {
+void session::run(const input_source& in, parse_function parse_with) {
     // Its arenas, tables and texts are the first run's: a second would build on them.
     if (scanner) throw run_failure("a session runs once");
     scan.in = in;
     scanner_open(*this);
-    int parsed = parse_input();
+    int parsed = parse_with(*this);
     // A recovering parse gives up only where the end of input comes inside a statement with a syntax
     // error: every statement before it was read, so the model is as complete as it can be.
     if (parsed == 1 && opt.recover && syntax_error_seen)
@@ -36,17 +34,6 @@ void session::run(const input_source& in) {
     parse.lookahead = nullptr;
     parse.lookahead_value = nullptr;
     for (consumer* c : consumers) c->finish();
-}
-
-// The parser with the builder the mode needs: the classic one for the default program and the
-// trace lines, the tree builder for the readers alone (recovering from syntax errors when checking).
-int session::parse_input() {
-    if (!opt.tree) {
-        classic_builder build(*this);
-        return parse_classic(build, *this);
-    }
-    tree_builder tree(*this);
-    return opt.recover ? parse_checking(tree, *this) : parse_tree(tree, *this);
 }
 
 void session::enter_symbol(const char* name, bool is_function, int arity) {

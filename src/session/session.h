@@ -76,9 +76,11 @@ class session final : public parse_host {
     session& operator=(const session&) = delete;
     ~session();
 
-    // Reads the input and translates it; the messages go to diag, the program to out. A session
-    // runs once.
-    void run(const input_source& in);
+    // Reads the input and translates it with the parser given (parse_for_mode of the library's run
+    // picks the builder the options call for); the messages go to diag, the program to out. A
+    // session runs once.
+    using parse_function = int (*)(session&);
+    void run(const input_source& in, parse_function parse_with);
 
     void raise_status(int status) {
         if (status > exit_status) exit_status = status;
@@ -156,8 +158,4 @@ class session final : public parse_host {
     ::statement* skip_statement(span where) override;
     // The span of the last match.
     span last_match() const;
-
-  private:
-    // Parses the input with the builder the options call for.
-    int parse_input();
 };

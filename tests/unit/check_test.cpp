@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "check/check.h"
+#include "library/run.h"
 #include "modasp/modasp.hpp"
 #include "session/session.h"
 
@@ -51,7 +52,7 @@ std::vector<std::string> check(const char* input, std::size_t size) {
     s.diag.collect(true);
     checker c(s);
     s.consumers.push_back(&c);
-    s.run(input_source{-1, input, size});
+    s.run(input_source{-1, input, size}, parse_for_mode);
     std::vector<std::string> said;
     for (const message& m : s.diag.all()) {
         said.push_back(std::to_string(m.where.line) + ':' + std::to_string(m.where.column) + '-' +

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "session/session.h"
+#include "library/run.h"
 #include "support/diagnostics.h"
 #include "support/output.h"
 
@@ -33,7 +34,7 @@ std::string translated(const std::string& input, const flags& f, std::size_t thr
     session s(opt, out);
     s.diag.set_sink(&messages);
     s.compaction_threshold = threshold;
-    s.run(input_source{-1, input.data(), input.size()});
+    s.run(input_source{-1, input.data(), input.size()}, parse_for_mode);
     out.flush();
     return program + "status " + std::to_string(s.exit_status);
 }

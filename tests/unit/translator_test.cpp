@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "session/session.h"
+#include "library/run.h"
 
 namespace {
 struct seen {
@@ -57,7 +58,7 @@ TEST(Consumer, SeesEveryStatementsRecordsInOrder) {
         session s(opt, out);
         recorder r;
         s.consumers.push_back(&r);
-        s.run(input_source{-1, input, sizeof input - 1});
+        s.run(input_source{-1, input, sizeof input - 1}, parse_for_mode);
         out.flush();
 
         EXPECT_EQ(s.exit_status, 0);
@@ -89,7 +90,7 @@ TEST(Consumer, SyntaxErrorEndsWithoutEndOfInput) {
     session s(opt, out);
     recorder r;
     s.consumers.push_back(&r);
-    s.run(input_source{-1, input, sizeof input - 1});
+    s.run(input_source{-1, input, sizeof input - 1}, parse_for_mode);
     EXPECT_EQ(s.exit_status, 1);
     EXPECT_TRUE(s.syntax_error_seen);
     EXPECT_EQ(r.statements.size(), 1u);
@@ -174,7 +175,7 @@ TEST(Consumer, TakesListElementsAndConjunctsAsTheyAreRead) {
         statement_counter whole;  // a reader of whole statements beside it sees them as ever
         s.consumers.push_back(&parts);
         s.consumers.push_back(&whole);
-        s.run(input_source{-1, input, sizeof input - 1});
+        s.run(input_source{-1, input, sizeof input - 1}, parse_for_mode);
         EXPECT_EQ(s.exit_status, 0);
         EXPECT_EQ(parts.calls, expected);
         EXPECT_EQ(whole.statements, 4);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "library/run.h"
 #include "parser/walk.h"
 #include "session/session.h"
 #include "support/output.h"
@@ -31,7 +32,7 @@ void each_rule(const std::string& model, Walk&& walk) {
     s.diag.keep_source = true;
     s.diag.collect(true);
     s.consumers.push_back(&r);
-    s.run(input_source{-1, model.data(), model.size()});
+    s.run(input_source{-1, model.data(), model.size()}, parse_for_mode);
     ASSERT_FALSE(s.syntax_error_seen) << model;
     for (const message& m : s.diag.all()) ADD_FAILURE() << m.text;
 }
