@@ -61,10 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     translation_options opt;
     opt.partial = options & 1;
-    opt.strong_types = !(options & 2);
-    opt.hide_types = !(options & 4);
+    opt.weak_typing = options & 2;
+    opt.show_types = options & 4;
     opt.smt = (options >> 3) & 1;
-    opt.as2trans = (options >> 4) & 1;
+    opt.eql_atoms = (options >> 4) & 1;
     opt.debug = static_cast<int>((options >> 5) % 3);
     // At the second debug level every reduction prints the texts built so far, so deep nesting
     // prints a trace that grows with the square of the input: that is what the level is, not a

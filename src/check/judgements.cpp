@@ -279,7 +279,7 @@ void judgements::judge_range() {
 }
 
 void judgements::judge_show() {
-    if (ses_.opt.as2trans || ses_.opt.smt) return;
+    if (ses_.opt.eql_atoms || ses_.opt.smt) return;
     for (const show_use& u : uses_.shows) {
         auto declared = tables_.constant_arity.find(u.name);
         if (declared == tables_.constant_arity.end() || u.arity == 0 ||

@@ -31,7 +31,7 @@ bool in_function_table(const symbol_table& symbols, const term* t) {
 // Value atoms and equalities.
 
 text_t classic_texts::value_atom(text_t name, text_t args, text_t value) {
-    if (s_.opt.as2trans) {
+    if (s_.opt.eql_atoms) {
         if (!args) return join({LIT("h(eql("), name, LIT(","), value, LIT("))")});
         return join({LIT("h(eql("), name, LIT("("), args, LIT("),"), value, LIT("))")});
     }
@@ -86,10 +86,10 @@ text_t classic_texts::range_text(const number_range* r, text_t low_name, text_t 
 }
 
 text_t classic_texts::sort_text(text_t name, text_t subsort) {
-    if (!subsort) return s_.opt.hide_types ? join({LIT("#hide "), name, LIT("/1.")}) : LIT("");
+    if (!subsort) return s_.opt.show_types ? LIT("") : join({LIT("#hide "), name, LIT("/1.")});
     text_t rule = join({LIT("\n"), name, LIT("(SUPERSORT_VAR) <- "), subsort, LIT("(SUPERSORT_VAR).")});
-    return s_.opt.hide_types ? join({LIT("#hide "), name, LIT("/1."), LIT("\n#hide "), subsort, LIT("/1."), rule})
-                             : rule;
+    return s_.opt.show_types ? rule
+                             : join({LIT("#hide "), name, LIT("/1."), LIT("\n#hide "), subsort, LIT("/1."), rule});
 }
 
 text_t classic_texts::constant_group_text(const constant_value_list* values, const sort* value_sort) {
@@ -142,7 +142,7 @@ text_t classic_texts::translate_constant_declaration(const constant_value* c, co
             parts.insert(parts.end(), {LIT(", "), sorts[i], LIT("("), vars[i], LIT(")")});
         parts.push_back(LIT("."));
     }
-    if (s_.opt.strong_types) {
+    if (!s_.opt.weak_typing) {
         parts.insert(parts.end(), {LIT("\n<- "), atom_text});
         if (n == 0) {
             parts.insert(parts.end(), {LIT(" & not "), vsort, LIT("(UTIL_VAR_).")});

@@ -116,10 +116,10 @@ void translation::sort_declaration_text(const sort_declaration& d) {
     for (const sort_list* l = d.sort_list; l; l = l->next) {
         const sort* s = l->sort;
         note_signature(s->name, 1);
-        if (s_.opt.hide_types) set_visibility(s->name, 1, false);
+        if (!s_.opt.show_types) set_visibility(s->name, 1, false);
         if (!s->subsort_name) continue;
         note_signature(s->subsort_name, 1);
-        if (s_.opt.hide_types) set_visibility(s->subsort_name, 1, false);
+        if (!s_.opt.show_types) set_visibility(s->subsort_name, 1, false);
         std::string rule = s->name;
         rule += "(SUPERSORT_VAR) :- ";
         rule += s->subsort_name;
@@ -160,7 +160,7 @@ void translation::constant_declaration_text(const constant_declaration& d) {
                 args += "UTIL_VAR_" + std::to_string(i + 1);
             }
             std::string atom;
-            if (s_.opt.as2trans) {
+            if (s_.opt.eql_atoms) {
                 atom = std::string("h(eql(") + c->name + (sorts.empty() ? "" : "(" + args + ")") + ",UTIL_VAR_))";
             } else {
                 atom = std::string(c->name) + "(" + args + (sorts.empty() ? "" : ",") + "UTIL_VAR_)";
@@ -185,7 +185,7 @@ void translation::constant_declaration_text(const constant_declaration& d) {
                 value += std::string(", ") + sorts[i] + "(UTIL_VAR_" + std::to_string(i + 1) + ")";
             add_line(value + ".");
             item_constraint_ = -1;
-            if (!s_.opt.strong_types) continue;
+            if (s_.opt.weak_typing) continue;
             if (line_map_)
                 item_constraint_ = add_constraint(c->where, current_->line,
                                                   "the arguments and the value of every " + shape + " are in their sorts");

@@ -283,7 +283,7 @@ void translation::read_raw_block(const text_place& at, std::string_view text) {
 
 void translation::note_constant(std::string_view name, int arity) {
     // With -a the values are h/1 atoms; f/(n+1) still stands for the constant in the show block.
-    if (s_.opt.as2trans) note_signature("h", 1);
+    if (s_.opt.eql_atoms) note_signature("h", 1);
     note_signature(name, arity + 1);
 }
 
@@ -293,11 +293,11 @@ void translation::print_show_block() {
     // those (`#show h(eql(f(X1),V)) : h(eql(f(X1),V)).`), where `#show f/(n+1).` would show nothing.
     // While no directive sets a constant apart from h/1, h/1 stands for them all.
     auto is_constant = [&](const signature& s) {
-        return s_.opt.as2trans && s.arity >= 1 && s.arity - 1 <= symbol_table::max_arity &&
+        return s_.opt.eql_atoms && s.arity >= 1 && s.arity - 1 <= symbol_table::max_arity &&
                s_.symbols.lookup(s.name, s.arity - 1) == symbol_table::found::function;
     };
     const signature* h = nullptr;
-    if (s_.opt.as2trans) {
+    if (s_.opt.eql_atoms) {
         auto it = signature_index_.find(std::string_view("h/1"));
         if (it != signature_index_.end()) h = &signatures_[it->second];
     }

@@ -115,14 +115,14 @@ bool translation::is_value_atom(const arithmetic_expression* left) const {
 
 std::string translation::value_atom_text(const atom* a, const arithmetic_expression* v) {
     std::string out;
-    if (s_.opt.as2trans) out += "h(eql(";
+    if (s_.opt.eql_atoms) out += "h(eql(";
     out += a->name;
-    if (a->term_list || !s_.opt.as2trans) out += '(';
+    if (a->term_list || !s_.opt.eql_atoms) out += '(';
     for (const term_list* l = a->term_list; l; l = l->next) {
         if (l != a->term_list) out += ',';
         spell(out, l->arithmetic_expression);
     }
-    if (s_.opt.as2trans) {
+    if (s_.opt.eql_atoms) {
         if (a->term_list) out += ')';
         out += ',';
         spell(out, v);

@@ -17,10 +17,10 @@ modasp::refusal configure(const modasp::options& opt, run_config& c, std::string
     using modasp::refusal;
     c.mode = run_mode_of(opt.mode);
     c.opt.partial = opt.partial;
-    c.opt.strong_types = !opt.weak_typing;
-    c.opt.hide_types = !opt.show_types;
+    c.opt.weak_typing = opt.weak_typing;
+    c.opt.show_types = opt.show_types;
     c.opt.smt = opt.smt;
-    c.opt.as2trans = opt.eql_atoms;
+    c.opt.eql_atoms = opt.eql_atoms;
     c.opt.debug = opt.debug < 0 ? 0 : opt.debug > 2 ? 2 : opt.debug;
     // Checking writes nothing on the output: no debug lines either.
     if (c.mode == run_mode::check) c.opt.debug = 0;

@@ -20,10 +20,10 @@
 struct translation_options {
     int debug = 0;             // 0 silent, 1 scanner lines, 2 also one trace line per reduced rule
     bool partial = false;      // partial functions: at most one value
-    bool strong_types = true;  // constants get their typing constraint
-    bool hide_types = true;    // sort predicates are hidden
+    bool weak_typing = false;  // constants get no typing constraint
+    bool show_types = false;   // sort predicates are not hidden
     bool smt = false;          // equalities stay equations
-    bool as2trans = false;     // value atoms written h(eql(f(A),v))
+    bool eql_atoms = false;    // value atoms written h(eql(f(A),v))
     // Messages in the positioned form, with the tokens a syntax error expected, and no classic
     // lines; the input is kept for their excerpts.
     bool positioned = false;

@@ -23,10 +23,10 @@ struct flags {
 std::string translated(const std::string& input, const flags& f, std::size_t threshold) {
     translation_options opt;
     opt.partial = f.partial;
-    opt.strong_types = f.strong;
-    opt.hide_types = f.hide;
+    opt.weak_typing = !f.strong;
+    opt.show_types = !f.hide;
     opt.smt = f.smt;
-    opt.as2trans = f.as2;
+    opt.eql_atoms = f.as2;
     opt.debug = f.debug;
     std::string program;
     output out(&program);

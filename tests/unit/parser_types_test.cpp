@@ -86,9 +86,9 @@ TEST_F(Records, EqualityTellsValueAtomsFromEquations) {
     EXPECT_EQ(same->form, equality_form::double_equal);
     EXPECT_EQ(str(same), "f(X) == V");
 
-    s.opt.as2trans = true;
+    s.opt.eql_atoms = true;
     EXPECT_EQ(str(b.on_equality(lone("f", args), var("V"), false, at)), "h(eql(f(X),V))");
-    s.opt.as2trans = false;
+    s.opt.eql_atoms = false;
 
     // A lone atom: a sort keeps its own text, a constant becomes its value atom with true.
     equality* sort_atom = fact("item", args)->child.equality;
