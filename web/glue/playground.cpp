@@ -170,7 +170,7 @@ bool read_horizon(std::string_view text, solve_options& o) {
 }
 
 // What the page asks for, as --solve's options; an empty text when they are understood, else why not.
-std::string read_solve_options(const json& asked, solve_options& o) {
+std::string read_solve_options(const json& asked, solve_options& o) try {
     if (!asked.is_object()) return "the solving options are not a JSON object";
     if (asked.contains("models")) {
         const json& n = asked["models"];
@@ -197,6 +197,8 @@ std::string read_solve_options(const json& asked, solve_options& o) {
     o.json = asked.value("json", false);
     o.hide_false = asked.value("hide_false", false);
     return {};
+} catch (const json::type_error&) {
+    return "a solving option is not of its type: \"horizon\" is a text, \"json\" and \"hide_false\" are true or false";
 }
 
 // The names the solver's arguments give values (-c NAME=V, --const NAME=V, -cNAME=V,
