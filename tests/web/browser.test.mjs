@@ -125,6 +125,47 @@ test("colouring_choice: all answer sets, as --solve=0 finds them", { skip }, asy
   await page.screenshot({ path: path.join(site, "..", "playground-answers.png") });
 });
 
+// Solving's steps through the page's controls against --solve with clingo-wasm: standard output (the
+// Text pane), standard error (the Diagnostics pane) and the exit status alike.
+const raw = (lines) => `:- sorts item.\n:- objects 1..3 :: item.\n#BEGIN_ASP\n${lines}#END_ASP.\n`;
+const solvings = [
+  // The least horizon with an answer set, after three without.
+  { name: "blocks_plan --horizon=horizon", example: "blocks_plan", horizon: "horizon", args: ["--horizon=horizon"] },
+  // No answer set up to the horizon's last value, then the constraints that cannot hold together.
+  { name: "river_crossing --horizon=h=0..5 --explain", example: "river_crossing", horizon: "h=0..5", explain: true,
+    args: ["--horizon=h=0..5", "--explain"] },
+  // clingo's messages at the model's lines, in a raw block.
+  { name: "a raw block with atoms in no head", model: raw("p :- q.\n r :- s.\n"), args: [] },
+  // A solver that fails: its messages, then modasp's.
+  { name: "a raw block with an unsafe variable", model: raw("big(X) :- X > 2.\n"), args: [] },
+];
+for (const c of solvings) {
+  test(`${c.name}: what --solve prints`, { skip }, async () => {
+    const model = c.model || fs.readFileSync(path.join(top, "examples", `${c.example}.ma`), "utf8");
+    const expected = cli(["--solve", ...c.args], model, { MODASP_CLINGO: wrapper });
+    await setSwitches("");
+    await page.evaluate((m) => window.playground.setModel(m), model);
+    await page.fill("#models", "1");
+    await page.fill("#horizon", c.horizon || "");
+    await page.setChecked("#explain", !!c.explain);
+    try {
+      await clickAndWait("solve", "solves");
+      assert.equal(await text("#out-text"), expected.stdout);
+      assert.equal(await text("#out-diagnostics"), expected.stderr);
+      const step = await page.evaluate(() => window.playground.answers());
+      assert.equal(step.status, expected.status);
+      if (expected.status === 2) return assert.match(await text("#status"), /solver failed/);
+      assert.equal(await page.$eval("#answers-summary", (e) => e.dataset.status), String(expected.status));
+      // The answers' table is made from the same steps with --json: the horizon's line is the text's
+      // (which also names the last value tried).
+      if (c.horizon) assert.ok(expected.stdout.split("\n")[0].startsWith(await text("#answers .horizon")));
+    } finally {
+      await page.fill("#horizon", "");
+      await page.setChecked("#explain", false);
+    }
+  });
+}
+
 test("a model with an error is not solved: its messages are the command line's", { skip }, async () => {
   const model = "p(X) <- q(X.\n";
   await page.evaluate((m) => window.playground.setModel(m), model);

@@ -1,7 +1,7 @@
 // The answers pane: per answer set, one table per constant (its arguments as columns, then its
 // value), the true booleans, the other shown atoms and the costs; the count and the solver's status
-// above them. `answers` is the document of --solve --json, as the command line's answer reader
-// writes it.
+// above them, with the horizon's value and the explanation when there are. `answers` is the
+// document of --solve --json, as solving's steps write it.
 
 // "f(a,g(b),\"c,d\")" -> ["f", ["a", "g(b)", "\"c,d\""]]; "f" -> ["f", []].
 export function splitKey(key) {
@@ -66,6 +66,17 @@ export function renderAnswers(pane, answers, status, interrupted) {
     `${answers.result}${interrupted ? " (stopped)" : ""} · ` +
     `${answers.models}${answers.more ? "+" : ""} answer set${answers.models === 1 ? "" : "s"} · exit status ${status}`;
   pane.appendChild(summary);
+  // --horizon's value, and --explain's constraints that cannot hold together.
+  if (answers.horizon) {
+    const { name, value } = answers.horizon;
+    pane.appendChild(element("p", value === null ? `Horizon: ${name}: no answer set` : `Horizon: ${name} = ${value}`, "horizon"));
+  }
+  if (answers.explanation) {
+    pane.appendChild(element("h4", "No answer set: these cannot hold together"));
+    const list = element("ul", undefined, "explanation");
+    for (const c of answers.explanation) list.appendChild(element("li", c.line === null ? c.text : `line ${c.line}: ${c.text}`));
+    pane.appendChild(list);
+  }
   answers.answers.slice(0, shownAnswers).forEach((answer, k) => {
     const section = element("section", undefined, "answer");
     section.dataset.answer = String(k + 1);

@@ -1,5 +1,6 @@
 // The playground page: an editor with the language's colours and the checker's marks, the
-// translator in one worker and clingo in another, the outputs, the examples, sharing by link.
+// translator and solving's steps in one worker and clingo in another, the outputs, the examples,
+// sharing by link.
 import { EditorView, keymap, lineNumbers, highlightActiveLine, drawSelection } from "@codemirror/view";
 import { EditorState } from "@codemirror/state";
 import { defaultKeymap, history, historyKeymap } from "@codemirror/commands";
@@ -147,9 +148,12 @@ async function translate() {
   done("translations");
 }
 
-// ---- Solving: the clingo program with --solve's arguments, clingo in its worker.
+// ---- Solving: solving's steps in the translator's worker (web/glue/playground.cpp), each run they
+// want made by clingo in its own worker, one after the other, until they are done.
 let solver = null;
-let solving = null;
+let solving = null; // the run going on: how it ends, and the answer sets it has found so far
+let stopAsked = false;
+let lastAnswers = null;
 function solverWorker() {
   if (!solver) solver = new Worker(new URL("./solver-worker.js", import.meta.url), { type: "module" });
   return solver;
@@ -159,81 +163,107 @@ function solverArgs() {
   return $("solver-args").value.split(/\s+/).filter((a) => a !== "");
 }
 
+// What the page asks of solving, as --solve's options say it.
+function solveOptions() {
+  const options = { models: Math.max(0, parseInt($("models").value, 10) || 0), solver_args: solverArgs() };
+  const horizon = $("horizon").value.trim();
+  if (horizon) options.horizon = horizon;
+  if ($("explain").checked) options.explain = true;
+  return options;
+}
+
 async function solve() {
-  if (solving) return;
+  if ($("solve").disabled) return;
+  $("solve").disabled = true;
+  $("stop").disabled = false;
+  stopAsked = false;
   try {
     await solveModel();
   } finally {
+    $("solve").disabled = false;
+    $("stop").disabled = true;
     done("solves");
   }
 }
+
 async function solveModel() {
-  const text = model();
-  const f = flags();
-  const models = Math.max(0, parseInt($("models").value, 10) || 0);
-  const { result: prepared } = await ask("prepare", { model: text, flags: f, models, solverArgs: solverArgs() });
-  showDiagnostics(prepared.messages, prepared.status);
-  if (prepared.status !== 0) {
-    setStatus(`The model has errors (exit status ${prepared.status}): not solved.`);
+  setStatus("Solving…");
+  let { result: step } = await ask("solveStart", { model: model(), flags: flags(), options: solveOptions() });
+  const session = step.session;
+  if (step.program) $("out-clingo").textContent = step.program;
+  let runs = 0;
+  let stopped = false;
+  try {
+    while (!step.done) {
+      // The runs left out once Stop is pressed count as stopped before they found anything.
+      const results = [];
+      for (const run of step.runs) {
+        if (stopAsked) break;
+        const outcome = await runSolver(run, ++runs);
+        results.push(outcome);
+        if (outcome.interrupted) break;
+      }
+      stopped = stopped || stopAsked;
+      ({ result: step } = await ask("solveNext", { session, results }));
+    }
+  } finally {
+    if (session) ask("solveFree", { session }).catch(() => {});
+  }
+  lastAnswers = step;
+  showDiagnostics(step.stderr, step.status);
+  $("out-text").textContent = step.stdout;
+  const answers = step.answers;
+  if (runs === 0 && step.status !== 0) {
+    setStatus(step.status === 1 ? "The model has errors (exit status 1): not solved." : `Not solved (exit status ${step.status}).`);
     show("diagnostics");
     return;
   }
-  $("out-clingo").textContent = prepared.program;
+  if (step.status === 2 || !answers || !Array.isArray(answers.answers)) {
+    setStatus(`The solver failed (exit status ${step.status}).`);
+    show("diagnostics");
+    return;
+  }
+  renderAnswers($("answers"), answers, step.status, stopped);
+  setStatus(`${answers.result}, ${answers.models}${answers.more ? "+" : ""} answer set${answers.models === 1 ? "" : "s"} (exit status ${step.status}).`);
+  show("answers");
+}
+
+// One run of clingo: the program and the arguments that --solve gives clingo; resolves to its
+// result for the steps, {document, interrupted}.
+function runSolver(run, number) {
   // The solver reads the program from its argument, not from standard input, and writes JSON anyway.
-  const options = prepared.arguments.filter((a) => a !== "-" && a !== "--outf=2");
+  const options = run.arguments.filter((a) => a !== "-" && a !== "--outf=2");
   const worker = solverWorker();
   const witnesses = [];
-  setStatus("Solving…");
-  $("solve").disabled = true;
-  $("stop").disabled = false;
-  const outcome = await new Promise((resolve) => {
-    solving = { resolve, witnesses, model: text, flags: f };
+  const which = number > 1 ? ` (run ${number})` : "";
+  return new Promise((resolve) => {
+    solving = { resolve, witnesses };
     worker.onmessage = (event) => {
       if (event.data.model) {
         witnesses.push(event.data.model);
-        setStatus(`Solving… ${witnesses.length} answer set${witnesses.length === 1 ? "" : "s"} so far`);
+        setStatus(`Solving${which}… ${witnesses.length} answer set${witnesses.length === 1 ? "" : "s"} so far`);
       } else if (event.data.result) {
-        resolve({ result: event.data.result, interrupted: false });
+        resolve({ document: event.data.result, interrupted: false });
       }
     };
-    worker.onerror = (e) => resolve({ result: { Result: "ERROR", Error: e.message || String(e) }, interrupted: false });
-    worker.postMessage({ id: 0, program: prepared.program, options });
+    worker.onerror = (e) => resolve({ document: { Result: "ERROR", Error: e.message || String(e) }, interrupted: false });
+    worker.postMessage({ id: 0, program: run.program, options });
+  }).finally(() => {
+    solving = null;
   });
-  solving = null;
-  $("solve").disabled = false;
-  $("stop").disabled = true;
-  if (outcome.result.Result === "ERROR") {
-    setStatus("The solver failed.");
-    $("out-diagnostics").textContent = String(outcome.result.Error);
-    show("diagnostics");
-    return;
-  }
-  const { result: answers } = await ask("answers", {
-    model: text,
-    flags: f,
-    document: JSON.stringify(outcome.result),
-    interrupted: outcome.interrupted,
-  });
-  if (answers.status === 2) {
-    setStatus(`The solver's answer cannot be read: ${answers.error}`);
-    return;
-  }
-  lastAnswers = answers;
-  renderAnswers($("answers"), answers.answers, answers.status, outcome.interrupted);
-  setStatus(`${answers.answers.result}, ${answers.answers.models}${answers.answers.more ? "+" : ""} answer set${answers.answers.models === 1 ? "" : "s"} (exit status ${answers.status}).`);
-  show("answers");
 }
-let lastAnswers = null;
 
-// Stopping ends the solver's worker; what it had found is read as an interrupted search.
+// Stopping ends the solver's worker; what it had found is read as an interrupted search, and
+// solving goes no further.
 function stop() {
+  stopAsked = true;
   if (!solving) return;
   solver.terminate();
   solver = null;
   const found = solving.witnesses;
   // As clingo reports an interrupted search: satisfiable once an answer set was found.
   solving.resolve({
-    result: {
+    document: {
       Result: found.length ? "SATISFIABLE" : "UNKNOWN",
       Models: { Number: found.length, More: "yes" },
       Call: [{ Witnesses: found }],

@@ -1,5 +1,5 @@
-// The translator's worker: the library compiled to WebAssembly, one call per message, so that
-// typing never waits for a translation. A message {id, call, model, ...} is answered by
+// The translator's worker: the library and solving's steps compiled to WebAssembly, one call per
+// message, so that typing never waits for a translation. A message {id, call, ...} is answered by
 // {id, result, millis}, result being the call's JSON document (web/glue/playground.cpp).
 import createTranslator from "./translator.js";
 
@@ -41,16 +41,19 @@ const calls = {
     const bytes = encoder.encode(model);
     return call(m, (put, size) => m._modasp_translate(put(bytes), bytes.length, mode, flags, size));
   },
-  prepare(m, { model, flags, models, solverArgs }) {
+  // A solving session (its handle in the answer, until solveFree): the runs it wants, then their results.
+  solveStart(m, { model, flags, options }) {
     const bytes = encoder.encode(model);
-    const args = encoder.encode(solverArgs.join("\n"));
-    return call(m, (put, size) => m._modasp_prepare(put(bytes), bytes.length, flags, models, put(args), size));
+    const asked = encoder.encode(JSON.stringify(options));
+    return call(m, (put, size) => m._modasp_solve_start(put(bytes), bytes.length, flags, put(asked), asked.length, size));
   },
-  answers(m, { model, flags, document, interrupted }) {
-    const bytes = encoder.encode(model);
-    const doc = encoder.encode(document);
-    return call(m, (put, size) =>
-      m._modasp_answers(put(bytes), bytes.length, flags, put(doc), doc.length, interrupted ? 1 : 0, size));
+  solveNext(m, { session, results }) {
+    const given = encoder.encode(JSON.stringify(results));
+    return call(m, (put, size) => m._modasp_solve_next(session, put(given), given.length, size));
+  },
+  solveFree(m, { session }) {
+    m._modasp_solve_free(session);
+    return null;
   },
 };
 
