@@ -297,6 +297,41 @@ def case_horizon_stops_larger_values(modasp):
             r.close()
 
 
+def case_horizon_stopped_during_a_value(modasp):
+    """An interrupt or SIGTERM while the value 2 is searched, the smaller values having no answer set:
+    the Horizon line says 2 is undecided, and gives no value."""
+    body = ("k = int(next(a for a in sys.argv if a.startswith('h=')).split('=')[1])\n"
+            "with open(os.path.join(d, f'pid-{k}'), 'w') as f: f.write(str(os.getpid()))\n"
+            "if k < 2:\n"
+            "    print('{\"Call\": [{}], \"Result\": \"UNSATISFIABLE\", \"Models\": {\"Number\": 0, \"More\": \"no\"}}')\n"
+            "    sys.exit(20)\n"
+            "signal.signal(signal.SIGINT, signal.SIG_DFL)\n"
+            "def ended(j):\n"
+            "    try:\n"
+            "        with open(os.path.join(d, f'pid-{j}')) as f: pid = int(f.read())\n"
+            "    except (FileNotFoundError, ValueError):\n"
+            "        return False  # not started, or its pid not yet written\n"
+            "    try:\n"
+            "        with open(f'/proc/{pid}/stat') as f: return f.read().rsplit(')', 1)[1].split()[0] == 'Z'\n"
+            "    except FileNotFoundError:\n"
+            "        return True\n"
+            "# Ready once the smaller values have given their whole answers.\n"
+            "while k == 2 and not (ended(0) and ended(1)): time.sleep(0.01)\n"
+            "if k == 2: ready()\n"
+            "while True: time.sleep(0.05)\n")
+    for sig, want_status in ((signal.SIGINT, 0), (signal.SIGTERM, -signal.SIGTERM)):
+        r = Run(modasp, body, ["--solve", "--horizon=h"], model="#const h = 9.\n" + MODEL)
+        try:
+            r.solver_pid()
+            r.signal(sig)
+            status, out, err = r.wait()
+            want = "Horizon: h: no answer set up to 1; 2 undecided\nUNKNOWN\nModels: 0+\n"
+            check((status, out) == (want_status, want), f"{sig.name}: {status} {out!r} {err!r}")
+            all_gone(r.pids(), sig.name)
+        finally:
+            r.close()
+
+
 def case_wrapped_solver_ends_with_modasp(modasp):
     """A solver started by a script that does not exec it is reached by the signals and ends with
     modasp, however modasp ends: an interrupt, SIGTERM, SIGHUP, SIGKILL of modasp itself, or a normal
@@ -407,6 +442,7 @@ CASES = {
     "interrupts": (case_interrupts, False),
     "descriptors": (case_descriptors, False),
     "horizon-stops-larger-values": (case_horizon_stops_larger_values, False),
+    "horizon-stopped-during-a-value": (case_horizon_stopped_during_a_value, False),
     "wrapped-solver-ends-with-modasp": (case_wrapped_solver_ends_with_modasp, False),
     "clingo-interrupted-while-grounding": (case_clingo_interrupted_while_grounding, True),
     "clingo-terminated": (case_clingo_terminated, True),
