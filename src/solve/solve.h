@@ -44,8 +44,8 @@
 // their text lines ("col(1) = red").
 //
 // Exit status, as clingo's own: 10 satisfiable with more answer sets possibly left, 30 satisfiable
-// and every answer set found (also OPTIMUM FOUND), 20 unsatisfiable, 0 unknown; 11 when the search was
-// interrupted after an answer set was found (an interrupt before any leaves 0: status 1 stays the
+// and every answer set found (also OPTIMUM FOUND), 20 unsatisfiable, 0 unknown; 1 more (11, 21, 31)
+// when the search was interrupted (an interrupt before any answer set leaves 0: status 1 stays the
 // sign of an error in the model, as in the other modes). 2 when the solver
 // cannot be run, fails (its exit status is not one of these, or a signal that modasp did not pass on
 // ends it), or its answer cannot be read or contradicts itself or the exit status (a result against

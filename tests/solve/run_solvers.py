@@ -82,20 +82,17 @@ class Run:
                                   stderr=subprocess.PIPE, cwd=self.dir, preexec_fn=limits)
 
     def solver_pid(self, timeout=20):
-        """The stand-in's pid once it is ready, or the real clingo's (modasp's one child)."""
+        """The stand-in's pid once it is ready, or the real clingo's."""
         end = time.monotonic() + timeout
         path = os.path.join(self.dir, "pid")
         while time.monotonic() < end:
             if os.path.exists(path):
                 with open(path) as f:
                     return int(f.read())
-            try:
-                with open(f"/proc/{self.p.pid}/task/{self.p.pid}/children") as f:
-                    kids = f.read().split()
-                if kids and not os.path.exists(os.path.join(self.dir, "stub")):
-                    return int(kids[0])
-            except FileNotFoundError:
-                pass
+            # modasp's guard is its child too.
+            kids = [p for p in under(self.p.pid) if comm(p) == "clingo"]
+            if kids:
+                return kids[0]
             time.sleep(0.01)
         raise AssertionError("the solver did not get ready")
 
@@ -399,9 +396,7 @@ def case_clingo_interrupted_while_grounding(modasp):
         what = "wrapped" if wrapped else "clingo itself"
         r = Run(modasp, None, ["--solve", "--warn=none"], model=GROUNDING, solver="clingo", wrapped=wrapped)
         try:
-            end = time.monotonic() + 20
-            while time.monotonic() < end and not any(comm(p) == "clingo" for p in under(r.p.pid)):
-                time.sleep(0.01)
+            r.solver_pid()
             time.sleep(0.5)  # well into its grounding
             processes = under(r.p.pid)
             check(any(comm(p) == "clingo" for p in processes), f"{what}: clingo did not start")
