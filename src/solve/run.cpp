@@ -45,8 +45,9 @@ static_assert(std::atomic<pid_t>::is_always_lock_free, "the signal handler reads
 std::atomic<int> wake_fd{-1};
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads it");
 
-// The signals passed on to the solvers: an interrupt stops the search, the others end modasp.
-constexpr int passed_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// The signals passed on to the solvers: an interrupt stops the search, the others end modasp, and a
+// stop from the terminal (Ctrl-Z) stops the solvers with modasp.
+constexpr int passed_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP};
 
 // Passes the signal on at once, even while the loop is busy, and tells the loop. The solvers' groups
 // are not the terminal's, so an interrupt from a terminal reaches them only this way.
@@ -160,6 +161,33 @@ void end_guard(group_guard& guard) {
     guard.tell = -1;
     while (::waitpid(guard.pid, nullptr, 0) < 0 && errno == EINTR) {
     }
+}
+
+// Ctrl-Z: the solvers' groups are not the terminal's, so they are stopped here, then modasp stops as
+// it would have; once it is continued, so are they.
+extern "C" void stop_with_solvers(int sig) {
+    int saved = errno;
+    for (std::atomic<pid_t>& slot : running_solvers) {
+        pid_t pid = slot.load();
+        if (pid > 0) ::kill(-pid, SIGSTOP);
+    }
+    struct sigaction stop {
+    }, mine{};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    ::sigaction(sig, &stop, &mine);
+    sigset_t just, before;
+    sigemptyset(&just);
+    sigaddset(&just, sig);
+    ::raise(sig);  // held while this handler runs, taken as it is unblocked: modasp stops there
+    ::pthread_sigmask(SIG_UNBLOCK, &just, &before);
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    ::sigaction(sig, &mine, nullptr);
+    for (std::atomic<pid_t>& slot : running_solvers) {
+        pid_t pid = slot.load();
+        if (pid > 0) ::kill(-pid, SIGCONT);
+    }
+    errno = saved;
 }
 
 bool is_result_status(int status) {
@@ -661,7 +689,7 @@ int solve_all(std::vector<solve_job>& jobs) {
 
     // A write to a solver that has stopped reading must fail with EPIPE, not end modasp.
     struct sigaction ignore {
-    }, old_pipe{}, handler{};
+    }, old_pipe{}, handler{}, stopper{};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     ::sigaction(SIGPIPE, &ignore, &old_pipe);
@@ -671,13 +699,15 @@ int solve_all(std::vector<solve_job>& jobs) {
     bool caught[std::size(passed_signals)];
     handler.sa_handler = pass_on;
     sigemptyset(&handler.sa_mask);
+    stopper.sa_handler = stop_with_solvers;
+    sigemptyset(&stopper.sa_mask);
     sigset_t handled, before;
     sigemptyset(&handled);
     for (std::size_t k = 0; k < std::size(passed_signals); ++k) {
         ::sigaction(passed_signals[k], nullptr, &old_handlers[k]);
         caught[k] = old_handlers[k].sa_handler != SIG_IGN;
         if (caught[k]) {
-            ::sigaction(passed_signals[k], &handler, nullptr);
+            ::sigaction(passed_signals[k], passed_signals[k] == SIGTSTP ? &stopper : &handler, nullptr);
             sigaddset(&handled, passed_signals[k]);
         }
     }

@@ -22,6 +22,8 @@
 //     seconds without an end, sends SIGTERM, and two seconds more SIGKILL.
 //   - SIGTERM, SIGHUP and SIGQUIT reach every solver as they are, SIGKILL two seconds later; what was
 //     found is printed, and the caller raises the signal again (solve_all returns it).
+//   - SIGTSTP (Ctrl-Z) stops every solver with SIGSTOP, then modasp itself; once modasp is continued,
+//     so are they.
 // A run's status is the answer reader's (solve.h); 2, with one line on standard error, when the
 // solver cannot be run or fails (its exit status is not one of clingo's, or a signal that modasp did
 // not pass on ends it).

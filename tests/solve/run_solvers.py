@@ -170,9 +170,7 @@ def all_gone(pids, what, patience=20):
     """Every one of the processes ends soon after modasp (a killed process takes a moment to die, and
     the guard of a modasp killed by SIGKILL a moment to act); the time given only catches a hang."""
     check(pids, f"{what}: no process noted its pid")
-    end = time.monotonic() + patience
-    while any(alive(p) for p in pids) and time.monotonic() < end:
-        time.sleep(0.02)
+    soon(lambda: not any(alive(p) for p in pids), patience)
     left = [p for p in pids if alive(p)]
     for p in left:
         os.kill(p, signal.SIGKILL)
@@ -329,6 +327,48 @@ def case_horizon_stopped_during_a_value(modasp):
             r.close()
 
 
+def state(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0]
+    except FileNotFoundError:
+        return "gone"
+
+
+def case_stopped_with_modasp(modasp):
+    """Ctrl-Z (SIGTSTP) stops the solvers with modasp, a script that does not exec its solver
+    included, and they go on once modasp is continued; an interrupt then ends the run as ever."""
+    body = "signal.signal(signal.SIGINT, signal.SIG_DFL)\nready()\nwhile True: time.sleep(0.05)\n"
+    for wrapped in (False, True):
+        what = "wrapped" if wrapped else "the solver itself"
+        r = Run(modasp, body, ["--solve=0"], wrapped=wrapped)
+        try:
+            r.solver_pid()
+            processes = r.pids()
+            r.p.send_signal(signal.SIGTSTP)
+            check(soon(lambda: all(state(p) == "T" for p in processes + [r.p.pid])),
+                  f"{what}: not stopped: {[state(p) for p in processes + [r.p.pid]]}")
+            r.p.send_signal(signal.SIGCONT)
+            check(soon(lambda: all(state(p) in "RS" for p in processes + [r.p.pid])),
+                  f"{what}: not continued: {[state(p) for p in processes + [r.p.pid]]}")
+            r.signal(signal.SIGINT)
+            status, out, err = r.wait()
+            check((status, out) == (0, "UNKNOWN\nModels: 0+\n"), f"{what}: {status} {out!r} {err!r}")
+            all_gone(processes, what)
+        finally:
+            r.close()
+
+
+def soon(condition, patience=20):
+    """Whether the condition comes true; the time given only catches a hang."""
+    end = time.monotonic() + patience
+    while not condition():
+        if time.monotonic() > end:
+            return False
+        time.sleep(0.02)
+    return True
+
+
 def case_wrapped_solver_ends_with_modasp(modasp):
     """A solver started by a script that does not exec it is reached by the signals and ends with
     modasp, however modasp ends: an interrupt, SIGTERM, SIGHUP, SIGKILL of modasp itself, or a normal
@@ -439,6 +479,7 @@ CASES = {
     "horizon-stops-larger-values": (case_horizon_stops_larger_values, False),
     "horizon-stopped-during-a-value": (case_horizon_stopped_during_a_value, False),
     "wrapped-solver-ends-with-modasp": (case_wrapped_solver_ends_with_modasp, False),
+    "stopped-with-modasp": (case_stopped_with_modasp, False),
     "clingo-interrupted-while-grounding": (case_clingo_interrupted_while_grounding, True),
     "clingo-terminated": (case_clingo_terminated, True),
     "clingo-first-answer": (case_clingo_first_answer, True),
