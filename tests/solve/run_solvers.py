@@ -431,18 +431,21 @@ GROUNDING = "#const n = 99999999999.\n:- sorts s.\n:- objects 0..n :: s.\n:- con
 
 def case_clingo_interrupted_while_grounding(modasp):
     """An interrupt while the real clingo grounds a program it would take hours over (started itself,
-    and by a script that does not exec it) ends the run: UNKNOWN, and no clingo left."""
-    for wrapped in (False, True):
-        what = "wrapped" if wrapped else "clingo itself"
+    and by a script that does not exec it) ends the run: UNKNOWN, and no clingo left; so does SIGKILL
+    of modasp, the guard ending clingo."""
+    for sig, wrapped, want in ((signal.SIGINT, False, (0, "UNKNOWN\nModels: 0+\n")),
+                               (signal.SIGINT, True, (0, "UNKNOWN\nModels: 0+\n")),
+                               (signal.SIGKILL, True, (-signal.SIGKILL, ""))):
+        what = sig.name + (", wrapped" if wrapped else ", clingo itself")
         r = Run(modasp, None, ["--solve", "--warn=none"], model=GROUNDING, solver="clingo", wrapped=wrapped)
         try:
             r.solver_pid()
             time.sleep(0.5)  # well into its grounding
             processes = under(r.p.pid)
             check(any(comm(p) == "clingo" for p in processes), f"{what}: clingo did not start")
-            r.signal(signal.SIGINT)
+            r.signal(sig)
             status, out, err = r.wait(timeout=60)
-            check((status, out) == (0, "UNKNOWN\nModels: 0+\n"), f"{what}: {status} {out!r} {err[-300:]!r}")
+            check((status, out) == want, f"{what}: {status} {out!r} {err[-300:]!r}")
             all_gone(processes, what)
         finally:
             r.close()
