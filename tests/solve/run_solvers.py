@@ -54,9 +54,9 @@ class Run:
     """modasp --solve on MODEL with a stand-in solver whose text is `body` after PRELUDE (or a whole
     sh script when `sh` is set)."""
 
-    def __init__(self, modasp, body, args=(), sh=None, model=MODEL, solver=None, wrapped=False):
+    def __init__(self, modasp, body, args=(), sh=None, model=MODEL, solver=None, wrapped=False, env=None):
         self.dir = tempfile.mkdtemp(prefix="modasp-run-")
-        env = dict(os.environ, STUB_DIR=self.dir)
+        env = dict(os.environ, STUB_DIR=self.dir, **(env or {}))
         if wrapped:
             # The wrapper starts `inner` (the stand-in) or the real clingo.
             if solver is None:
@@ -369,6 +369,22 @@ def soon(condition, patience=20):
     return True
 
 
+def case_endless_atom(modasp):
+    """A solver that writes one atom without end, behind a script that does not exec it: the answer
+    past the limit ends the run with status 2 and the message, the answer before it printed whole,
+    and the solver is killed."""
+    body = (f"print({ONE_WITNESS!r} + ' {{\"Value\": [\"', end='', flush=True)\n"
+            "while True: sys.stdout.write('a' * 65536)\n")
+    r = Run(modasp, body, ["--solve=0"], wrapped=True, env={"MODASP_ANSWER_LIMIT": "1000000"})
+    try:
+        status, out, err = r.wait(timeout=120)
+        want_err = "modasp: cannot read the solver's answer: an answer is larger than 1000000 bytes\n"
+        check((status, out, err) == (2, "Answer: 1\np\n", want_err), (status, out, err[-300:]))
+        all_gone(r.pids(), "the endless writer")
+    finally:
+        r.close()
+
+
 def case_wrapped_solver_ends_with_modasp(modasp):
     """A solver started by a script that does not exec it is reached by the signals and ends with
     modasp, however modasp ends: an interrupt, SIGTERM, SIGHUP, SIGKILL of modasp itself, or a normal
@@ -483,6 +499,7 @@ CASES = {
     "horizon-stopped-during-a-value": (case_horizon_stopped_during_a_value, False),
     "wrapped-solver-ends-with-modasp": (case_wrapped_solver_ends_with_modasp, False),
     "stopped-with-modasp": (case_stopped_with_modasp, False),
+    "endless-atom": (case_endless_atom, False),
     "clingo-interrupted-while-grounding": (case_clingo_interrupted_while_grounding, True),
     "clingo-terminated": (case_clingo_terminated, True),
     "clingo-first-answer": (case_clingo_first_answer, True),
