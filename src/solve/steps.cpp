@@ -162,12 +162,15 @@ std::vector<solver_run> solve_steps::take_horizon(std::vector<solver_result>& re
     }
     // Stopped from outside: what was found is said, and the search goes no further.
     stopped_ = stopped;
-    if (!decided && stopped && next_value_ <= last_value_) {
-        say_undecided(next_value_);
-    } else if (!decided && !stopped) {
-        std::vector<solver_run> runs = horizon_round();
-        if (!runs.empty()) return runs;
-        say_none();
+    if (!decided) {
+        if (!stopped) {
+            std::vector<solver_run> runs = horizon_round();
+            if (!runs.empty()) return runs;
+        }
+        if (next_value_ <= last_value_)
+            say_undecided(next_value_);
+        else
+            say_none();
     }
     return report();
 }
