@@ -191,8 +191,8 @@ enum class place : std::uint8_t { root, models, calls, call, witnesses, witness,
 // holds one witness at a time besides what --json must keep.
 class document_reader {
   public:
-    document_reader(const solve_request& r, std::function<void(std::string_view)> out)
-        : r_(r), out_(std::move(out)) {
+    document_reader(const solve_request& r, std::function<void(std::string_view)> out, std::uint64_t answer_limit)
+        : r_(r), out_(std::move(out)), answer_limit_(answer_limit) {
         for (const solve_constant& c : r_.constants)
             if (c.arity >= 0) constants_.emplace(signature(c.name, static_cast<std::size_t>(c.arity)), &c);
         for (const std::string& a : r_.solver_args)
@@ -298,6 +298,7 @@ class document_reader {
         if (p == place::witness) {
             if (!has_value_) return fail("a witness has no \"Value\" list");
             print_witness();
+            if (position_) answer_start_ = position_();
         }
         if (p == place::root) complete_ = true;
         return true;
@@ -316,6 +317,19 @@ class document_reader {
         }
         return false;
     }
+
+    // Where the reader is in the document, in bytes: the next answer starts there once a witness ends.
+    void follow(std::function<std::uint64_t()> position) { position_ = std::move(position); }
+    // Whether the reader may go on at `position` (the bytes given so far): false, with the error set,
+    // once the answer being read has grown past the limit.
+    bool may_go_on(std::uint64_t position) {
+        if (oversized_) return false;
+        if (position - answer_start_ <= answer_limit_) return true;
+        oversized_ = true;
+        error_ = "an answer is larger than " + std::to_string(answer_limit_) + " bytes";
+        return false;
+    }
+    bool oversized() const { return oversized_; }
 
     std::uint64_t answers() const { return answers_; }
     bool complete() const { return complete_ && error_.empty(); }
@@ -528,6 +542,10 @@ class document_reader {
 
     const solve_request r_;  // a copy: the index points into its constants
     std::function<void(std::string_view)> out_;
+    const std::uint64_t answer_limit_;
+    std::function<std::uint64_t()> position_;
+    std::uint64_t answer_start_ = 0;  // where the answer being read started
+    bool oversized_ = false;
     constant_index constants_;
     bool quiet_ = false;
 
@@ -553,16 +571,23 @@ class document_reader {
     bool more_ = false;
 };
 
-// The pieces of a document as a stream buffer, for the parser.
+// The pieces of a document as a stream buffer, for the parser; the reader is asked before each
+// piece whether it may go on, so that an answer that never ends is not read to its end.
 class piece_buffer : public std::streambuf {
   public:
-    explicit piece_buffer(const std::function<std::string_view()>& next) : next_(next) {}
+    piece_buffer(const std::function<std::string_view()>& next, document_reader& reader)
+        : next_(next), reader_(reader) {}
+
+    // The bytes of the document read so far.
+    std::uint64_t position() const { return before_ + static_cast<std::uint64_t>(gptr() - eback()); }
 
   protected:
     int_type underflow() override {
         std::string_view piece;
         do {
-            if (ended_) return traits_type::eof();
+            if (ended_ || !reader_.may_go_on(position())) return traits_type::eof();
+            before_ += static_cast<std::uint64_t>(egptr() - eback());
+            setg(nullptr, nullptr, nullptr);
             piece = next_();
             ended_ = piece.empty();
         } while (piece.empty() && !ended_);
@@ -574,29 +599,36 @@ class piece_buffer : public std::streambuf {
 
   private:
     const std::function<std::string_view()>& next_;
+    document_reader& reader_;
+    std::uint64_t before_ = 0;  // the bytes of the pieces before the one in the get area
     bool ended_ = false;
 };
 }  // namespace
 
 struct answer_reader::state {
     document_reader reader;
-    state(const solve_request& r, std::function<void(std::string_view)> out) : reader(r, std::move(out)) {}
+    state(const solve_request& r, std::function<void(std::string_view)> out, std::uint64_t answer_limit)
+        : reader(r, std::move(out), answer_limit) {}
 };
 
-answer_reader::answer_reader(const solve_request& r, std::function<void(std::string_view)> out)
-    : s_(std::make_unique<state>(r, std::move(out))) {}
+answer_reader::answer_reader(const solve_request& r, std::function<void(std::string_view)> out,
+                             std::uint64_t answer_limit)
+    : s_(std::make_unique<state>(r, std::move(out), answer_limit)) {}
 
 answer_reader::~answer_reader() = default;
 
 bool answer_reader::read(const std::function<std::string_view()>& next) {
-    piece_buffer buffer(next);
+    piece_buffer buffer(next, s_->reader);
+    s_->reader.follow([&buffer] { return buffer.position(); });
     std::istream in(&buffer);
     bool parsed = json::sax_parse(in, &s_->reader);
+    s_->reader.follow({});
     return parsed && s_->reader.complete();
 }
 
 std::uint64_t answer_reader::answers() const { return s_->reader.answers(); }
 const std::string& answer_reader::error() const { return s_->reader.error(); }
+bool answer_reader::oversized() const { return s_->reader.oversized(); }
 int answer_reader::finish(bool interrupted, int solver_status) { return s_->reader.finish(interrupted, solver_status); }
 int answer_reader::finish_cut() { return s_->reader.finish_cut(); }
 

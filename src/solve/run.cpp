@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -34,7 +35,9 @@ extern char** environ;
 namespace {
 // The one mutable state outside a run's objects: what the signal handler must reach, which it can
 // reach no other way. Lock-free atomics, so that the handler may read and write them.
-// The solvers running, for the handler to pass a signal on to; 0 in a free place.
+// The solvers running, for the handler to pass a signal on to; 0 in a free place. Each solver leads
+// a process group of its own (its pid is the group's id), and what reaches it reaches the group, so
+// a solver started by a script that does not exec it is reached all the same.
 constexpr std::size_t max_running = 64;
 std::atomic<pid_t> running_solvers[max_running];
 static_assert(std::atomic<pid_t>::is_always_lock_free, "the signal handler reads it");
@@ -42,22 +45,147 @@ static_assert(std::atomic<pid_t>::is_always_lock_free, "the signal handler reads
 std::atomic<int> wake_fd{-1};
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads it");
 
-// The signals passed on to the solvers: an interrupt stops the search, the others end modasp.
-constexpr int passed_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// The signals passed on to the solvers: an interrupt stops the search, the others end modasp, and a
+// stop from the terminal (Ctrl-Z) stops the solvers with modasp.
+constexpr int passed_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP};
 
-// Passes the signal on at once, even while the loop is busy, and tells the loop. From a terminal
-// the solver gets an interrupt twice; the second does it no harm.
+// Passes the signal on at once, even while the loop is busy, and tells the loop. The solvers' groups
+// are not the terminal's, so an interrupt from a terminal reaches them only this way.
 extern "C" void pass_on(int sig) {
     int saved = errno;  // the interrupted code may be about to read it
     for (std::atomic<pid_t>& slot : running_solvers) {
         pid_t pid = slot.load();
-        if (pid > 0) ::kill(pid, sig);
+        if (pid > 0) ::kill(-pid, sig);
     }
     int fd = wake_fd.load();
     if (fd >= 0) {
         unsigned char byte = static_cast<unsigned char>(sig);
         ssize_t ignored = ::write(fd, &byte, 1);
         (void)ignored;
+    }
+    errno = saved;
+}
+
+// The guard: a process forked (without exec) as a run starts, which outlives a modasp killed by
+// SIGKILL just long enough to kill the solvers' process groups. modasp tells it of each group as the
+// solver starts (its pid) and as it is reaped (the pid negated), through a pipe whose write end only
+// modasp holds; once that pipe reads end of file, modasp is gone or the run is over, and the guard
+// kills every group it still knows. It is forked from a process that may have threads, so it calls
+// nothing but system calls until it exits.
+struct group_guard {
+    pid_t pid = -1;
+    int tell = -1;  // the pipe's write end; -1 when there is no guard
+};
+
+[[noreturn]] void guard_groups(int told, long open_max) {
+    // Nothing of modasp's reaches it: no signal but SIGKILL, no descriptor but the pipe, and a process
+    // group of its own, so that what ends modasp's group (a terminal's Ctrl-C) leaves it to its work.
+    sigset_t all;
+    sigfillset(&all);
+    ::sigprocmask(SIG_SETMASK, &all, nullptr);
+    ::setpgid(0, 0);
+#ifdef SYS_close_range
+    bool closed = (told == 0 || ::syscall(SYS_close_range, 0u, static_cast<unsigned>(told) - 1, 0u) == 0) &&
+                  ::syscall(SYS_close_range, static_cast<unsigned>(told) + 1, ~0u, 0u) == 0;
+#else
+    bool closed = false;
+#endif
+    for (long fd = 0; !closed && fd < open_max; ++fd)
+        if (fd != told) ::close(static_cast<int>(fd));
+    pid_t groups[max_running] = {};
+    std::int32_t records[64];
+    std::size_t held = 0;  // bytes of a record that came in two reads
+    for (;;) {
+        ssize_t n = ::read(told, reinterpret_cast<char*>(records) + held, sizeof records - held);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        held += static_cast<std::size_t>(n);
+        std::size_t whole = held / sizeof(std::int32_t);
+        for (std::size_t k = 0; k < whole; ++k) {
+            pid_t group = records[k] < 0 ? -records[k] : records[k];
+            for (pid_t& g : groups) {
+                if (records[k] > 0 && g == 0) {
+                    g = group;
+                    break;
+                }
+                if (records[k] < 0 && g == group) {
+                    g = 0;
+                    break;
+                }
+            }
+        }
+        held -= whole * sizeof(std::int32_t);
+        if (held) std::memmove(records, reinterpret_cast<char*>(records) + whole * sizeof(std::int32_t), held);
+    }
+    for (pid_t g : groups)
+        if (g > 0) ::kill(-g, SIGKILL);
+    ::_exit(0);
+}
+
+// Starts the guard; a run without one (fork failed) still ends its solvers itself.
+group_guard start_guard() {
+    group_guard guard;
+    int p[2];
+    if (::pipe2(p, O_CLOEXEC) < 0) return guard;
+    long open_max = ::sysconf(_SC_OPEN_MAX);
+    if (open_max < 0 || open_max > (1 << 16)) open_max = 1 << 16;
+    // Every signal blocked across the fork: the guard must run none of modasp's handlers.
+    sigset_t all, before;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &before);
+    pid_t pid = ::fork();
+    if (pid == 0) guard_groups(p[0], open_max);
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    ::close(p[0]);
+    if (pid < 0) {
+        ::close(p[1]);
+        return guard;
+    }
+    guard.pid = pid;
+    guard.tell = p[1];
+    return guard;
+}
+
+// Tells the guard of a group: its id as the solver starts, negated once it is reaped.
+void tell_guard(const group_guard& guard, pid_t record) {
+    if (guard.tell < 0) return;
+    std::int32_t r = static_cast<std::int32_t>(record);
+    while (::write(guard.tell, &r, sizeof r) < 0 && errno == EINTR) {
+    }
+}
+
+// The run is over and every group it knew has been reaped: the guard sees end of file and exits.
+void end_guard(group_guard& guard) {
+    if (guard.tell < 0) return;
+    ::close(guard.tell);
+    guard.tell = -1;
+    while (::waitpid(guard.pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+}
+
+// Ctrl-Z: the solvers' groups are not the terminal's, so they are stopped here, then modasp stops as
+// it would have; once it is continued, so are they.
+extern "C" void stop_with_solvers(int sig) {
+    int saved = errno;
+    for (std::atomic<pid_t>& slot : running_solvers) {
+        pid_t pid = slot.load();
+        if (pid > 0) ::kill(-pid, SIGSTOP);
+    }
+    struct sigaction stop {
+    }, mine{};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    ::sigaction(sig, &stop, &mine);
+    sigset_t just, before;
+    sigemptyset(&just);
+    sigaddset(&just, sig);
+    ::raise(sig);  // held while this handler runs, taken as it is unblocked: modasp stops there
+    ::pthread_sigmask(SIG_UNBLOCK, &just, &before);
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    ::sigaction(sig, &mine, nullptr);
+    for (std::atomic<pid_t>& slot : running_solvers) {
+        pid_t pid = slot.load();
+        if (pid > 0) ::kill(-pid, SIGCONT);
     }
     errno = saved;
 }
@@ -105,8 +233,8 @@ int exit_descriptor(pid_t pid) {
 // it asks for the next one (or has stopped), so the two never run at the same time.
 class parse_thread {
   public:
-    parse_thread(const solve_request& r, std::function<void(std::string_view)> out)
-        : reader_(r, std::move(out)), thread_([this] { body(); }) {}
+    parse_thread(const solve_request& r, std::function<void(std::string_view)> out, std::uint64_t answer_limit)
+        : reader_(r, std::move(out), answer_limit), thread_([this] { body(); }) {}
     ~parse_thread() { end(); }
     parse_thread(const parse_thread&) = delete;
     parse_thread& operator=(const parse_thread&) = delete;
@@ -186,7 +314,8 @@ struct running_job {
     bool answered = false;      // it wrote more than white space
     std::unique_ptr<parse_thread> parser;
     bool done = false;
-    bool dropped = false;  // killed as no longer wanted
+    bool dropped = false;    // killed as no longer wanted
+    bool oversized = false;  // killed as its answer grew past the limit (the reader says why)
 };
 
 // What the signals have done to the whole run: an interrupt asks the solvers to stop and report;
@@ -203,7 +332,7 @@ constexpr long long grace_ms = 2000;
 
 void signal_all(std::vector<running_job>& jobs, int sig) {
     for (running_job& j : jobs)
-        if (!j.done && j.pid > 0) ::kill(j.pid, sig);
+        if (!j.done && j.pid > 0) ::kill(-j.pid, sig);
 }
 
 void escalate(std::vector<running_job>& jobs, escalation& e) {
@@ -281,6 +410,7 @@ void drain(int& fd, char* buffer, std::size_t size, const std::function<void(std
 
 struct run_state {
     std::vector<running_job> jobs;
+    group_guard guard;
     escalation signals;
     std::exception_ptr failure;  // the first exception an output threw
     char buffer[1 << 16];
@@ -289,6 +419,11 @@ struct run_state {
 void take_output(run_state& s, running_job& j, std::string_view piece) {
     if (!j.answered && piece.find_first_not_of(" \t\r\n") != std::string_view::npos) j.answered = true;
     if (j.parser) j.parser->give(piece);
+    if (j.parser && !j.oversized && j.parser->stopped() && j.parser->reader().oversized()) {
+        // Nothing more of this answer can be read, and the solver may never stop writing it.
+        j.oversized = true;
+        ::kill(-j.pid, SIGKILL);
+    }
     if (j.parser && j.parser->failure() && !s.failure) {
         // The output has failed (a closed pipe, say): nothing more can be shown, so the solver stops.
         s.failure = j.parser->failure();
@@ -314,6 +449,11 @@ void finish_job(run_state& s, running_job& j, int wait_status) {
     answer_reader& reader = p.reader();
     bool signalled = s.signals.stage > 0;
     int& status = j.job->status;
+    if (j.oversized) {
+        say(j, "cannot read the solver's answer: " + reader.error());
+        status = 2;
+        return;
+    }
     if (WIFSIGNALED(wait_status)) {
         if (signalled) {
             // Stopped by what modasp passed on: what was found, as clingo says it after an interrupt.
@@ -346,6 +486,10 @@ void end_job(run_state& s, running_job& j) {
     }
     if (seen == 0 && info.si_pid != j.pid) return;
     running_solvers[j.slot].store(0);
+    // What the solver started ends with it: while its zombie holds the group's id, no other group
+    // can have taken it.
+    ::kill(-j.pid, SIGKILL);
+    tell_guard(s.guard, -j.pid);
     // Reaped by someone else (SIGCHLD ignored by whoever started modasp): its status is lost.
     int wait_status = 255 << 8;
     if (seen == 0)
@@ -365,13 +509,23 @@ void end_job(run_state& s, running_job& j) {
     for (running_job& other : s.jobs) {
         if (other.done || other.dropped || other.pid <= 0 || !other.job->wanted || other.job->wanted()) continue;
         other.dropped = true;
-        ::kill(other.pid, SIGKILL);
+        ::kill(-other.pid, SIGKILL);
     }
+}
+
+// The most one answer may take of the solver's document: MODASP_ANSWER_LIMIT bytes when that is a
+// number (for the tests, which cannot write a gigabyte), else the reader's own limit.
+std::uint64_t answer_limit() {
+    const char* env = std::getenv("MODASP_ANSWER_LIMIT");
+    if (!env || *env < '0' || *env > '9') return default_answer_limit;
+    char* end = nullptr;
+    unsigned long long n = std::strtoull(env, &end, 10);
+    return *end == '\0' ? n : default_answer_limit;
 }
 
 // Starts the job's solver with its three pipes; false, with its status and messages, when it
 // cannot be started.
-bool start_job(running_job& j, std::size_t slot, const sigset_t& mask, bool pipe_default) {
+bool start_job(running_job& j, std::size_t slot, const sigset_t& mask, bool pipe_default, const group_guard& guard) {
     const solve_request& r = *j.job->request;
     const char* env = std::getenv("MODASP_CLINGO");
     std::string solver = env && *env ? env : "clingo";
@@ -403,7 +557,10 @@ bool start_job(running_job& j, std::size_t slot, const sigset_t& mask, bool pipe
     if (pipe_default) sigaddset(&defaults, SIGPIPE);
     posix_spawnattr_setsigdefault(&attr, &defaults);
     posix_spawnattr_setsigmask(&attr, &mask);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    // A process group of its own, led by the solver, so that what it starts is signalled and killed
+    // with it.
+    posix_spawnattr_setpgroup(&attr, 0);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
     pid_t pid = 0;
     int spawn_error = ::posix_spawnp(&pid, solver.c_str(), &actions, &attr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -424,13 +581,14 @@ bool start_job(running_job& j, std::size_t slot, const sigset_t& mask, bool pipe
     j.pid = pid;
     j.slot = slot;
     running_solvers[slot].store(pid);
+    tell_guard(guard, pid);
     j.to = in[1];
     j.from = out[0];
     j.errors = err[0];
     j.exit_fd = exit_descriptor(pid);
     for (int fd : {j.to, j.from, j.errors}) set_nonblocking(fd);
     if (r.program.empty()) close_fd(j.to);
-    j.parser = std::make_unique<parse_thread>(r, j.job->out);
+    j.parser = std::make_unique<parse_thread>(r, j.job->out, answer_limit());
     return true;
 }
 
@@ -527,10 +685,11 @@ int solve_all(std::vector<solve_job>& jobs) {
         return 0;
     }
     wake_fd.store(wake[1]);
+    s.guard = start_guard();
 
     // A write to a solver that has stopped reading must fail with EPIPE, not end modasp.
     struct sigaction ignore {
-    }, old_pipe{}, handler{};
+    }, old_pipe{}, handler{}, stopper{};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     ::sigaction(SIGPIPE, &ignore, &old_pipe);
@@ -540,13 +699,15 @@ int solve_all(std::vector<solve_job>& jobs) {
     bool caught[std::size(passed_signals)];
     handler.sa_handler = pass_on;
     sigemptyset(&handler.sa_mask);
+    stopper.sa_handler = stop_with_solvers;
+    sigemptyset(&stopper.sa_mask);
     sigset_t handled, before;
     sigemptyset(&handled);
     for (std::size_t k = 0; k < std::size(passed_signals); ++k) {
         ::sigaction(passed_signals[k], nullptr, &old_handlers[k]);
         caught[k] = old_handlers[k].sa_handler != SIG_IGN;
         if (caught[k]) {
-            ::sigaction(passed_signals[k], &handler, nullptr);
+            ::sigaction(passed_signals[k], passed_signals[k] == SIGTSTP ? &stopper : &handler, nullptr);
             sigaddset(&handled, passed_signals[k]);
         }
     }
@@ -564,7 +725,7 @@ int solve_all(std::vector<solve_job>& jobs) {
             j.done = true;
             continue;
         }
-        if (!start_job(j, slot, before, old_pipe.sa_handler == SIG_DFL)) j.done = true;
+        if (!start_job(j, slot, before, old_pipe.sa_handler == SIG_DFL, s.guard)) j.done = true;
     }
     ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
 
@@ -576,10 +737,11 @@ int solve_all(std::vector<solve_job>& jobs) {
         // A message that could not be written: the solvers still end, and no child outlives this.
         if (!s.failure) s.failure = std::current_exception();
         for (running_job& j : s.jobs)
-            if (!j.done && j.pid > 0) ::kill(j.pid, SIGKILL);
+            if (!j.done && j.pid > 0) ::kill(-j.pid, SIGKILL);
         for (running_job& j : s.jobs) {
             if (j.done || j.pid <= 0) continue;
             running_solvers[j.slot].store(0);
+            tell_guard(s.guard, -j.pid);
             while (::waitpid(j.pid, nullptr, 0) < 0 && errno == EINTR) {
             }
             for (int* fd : {&j.to, &j.from, &j.errors, &j.exit_fd}) close_fd(*fd);
@@ -598,6 +760,7 @@ int solve_all(std::vector<solve_job>& jobs) {
             if (late[i] != SIGINT && !s.signals.end_signal) s.signals.end_signal = late[i];
     ::close(wake[0]);
     ::close(wake[1]);
+    end_guard(s.guard);
     if (s.failure) std::rethrow_exception(s.failure);
     return s.signals.end_signal;
 }

@@ -8,12 +8,22 @@
 // line at a time. Once the solver has ended, what its pipes hold is read without waiting and the run
 // is over (a process it left behind may keep them open). Every descriptor is close-on-exec.
 //
+// Each solver leads a process group of its own: the signals below reach the whole group (a script
+// that starts clingo without exec is no hiding place), and the group is killed (SIGKILL) on every way
+// a run ends: the solver's end, its being no longer wanted, a failure of the loop. A guard process,
+// forked as the run starts, kills the groups still running should modasp be killed by SIGKILL.
+// One answer may take at most default_answer_limit bytes of the document (solve.h), or
+// MODASP_ANSWER_LIMIT bytes when that is set (for the tests); past it the solver is killed and the
+// run's status is 2.
+//
 // Signals while solvers run (the earlier handlers are back in place when the run returns; a signal
 // that was ignored stays ignored, for the solver too):
 //   - SIGINT reaches every solver, which stops and reports what it found; a second SIGINT, or two
 //     seconds without an end, sends SIGTERM, and two seconds more SIGKILL.
 //   - SIGTERM, SIGHUP and SIGQUIT reach every solver as they are, SIGKILL two seconds later; what was
 //     found is printed, and the caller raises the signal again (solve_all returns it).
+//   - SIGTSTP (Ctrl-Z) stops every solver with SIGSTOP, then modasp itself; once modasp is continued,
+//     so are they.
 // A run's status is the answer reader's (solve.h); 2, with one line on standard error, when the
 // solver cannot be run or fails (its exit status is not one of clingo's, or a signal that modasp did
 // not pass on ends it).

@@ -44,8 +44,8 @@
 // their text lines ("col(1) = red").
 //
 // Exit status, as clingo's own: 10 satisfiable with more answer sets possibly left, 30 satisfiable
-// and every answer set found (also OPTIMUM FOUND), 20 unsatisfiable, 0 unknown; 11 when the search was
-// interrupted after an answer set was found (an interrupt before any leaves 0: status 1 stays the
+// and every answer set found (also OPTIMUM FOUND), 20 unsatisfiable, 0 unknown; 1 more (11, 21, 31)
+// when the search was interrupted (an interrupt before any answer set leaves 0: status 1 stays the
 // sign of an error in the model, as in the other modes). 2 when the solver
 // cannot be run, fails (its exit status is not one of these, or a signal that modasp did not pass on
 // ends it), or its answer cannot be read or contradicts itself or the exit status (a result against
@@ -81,9 +81,15 @@ std::vector<std::string> solver_arguments(const solve_request& r);
 
 // Reads clingo's --outf=2 document as it comes, printing each answer set as soon as its witness is
 // complete (text) or keeping it in its printed form (JSON, written whole at the end).
+// The most bytes of the document that one answer may take (what comes before the first witness and
+// between two counts as one): past it the document is not read, so memory stays bounded whatever the
+// solver writes.
+constexpr std::uint64_t default_answer_limit = std::uint64_t(1) << 30;
+
 class answer_reader {
   public:
-    answer_reader(const solve_request& r, std::function<void(std::string_view)> out);
+    answer_reader(const solve_request& r, std::function<void(std::string_view)> out,
+                  std::uint64_t answer_limit = default_answer_limit);
     ~answer_reader();
     answer_reader(const answer_reader&) = delete;
     answer_reader& operator=(const answer_reader&) = delete;
@@ -94,6 +100,9 @@ class answer_reader {
     // The answer sets read so far.
     std::uint64_t answers() const;
     const std::string& error() const;
+    // Whether the read stopped at an answer larger than the limit (error() says so); the answers
+    // before it were printed whole.
+    bool oversized() const;
     // After a read that succeeded: checks the document against itself and against the solver's
     // exit status (solver_status < 0: not known), prints the result and the count, and returns the
     // exit status; 2 with error() set on a contradiction, the answers read so far printed.

@@ -147,30 +147,71 @@ std::vector<solver_run> solve_steps::horizon_round() {
     return runs;
 }
 
-// The first value of the round that is not UNSATISFIABLE is the one printed; a round of nothing but
-// UNSATISFIABLE goes on to the next values, and after the last, its last run is printed.
+// The first value of the round that is not UNSATISFIABLE decides; a round of nothing but UNSATISFIABLE
+// goes on to the next values, and after the last, its last run is printed.
 std::vector<solver_run> solve_steps::take_horizon(std::vector<solver_result>& results, bool stopped) {
-    const std::string& name = options_.horizon;
-    bool found = false;
+    bool decided = false;
     for (std::size_t i = 0; i < results.size() && i < values_.size(); ++i) {
         chosen_ = with_horizon(values_[i]);
         result_ = std::move(results[i]);
         if (result_.status == 20 && i + 1 < results.size()) continue;
         if (result_.status == 20) break;
-        found = true;
-        if (!options_.json) print_.out("Horizon: " + name + " = " + std::to_string(values_[i]) + "\n");
-        horizon_member_ = member("horizon", {{"name", name}, {"value", values_[i]}});
+        decided = true;
+        say_horizon(values_[i], result_.status);
         break;
     }
     // Stopped from outside: what was found is said, and the search goes no further.
     stopped_ = stopped;
-    if (!found && !stopped) {
-        std::vector<solver_run> runs = horizon_round();
-        if (!runs.empty()) return runs;
-        if (!options_.json) print_.out("Horizon: " + name + ": no answer set up to " + std::to_string(last_value_) + "\n");
-        horizon_member_ = member("horizon", {{"name", name}, {"value", nullptr}});
+    if (!decided) {
+        if (!stopped) {
+            std::vector<solver_run> runs = horizon_round();
+            if (!runs.empty()) return runs;
+        }
+        if (next_value_ <= last_value_)
+            say_undecided(next_value_);
+        else
+            say_none();
     }
     return report();
+}
+
+// What the run of `value` that decides the search says of the horizon. Only an answer set gives the
+// value; a search that ended without one (UNKNOWN, interrupted) leaves it undecided; a solver that
+// failed gives no line at all, only its error.
+void solve_steps::say_horizon(long value, int status) {
+    switch (status) {
+    case 10:
+    case 11:
+    case 30:
+    case 31:
+        if (!options_.json) print_.out("Horizon: " + options_.horizon + " = " + std::to_string(value) + "\n");
+        horizon_member_ = member("horizon", {{"name", options_.horizon}, {"value", value}});
+        return;
+    case 21:
+        // No answer set at this value, and the interrupt ends the search after it.
+        if (value < last_value_)
+            say_undecided(value + 1);
+        else
+            say_none();
+        return;
+    case 0: say_undecided(value); return;
+    default: return;
+    }
+}
+
+// No answer set below `value`, and none known at it.
+void solve_steps::say_undecided(long value) {
+    const std::string& name = options_.horizon;
+    std::string below = value > options_.from ? "no answer set up to " + std::to_string(value - 1) + "; " : "";
+    if (!options_.json) print_.out("Horizon: " + name + ": " + below + std::to_string(value) + " undecided\n");
+    horizon_member_ = member("horizon", {{"name", name}, {"value", nullptr}, {"undecided", value}});
+}
+
+// No value up to the last has an answer set.
+void solve_steps::say_none() {
+    const std::string& name = options_.horizon;
+    if (!options_.json) print_.out("Horizon: " + name + ": no answer set up to " + std::to_string(last_value_) + "\n");
+    horizon_member_ = member("horizon", {{"name", name}, {"value", nullptr}});
 }
 
 // The chosen run's messages and answers; then the explanation's first trial, when one is wanted.

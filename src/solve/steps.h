@@ -105,6 +105,9 @@ class solve_steps {
     solve_request with_horizon(long value) const;
     std::vector<solver_run> horizon_round();
     std::vector<solver_run> take_horizon(std::vector<solver_result>& results, bool stopped);
+    void say_horizon(long value, int status);
+    void say_undecided(long value);
+    void say_none();
     std::vector<solver_run> report();
     std::vector<solver_run> trial();
     std::vector<solver_run> take_trial(const solver_result& result, bool stopped);
