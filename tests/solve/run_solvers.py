@@ -133,7 +133,10 @@ def limits():
     # SIGQUIT dumps core: none is written. A solver that grounds without end takes no more memory than
     # this from the machine.
     resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
-    resource.setrlimit(resource.RLIMIT_AS, (4 << 30, 4 << 30))
+    # Under the address sanitizer modasp reserves terabytes of shadow memory, which a limit on the
+    # address space forbids (CTest says which build it is).
+    if not os.environ.get("MODASP_SANITIZED"):
+        resource.setrlimit(resource.RLIMIT_AS, (4 << 30, 4 << 30))
 
 
 def under(root):
