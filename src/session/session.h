@@ -11,6 +11,7 @@
 #include "parser/actions.h"
 #include "parser/records.h"
 #include "parser/symbols.h"
+#include "scanner/nul_bytes.h"
 #include "support/arena.h"
 #include "support/diagnostics.h"
 #include "support/output.h"
@@ -110,6 +111,9 @@ class session final : public parse_host {
     std::vector<consumer*> consumers;
     int exit_status = 0;
     bool syntax_error_seen = false;
+    // The invalid characters of a positioned run, and the line of the first that was not reported.
+    std::size_t invalid_characters = 0;
+    int first_unreported_invalid_line = 0;
 
     // Records and texts of the statement being parsed; reset once a statement's text is kept.
     arena statement_arena{&budget};
@@ -124,7 +128,8 @@ class session final : public parse_host {
     // The scanner's own state (scanner.l).
     struct scanner_state {
         input_source in;
-        std::size_t memory_read = 0;  // of bytes in memory, how many were handed to the scanner
+        std::size_t bytes_read = 0;   // how many bytes of the input the scanner was given
+        nul_bytes nuls;               // those that were NUL
         int line = 1;                 // line feeds read, plus one
         int token_line = 1;           // the line on which the last token starts
         std::size_t offset = 0;       // the end of the last match among the bytes read
@@ -160,4 +165,9 @@ class session final : public parse_host {
   private:
     // Parses the input with the builder the options call for.
     int parse_input();
+    // Counts an invalid character of a positioned run; false when it is past the limit and goes
+    // unreported.
+    bool invalid_character_reported(span where);
+    // The error that counts the invalid characters not reported, if there were any.
+    void report_unreported_invalid_characters();
 };

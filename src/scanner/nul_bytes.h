@@ -1,0 +1,34 @@
+// The NUL bytes of the input, which the scanner's buffer holds as another byte and each match gets back.
+// Flex takes a NUL in its buffer for the buffer's end: at each one it matches the token again from its
+// start, so a comment or a directive line of NULs would cost the square of its length. The buffer holds
+// 0x01 instead, a byte that no rule tells from NUL, and the places of the NULs are marked as they are
+// read; each match that covers one has its NULs written back before its action reads it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+
+class nul_bytes {
+  public:
+    // What the buffer holds for a NUL.
+    static constexpr char stand_in = '\x01';
+
+    // Replaces the NULs among the size bytes at data, which start at input offset at, and marks them.
+    void hide(char* data, std::size_t size, std::size_t at);
+    // Writes the NULs back into the match text, the input's bytes from begin to end. Matches come in
+    // input order: the marks before begin are forgotten.
+    void restore(char* text, std::size_t begin, std::size_t end) {
+        if (marked_end_ > begin) restore_marked(text, begin, end);
+    }
+
+  private:
+    void mark(std::size_t offset);
+    void restore_marked(char* text, std::size_t begin, std::size_t end);
+
+    // Bit i of words_[k] marks a NUL at offset (first_word_ + k) * 64 + i; one bit a byte, from the
+    // word of the match being read to the last NUL read.
+    std::deque<std::uint64_t> words_;
+    std::size_t first_word_ = 0;
+    std::size_t marked_end_ = 0;  // the offset after the last NUL marked
+};
