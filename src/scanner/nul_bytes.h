@@ -26,9 +26,13 @@ class nul_bytes {
     void mark(std::size_t offset);
     void restore_marked(char* text, std::size_t begin, std::size_t end);
 
-    // Bit i of words_[k] marks a NUL at offset (first_word_ + k) * 64 + i; one bit a byte, from the
-    // word of the match being read to the last NUL read.
-    std::deque<std::uint64_t> words_;
-    std::size_t first_word_ = 0;
+    // The input in words of 64 bytes, those that hold a NUL, in order: bit i of a word marks a NUL
+    // at offset index * 64 + i. From the word of the match being read to the last NUL read, so they
+    // take at most a quarter of what the buffer holds.
+    struct marked_word {
+        std::size_t index;
+        std::uint64_t bits;
+    };
+    std::deque<marked_word> words_;
     std::size_t marked_end_ = 0;  // the offset after the last NUL marked
 };
