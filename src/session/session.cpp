@@ -236,8 +236,8 @@ void session::report_unreported_invalid_characters() {
     std::size_t more = invalid_characters - static_cast<std::size_t>(invalid_character_limit);
     // At the line of the first not reported, with no column: the line's whole extent in an editor.
     diag.report(severity::error, position{first_unreported_invalid_line, 0, 0},
-                std::to_string(more) + (more == 1 ? " more invalid-character error" : " more invalid-character errors") +
-                    " not shown");
+                std::to_string(more) +
+                    (more == 1 ? " more invalid-character error" : " more invalid-character errors") + " not shown");
 }
 
 void session::report_syntax_error(span where, const char* unexpected, const char* const* expected, int n, bool period) {

@@ -128,11 +128,11 @@ class session final : public parse_host {
     // The scanner's own state (scanner.l).
     struct scanner_state {
         input_source in;
-        std::size_t bytes_read = 0;   // how many bytes of the input the scanner was given
-        nul_bytes nuls;               // those that were NUL
-        int line = 1;                 // line feeds read, plus one
-        int token_line = 1;           // the line on which the last token starts
-        std::size_t offset = 0;       // the end of the last match among the bytes read
+        std::size_t bytes_read = 0;  // how many bytes of the input the scanner was given
+        nul_bytes nuls;              // those that were NUL
+        int line = 1;                // line feeds read, plus one
+        int token_line = 1;          // the line on which the last token starts
+        std::size_t offset = 0;      // the end of the last match among the bytes read
         // Two facts learnt while scanning let later matches skip a search that can no longer
         // succeed: no directive can end on this line; no raw block can close at a line start.
         bool no_period_on_line = false;

@@ -31,7 +31,7 @@ TEST(NulBytes, BytesThatWereNotNulStayAsTheyAre) {
     nul_bytes nuls;
     std::string buffer("a\0b\x01", 4);
     nuls.hide(buffer.data(), buffer.size(), 0);
-    EXPECT_EQ(buffer, std::string("a\x01" "b\x01", 4));
+    EXPECT_EQ(buffer, (std::string{'a', '\x01', 'b', '\x01'}));
     nuls.restore(buffer.data(), 0, buffer.size());
     EXPECT_EQ(buffer, std::string("a\0b\x01", 4));
 }
