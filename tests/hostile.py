@@ -274,6 +274,43 @@ exact("utf8-inside-name", "café.".encode(),
       invalid_token(1, 0xC3) + invalid_token(1, 0xA9) + program("caf = true."), 1)
 
 
+# 2 MB of NUL bytes inside a comment, a directive line and a raw block: each is one token whatever its
+# bytes, and reading it takes time in proportion to its length, in every mode (the scanner's buffer
+# must not take the NULs for its end). Within the suite's time limit only if it does.
+NULS = 2 * MB
+NUL_TOKENS = [
+        ("comment", lambda nuls: b"%" + nuls, lambda nuls: program(b"%" + nuls), b""),
+        ("directive", lambda nuls: b"#show " + nuls + b".", lambda nuls: program(b"#show " + nuls + b"."),
+         b"input:1:1-%d: error: clingo mode: directive line holds text that is not a #hide, #show, #const or "
+         b"#domain statement\n  #show %s...\n" % (6 + NULS, b"\\x00" * 194)),
+        ("raw-block", lambda nuls: b"#BEGIN_ASP\n" + nuls + b"\n#END_ASP.\n",
+         lambda nuls: program(b"\n" + nuls + b"\n"), b"")]
+for name, data, stdout, checked_stderr in NUL_TOKENS:
+    exact("nul-2mb-in-" + name, lambda data=data, stdout=stdout: (data(b"\0" * NULS), stdout(b"\0" * NULS)))
+    exact("checked-nul-2mb-in-" + name, lambda data=data: (data(b"\0" * NULS), b""),
+          status=1 if checked_stderr else 0, stderr=checked_stderr, args=("--check",))
+
+
+# The positioned modes report 20 invalid characters, then count the others in one line; the default
+# mode prints a line for every one. n NUL bytes are n invalid characters and then the end of input in
+# mid-statement.
+def positioned_nuls(n):
+    shown = min(n, 20)
+    out = b"".join(b"input:1:%d: error: invalid byte 0x00\n  \\x00\n" % (i + 1) for i in range(shown))
+    out += b"input:1:%d: error: syntax error, unexpected end of input\n" % (n + 1)
+    if n == 21:
+        out += b"input:1: error: 1 more invalid-character error not shown\n"
+    elif n > 21:
+        out += b"input:1: error: %d more invalid-character errors not shown\n" % (n - 20)
+    return out
+
+
+for n in (20, 21, MB):
+    for mode in ("--check", "--clingo"):
+        exact("invalid-nuls-%d-%s" % (n, mode[2:]), b"\0" * n, b"", status=1, stderr=positioned_nuls(n), args=(mode,))
+exact("invalid-nuls-%d-default-mode" % MB, lambda: (b"\0" * MB, invalid_token(1, 0) * MB + syntax_error(1)), status=1)
+
+
 # Random bytes.
 
 def random_bytes(seed, size):

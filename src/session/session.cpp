@@ -31,6 +31,7 @@ void session::run(const input_source& in, parse_function parse_with) {
     // error: every statement before it was read, so the model is as complete as it can be.
     if (parsed == 1 && opt.recover && syntax_error_seen)
         for (consumer* c : consumers) c->end_of_input();
+    report_unreported_invalid_characters();
     parse.lookahead = nullptr;
     parse.lookahead_value = nullptr;
     for (consumer* c : consumers) c->finish();
@@ -194,6 +195,7 @@ void session::report_error(const char* message) {
     span where = last_match();
     if (opt.positioned) {
         bool invalid = std::strcmp(message, "Invalid token ") == 0;
+        if (invalid && !invalid_character_reported(where)) return;
         const char* text = scanner_text(*this);
         diag.report(severity::error, diag.source.locate(where),
                     invalid && text ? invalid_text(text, scanner_length(*this)) : std::string(message));
@@ -206,6 +208,23 @@ void session::report_error(const char* message) {
     std::string text(message);
     while (!text.empty() && text.back() == ' ') text.pop_back();
     diag.report(severity::error, at, std::move(text), std::move(classic));
+}
+
+// A million bad bytes would be a million messages: past the limit they are counted, as the
+// warnings of a class are, and said in one line at the end.
+bool session::invalid_character_reported(span where) {
+    if (++invalid_characters <= static_cast<std::size_t>(invalid_character_limit)) return true;
+    if (first_unreported_invalid_line == 0) first_unreported_invalid_line = diag.source.locate(where).line;
+    return false;
+}
+
+void session::report_unreported_invalid_characters() {
+    if (invalid_characters <= static_cast<std::size_t>(invalid_character_limit)) return;
+    std::size_t more = invalid_characters - static_cast<std::size_t>(invalid_character_limit);
+    // At the line of the first not reported, with no column: the line's whole extent in an editor.
+    diag.report(severity::error, position{first_unreported_invalid_line, 0, 0},
+                std::to_string(more) +
+                    (more == 1 ? " more invalid-character error" : " more invalid-character errors") + " not shown");
 }
 
 void session::report_syntax_error(span where, const char* unexpected, const char* const* expected, int n, bool period) {

@@ -11,6 +11,7 @@
 #include "parser/actions.h"
 #include "parser/records.h"
 #include "parser/symbols.h"
+#include "scanner/nul_bytes.h"
 #include "support/arena.h"
 #include "support/diagnostics.h"
 #include "support/output.h"
@@ -112,6 +113,9 @@ class session final : public parse_host {
     std::vector<consumer*> consumers;
     int exit_status = 0;
     bool syntax_error_seen = false;
+    // The invalid characters of a positioned run, and the line of the first that was not reported.
+    std::size_t invalid_characters = 0;
+    int first_unreported_invalid_line = 0;
 
     // Records and texts of the statement being parsed; reset once a statement's text is kept.
     arena statement_arena{&budget};
@@ -126,10 +130,11 @@ class session final : public parse_host {
     // The scanner's own state (scanner.l).
     struct scanner_state {
         input_source in;
-        std::size_t memory_read = 0;  // of bytes in memory, how many were handed to the scanner
-        int line = 1;                 // line feeds read, plus one
-        int token_line = 1;           // the line on which the last token starts
-        std::size_t offset = 0;       // the end of the last match among the bytes read
+        std::size_t bytes_read = 0;  // how many bytes of the input the scanner was given
+        nul_bytes nuls;              // those that were NUL
+        int line = 1;                // line feeds read, plus one
+        int token_line = 1;          // the line on which the last token starts
+        std::size_t offset = 0;      // the end of the last match among the bytes read
         // Two facts learnt while scanning let later matches skip a search that can no longer
         // succeed: no directive can end on this line; no raw block can close at a line start.
         bool no_period_on_line = false;
@@ -158,4 +163,11 @@ class session final : public parse_host {
     ::statement* skip_statement(span where) override;
     // The span of the last match.
     span last_match() const;
+
+  private:
+    // Counts an invalid character of a positioned run; false when it is past the limit and goes
+    // unreported.
+    bool invalid_character_reported(span where);
+    // The error that counts the invalid characters not reported, if there were any.
+    void report_unreported_invalid_characters();
 };

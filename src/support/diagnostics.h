@@ -23,6 +23,9 @@ enum class warning_class : unsigned char {
 constexpr std::size_t warning_class_count = 0 MODASP_WARNING_CLASSES(MODASP_WARNING_ONE);
 #undef MODASP_WARNING_ONE
 constexpr int warning_limit = 20;
+// In the positioned modes, at most this many errors of invalid characters are reported for one
+// input; one error at the end counts the others.
+constexpr int invalid_character_limit = 20;
 
 // One class as the list gives it.
 struct warning_class_info {

@@ -400,6 +400,17 @@ def case_no_limit(s):
     s.stop()
 
 
+def case_invalid_character_limit(s):
+    """Of 25 invalid characters 20 are published, and one error over the line of the 21st counts the
+    other 5: a document of bad bytes gives a bounded number of diagnostics."""
+    s.start()
+    got = s.open(":- sorts s.\n" + "\0" * 25 + "\n")
+    expect("diagnostics", [(where(d), d["severity"], d["message"]) for d in got["diagnostics"]],
+           [((1, i, 1, i + 1), 1, "invalid byte 0x00") for i in range(20)]
+           + [((1, 0, 1, 25), 1, "5 more invalid-character errors not shown")])
+    s.stop()
+
+
 def case_options(s):
     """Options from initializationOptions, replaced by workspace/didChangeConfiguration (at the top
     or under "modasp"); what they leave out is --check's default. The documents are checked again."""
