@@ -493,7 +493,8 @@ def case_hover_on_numbers(s):
            ":- constants on(disk) :: peg.\n"
            "<- on(2) = a & on(n) = b.\n"
            "% 2 n\n"                                                                      # 5
-           "<- on(9) = a.\n")
+           "<- on(9) = a.\n"
+           "#show on/2.\n")
     line2 = ":- objects 1..n :: disk; a, b :: peg; 7, 1..3 :: slot; 5, 2..4 :: small; x :: mixed; 0..m :: mixed."
     cases = [
         ((1, 10), "sort disk: 1..n (1..3), 3 objects\nsupersorts: none\nsubsorts: none", (1, 9, 1, 13)),
@@ -510,7 +511,8 @@ def case_hover_on_numbers(s):
         r = s.request("textDocument/hover", at(line, character))["result"]
         expect("hover at %d:%d" % (line, character), (r["contents"]["value"], where(r)), (text, span))
     for line, character, what in [(2, line2.index("m ::"), "an unknown bound"), (5, 2, "a comment"),
-                                  (5, 4, "a #const name in a comment"), (6, 6, "an integer of no sort")]:
+                                  (5, 4, "a #const name in a comment"), (6, 6, "an integer of no sort"),
+                                  (7, 9, "an arity")]:
         expect(what, s.request("textDocument/hover", at(line, character))["result"], None)
     s.stop()
 
@@ -657,6 +659,7 @@ def case_completion_by_place(s):
         ("<- X != ", everything),
         ("<- on(D,T) = P & ", everything),
         ("<- nothing(D) = ", everything),             # no such constant
+        (":- constants at(", everything),              # a declaration's argument sorts
     ]
     version = 1
     for typed, wanted in cases:

@@ -100,6 +100,8 @@ place place_in(const std::string& s) {
     std::size_t first = 0;
     while (blank(s[first])) ++first;
     if (s.compare(first, end - first, ":-") == 0) return {place::kind::declaration_word, "", -1, 0};
+    // In a declaration, f( and = name no constant's argument or value.
+    if (s.compare(first, 2, ":-") == 0) return {place::kind::anywhere, "", -1, 0};
     char last = s[end - 1];
     if (last == '=') {
         char before = end >= 2 ? s[end - 2] : ' ';

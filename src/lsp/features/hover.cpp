@@ -22,7 +22,9 @@ json hover_on_word(const document& d, point p) {
     const std::vector<symbol>& all = d.analysis().symbols;
     const std::string& t = w->text;
     if (t.find_first_not_of("0123456789") == std::string::npos) {
-        if (t.size() > 18) return nullptr;
+        // The N of name/N is an arity, no integer of the model.
+        std::size_t at = d.offset_of(w->range.start);
+        if (t.size() > 18 || (at > 0 && d.text()[at - 1] == '/')) return nullptr;
         std::vector<std::string> sorts = sorts_holding(std::stoll(t), all);
         if (sorts.empty()) return nullptr;
         std::string text = t + " ::";
