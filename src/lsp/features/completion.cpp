@@ -44,6 +44,10 @@ struct place {
     int argument = 0;      // argument: which one, from 0
 };
 
+// A place that names no constant.
+place only(place::kind k) { return {k, "", -1, 0}; }
+place anywhere() { return only(place::kind::anywhere); }
+
 // The statement before the cursor, from just after the period that ends the one before it (a
 // period that is no part of "..") to the start of the word being typed, comments blanked out.
 std::optional<std::string> statement_before(std::string_view text, std::size_t cursor) {
@@ -79,7 +83,7 @@ std::string name_before(const std::string& s, std::size_t end) {
 // After "f(...) = ": the constant and its number of arguments; "f = " has none.
 place value_place(const std::string& s, std::size_t equals) {
     std::size_t end = skip_blanks_back(s, equals);
-    if (end == 0) return {place::kind::anywhere, "", -1, 0};
+    if (end == 0) return anywhere();
     if (s[end - 1] != ')') return {place::kind::value, name_before(s, end), 0, 0};
     int depth = 0, commas = 0;
     bool any = false;
@@ -91,21 +95,21 @@ place value_place(const std::string& s, std::size_t equals) {
         else if (c == ',' && depth == 0) ++commas;
         else if (!blank(c)) any = true;
     }
-    return {place::kind::anywhere, "", -1, 0};
+    return anywhere();
 }
 
 place place_in(const std::string& s) {
     std::size_t end = skip_blanks_back(s, s.size());
-    if (end == 0) return {place::kind::statement_start, "", -1, 0};
+    if (end == 0) return only(place::kind::statement_start);
     std::size_t first = 0;
     while (blank(s[first])) ++first;
-    if (s.compare(first, end - first, ":-") == 0) return {place::kind::declaration_word, "", -1, 0};
+    if (s.compare(first, end - first, ":-") == 0) return only(place::kind::declaration_word);
     // In a declaration, f( and = name no constant's argument or value.
-    if (s.compare(first, 2, ":-") == 0) return {place::kind::anywhere, "", -1, 0};
+    if (s.compare(first, 2, ":-") == 0) return anywhere();
     char last = s[end - 1];
     if (last == '=') {
         char before = end >= 2 ? s[end - 2] : ' ';
-        if (before == '!' || before == '<' || before == '>' || before == '=') return {place::kind::anywhere, "", -1, 0};
+        if (before == '!' || before == '<' || before == '>' || before == '=') return anywhere();
         return value_place(s, end - 1);
     }
     // Inside the parentheses of f(: which argument, by the commas at their level.
@@ -121,7 +125,7 @@ place place_in(const std::string& s) {
         } else if (c == ',' && depth == 0) ++commas;
         else if ((c == '.' || c == '&' || c == '|' || c == '{' || c == '}' || c == ';') && depth == 0) break;
     }
-    return {place::kind::anywhere, "", -1, 0};
+    return anywhere();
 }
 
 class items {
@@ -178,7 +182,7 @@ json completion(workspace& w, const json& params) {
     const document& d = w.open_document(params);
     const std::vector<symbol>& all = d.analysis().symbols;
     std::optional<std::string> before = statement_before(d.text(), d.offset_of(point_of(params.at("position"))));
-    place p = before ? place_in(*before) : place{place::kind::anywhere, "", -1, 0};
+    place p = before ? place_in(*before) : anywhere();
     items out;
     switch (p.what) {
     case place::kind::statement_start:
