@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -106,6 +107,16 @@ struct location {
 
 enum class symbol_kind { sort, object, constant, variable };
 
+// Integers a sort holds by one object declaration: a number range or one integer, its bounds as
+// written and their values where they are known (a number, or a #const name whose value the model's
+// directive lines give as a number).
+struct number_range {
+    std::string low;                 // as written: "1", "n"
+    std::string high;                // as written; empty for one integer
+    std::optional<long long> first;  // the value of low
+    std::optional<long long> last;   // the value of high (of low for one integer)
+};
+
 // A name the model declares: the model's index.
 struct symbol {
     symbol_kind kind = symbol_kind::sort;
@@ -118,6 +129,7 @@ struct symbol {
     location declaration;                     // the name in its first declaration
     std::vector<location> uses;               // the name at every use (declarations, rules), in input order
     std::vector<location> directive_uses;     // the name in #show, #hide and #const lines, in input order
+    std::vector<number_range> numbers;        // a sort's integers, by its object declarations in input order
 };
 
 // What a solver needs of a clingo program besides its text (mode::clingo, asked for with the

@@ -83,7 +83,7 @@ void symbol_index::statement(const ::statement& st) {
     case statement_kind::object_declaration:
         for (const object_list* l = st.child.object_declaration->object_list; l; l = l->next) {
             const sort* s = l->object->sort;
-            declare(kind::sort, s->name, 0, s->where);
+            add_integers(declare(kind::sort, s->name, 0, s->where), l->object->object_value_list);
             uses_.push_back({s->name, 0, s->where, true});
             for (const object_value_list* v = l->object->object_value_list; v; v = v->next) {
                 if (!v->object_value || !v->object_value->name) continue;
@@ -125,7 +125,10 @@ void symbol_index::statement(const ::statement& st) {
         break;
     case statement_kind::rule: walk_rule(st.child.rule); break;
     case statement_kind::asp_text:
-        if (st.asp_kind == text_kind::directive) read_directive_line(st);
+        if (st.asp_kind == text_kind::directive) {
+            read_directive_line(st);
+            read_const_values(st);
+        }
         break;
     }
 }
@@ -190,6 +193,69 @@ void symbol_index::resolve_directive_uses() {
     directive_uses_.clear();
 }
 
+// The integers among a sort's object values: each integer and the range that ends the list. A
+// named bound is resolved once every #const line is read (one may follow the declaration).
+void symbol_index::add_integers(entry& sort, const ::object_value_list* values) {
+    std::size_t at = static_cast<std::size_t>(&sort - entries_.data());
+    for (const object_value_list* v = values; v; v = v->next) {
+        if (v->object_value && !v->object_value->name) {
+            long long n = v->object_value->number;
+            sort.numbers.push_back({std::to_string(n), "", n, n});
+        }
+        const number_range* r = v->number_range;
+        if (!r) continue;
+        integers i;
+        i.low = r->low_name ? r->low_name : std::to_string(r->low);
+        if (r->low_name)
+            named_bounds_.push_back({at, sort.numbers.size(), false, r->low_name, 0});
+        else
+            i.first = r->low;
+        long long less = r->has_less ? r->less : 0;
+        if (r->high_name) {
+            i.high = r->high_name;
+            named_bounds_.push_back({at, sort.numbers.size(), true, r->high_name, less});
+        } else if (r->high != no_bound) {
+            i.high = std::to_string(r->high);
+            i.last = r->high - less;
+        }
+        if (r->has_less) i.high.append(1, '-').append(std::to_string(less));
+        if (i.high.empty()) i.last = i.first;  // a number alone
+        sort.numbers.push_back(std::move(i));
+    }
+}
+
+// "#const n = 3." (or "const n = -2."): the integer values, the first definition of a name
+// counting; a value that is no integer literal leaves the name's bounds unknown.
+void symbol_index::read_const_values(const ::statement& st) {
+    using target_text::item_kind;
+    std::string line = text_string(st.child.asp_text);
+    target_text::split_directive_line(line, [&](target_text::part_kind k, std::string_view part) {
+        if (k != target_text::part_kind::statement) return;
+        std::vector<std::string_view> items;
+        target_text::read_items(part, [&](item_kind, std::string_view item) { items.push_back(item); });
+        if (items.size() < 4 || (items[0] != "#const" && items[0] != "const") || items[2] != "=") return;
+        bool negative = items[3] == "-";
+        std::size_t digits = negative ? 4 : 3;
+        if (items.size() != digits + 1) return;
+        std::string_view number = items[digits];
+        if (number.empty() || number.size() > 18 || number.find_first_not_of("0123456789") != std::string_view::npos)
+            return;
+        long long value = std::stoll(std::string(number));
+        const_values_.try_emplace(std::string(items[1]), negative ? -value : value);
+    });
+}
+
+void symbol_index::resolve_number_bounds() {
+    for (const named_bound& b : named_bounds_) {
+        auto value = const_values_.find(b.name);
+        if (value == const_values_.end()) continue;
+        integers& i = entries_[b.sort].numbers[b.range];
+        (b.high ? i.last : i.first) = value->second - b.less;
+        if (i.high.empty()) i.last = i.first;
+    }
+    named_bounds_.clear();
+}
+
 namespace {
 // The atoms and variables of a rule as uses, in input order. A term with no place in the input
 // (one the parser made up) is no use, and neither are its arguments.
@@ -240,5 +306,6 @@ std::vector<symbol_index::entry> symbol_index::entries() {
     }
     uses_.clear();
     resolve_directive_uses();
+    resolve_number_bounds();
     return std::move(entries_);
 }

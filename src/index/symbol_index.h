@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -14,6 +15,13 @@
 class symbol_index : public consumer {
   public:
     enum class kind : unsigned char { sort, object, constant, variable };
+
+    // Integers a sort holds by one object declaration: a range or one integer (high empty). A
+    // bound written as a name takes its value from the model's #const lines when entries() resolves it.
+    struct integers {
+        std::string low, high;  // as written
+        std::optional<long long> first, last;
+    };
 
     struct entry {
         kind what;
@@ -26,6 +34,7 @@ class symbol_index : public consumer {
         position declaration;
         std::vector<position> uses;
         std::vector<position> directive_uses;  // the name in #show, #hide and #const lines, in input order
+        std::vector<integers> numbers;         // a sort's integers, by declaration in input order
     };
 
     explicit symbol_index(session& s) : s_(s) {}
@@ -53,6 +62,9 @@ class symbol_index : public consumer {
     entry& declare(kind what, const std::string& name, int arity, span where);
     void read_directive_line(const ::statement& st);
     void resolve_directive_uses();
+    void read_const_values(const ::statement& st);
+    void add_integers(entry& sort, const ::object_value_list* values);
+    void resolve_number_bounds();
     span subsort_span(const ::sort& s) const;
     void walk_rule(const ::rule* r);
 
@@ -62,5 +74,16 @@ class symbol_index : public consumer {
     std::unordered_map<std::string, std::size_t> by_key_;
     std::vector<use> uses_;
     std::vector<directive_use> directive_uses_;
+    // The integer values of #const names (the first line that defines each), and the named bounds
+    // of number ranges waiting for them: the sort's entry, the declaration's place in its numbers,
+    // and which bound with how much taken off it ("1..n-1").
+    std::unordered_map<std::string, long long> const_values_;
+    struct named_bound {
+        std::size_t sort, range;
+        bool high;
+        std::string name;
+        long long less;
+    };
+    std::vector<named_bound> named_bounds_;
     walk::walker<> walk_;
 };

@@ -141,6 +141,8 @@ symbol symbol_of(symbol_index::entry& e) {
     sym.declaration = location_of(e.declaration);
     for (const position& p : e.uses) sym.uses.push_back(location_of(p));
     for (const position& p : e.directive_uses) sym.directive_uses.push_back(location_of(p));
+    for (symbol_index::integers& i : e.numbers)
+        sym.numbers.push_back({std::move(i.low), std::move(i.high), i.first, i.last});
     return sym;
 }
 

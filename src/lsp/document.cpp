@@ -134,6 +134,18 @@ const occurrence* document::occurrence_at(point p) const {
     return touching;
 }
 
+std::optional<document::word> document::word_at(point p) const {
+    if (p.line < 0 || static_cast<std::size_t>(p.line) >= line_starts_.size()) return std::nullopt;
+    std::size_t line_start = line_starts_[static_cast<std::size_t>(p.line)];
+    std::size_t at = offset_of(p), begin = at, end = at;
+    while (begin > line_start && name_char(text_[begin - 1])) --begin;
+    while (end < text_.size() && name_char(text_[end])) ++end;
+    if (begin == end || text_.find('%', line_start) < begin) return std::nullopt;
+    int line = p.line + 1;
+    return word{text_.substr(begin, end - begin),
+                range_of(line, static_cast<int>(begin - line_start) + 1, line, static_cast<int>(end - line_start))};
+}
+
 std::vector<lsp::range> document::places_of(std::size_t symbol) const {
     std::vector<lsp::range> places;
     if (symbol >= result_.symbols.size()) return places;
@@ -190,16 +202,9 @@ std::string joined(const std::vector<std::string>& names) {
 }
 }  // namespace
 
-std::string hover_text(const symbol& s, const std::vector<symbol>& all) {
-    if (s.kind != symbol_kind::sort) return declaration_text(s);
-    // A sort holds its own objects and those of the sorts below it.
-    std::vector<std::string> supersorts;
-    for (const symbol& other : all)
-        if (other.kind == symbol_kind::sort &&
-            std::find(other.subsorts.begin(), other.subsorts.end(), s.name) != other.subsorts.end())
-            supersorts.push_back(other.name);
-    std::set<std::string> below{s.name};
-    std::vector<std::string> todo{s.name};
+std::set<std::string> sorts_below(const std::string& sort, const std::vector<symbol>& all) {
+    std::set<std::string> below{sort};
+    std::vector<std::string> todo{sort};
     while (!todo.empty()) {
         std::string next = std::move(todo.back());
         todo.pop_back();
@@ -208,14 +213,102 @@ std::string hover_text(const symbol& s, const std::vector<symbol>& all) {
                 for (const std::string& sub : other.subsorts)
                     if (below.insert(sub).second) todo.push_back(sub);
     }
-    std::size_t objects = 0;
-    for (const symbol& other : all) {
-        if (other.kind != symbol_kind::object) continue;
-        bool in = std::any_of(other.sorts.begin(), other.sorts.end(), [&](const std::string& n) { return below.count(n) > 0; });
-        if (in || (other.sorts.empty() && below.count(other.value_sort))) ++objects;
+    return below;
+}
+
+bool holds(const symbol& object, const std::set<std::string>& sorts) {
+    if (object.kind != symbol_kind::object) return false;
+    if (object.sorts.empty()) return sorts.count(object.value_sort) > 0;
+    return std::any_of(object.sorts.begin(), object.sorts.end(), [&](const std::string& n) { return sorts.count(n) > 0; });
+}
+
+std::string range_text(const number_range& r) { return r.high.empty() ? r.low : r.low + ".." + r.high; }
+
+namespace {
+bool is_number(const std::string& text) {
+    return !text.empty() && text.find_first_not_of("-0123456789") == std::string::npos;
+}
+
+// "1..3", and with its values where a bound is a #const name: "1..n (1..3)".
+std::string range_with_values(const number_range& r) {
+    std::string text = range_text(r);
+    if (r.first && r.last && (!is_number(r.low) || (!r.high.empty() && !is_number(r.high))))
+        text += " (" + std::to_string(*r.first) + ".." + std::to_string(*r.last) + ")";
+    return text;
+}
+
+// How many integers the ranges hold together; none where a bound's value is unknown.
+std::optional<long long> integers_in(std::vector<const number_range*> ranges) {
+    std::vector<std::pair<long long, long long>> known;
+    for (const number_range* r : ranges) {
+        if (!r->first || !r->last) return std::nullopt;
+        if (*r->first <= *r->last) known.emplace_back(*r->first, *r->last);
     }
-    return "sort " + s.name + ": " + std::to_string(objects) + (objects == 1 ? " named object" : " named objects") +
-           "\nsupersorts: " + joined(supersorts) + "\nsubsorts: " + joined(s.subsorts);
+    std::sort(known.begin(), known.end());
+    long long count = 0, covered_to = 0;
+    bool any = false;
+    for (auto [low, high] : known) {
+        if (any && low <= covered_to) low = covered_to + 1;
+        if (low <= high) count += high - low + 1;
+        if (!any || high > covered_to) covered_to = high;
+        any = true;
+    }
+    return count;
+}
+}  // namespace
+
+std::string hover_text(const symbol& s, const std::vector<symbol>& all) {
+    if (s.kind != symbol_kind::sort) return declaration_text(s);
+    // A sort holds its own objects and those of the sorts below it.
+    std::vector<std::string> supersorts;
+    for (const symbol& other : all)
+        if (other.kind == symbol_kind::sort &&
+            std::find(other.subsorts.begin(), other.subsorts.end(), s.name) != other.subsorts.end())
+            supersorts.push_back(other.name);
+    std::set<std::string> below = sorts_below(s.name, all);
+    long long objects = std::count_if(all.begin(), all.end(), [&](const symbol& o) { return holds(o, below); });
+    std::string named = std::to_string(objects) + (objects == 1 ? " named object" : " named objects");
+    std::vector<const number_range*> ranges;
+    std::string written;
+    for (const symbol& other : all)
+        if (other.kind == symbol_kind::sort && below.count(other.name))
+            for (const number_range& r : other.numbers) {
+                ranges.push_back(&r);
+                written += (written.empty() ? "" : ", ") + range_with_values(r);
+            }
+    std::string holding = named;
+    if (!ranges.empty()) {
+        holding = written + (objects > 0 ? ", " + named : "");
+        if (std::optional<long long> integers = integers_in(ranges)) {
+            long long total = objects + *integers;
+            holding += ", " + std::to_string(total) + (total == 1 ? " object" : " objects");
+        }
+    }
+    return "sort " + s.name + ": " + holding + "\nsupersorts: " + joined(supersorts) + "\nsubsorts: " + joined(s.subsorts);
+}
+
+std::vector<std::string> sorts_holding(long long n, const std::vector<symbol>& all) {
+    std::vector<std::string> sorts;
+    for (const symbol& s : all)
+        if (s.kind == symbol_kind::sort &&
+            std::any_of(s.numbers.begin(), s.numbers.end(),
+                        [&](const number_range& r) { return r.first && r.last && *r.first <= n && n <= *r.last; }))
+            sorts.push_back(s.name);
+    return sorts;
+}
+
+std::optional<long long> const_value(const std::string& name, const std::vector<symbol>& all) {
+    for (const symbol& s : all)
+        for (const number_range& r : s.numbers) {
+            if (r.low == name && r.first) return r.first;
+            // The high bound as written may take a number off the name: "n-1".
+            if (r.last && r.high.compare(0, name.size(), name) == 0) {
+                std::string rest = r.high.substr(name.size());
+                if (rest.empty()) return r.last;
+                if (rest.size() > 1 && rest[0] == '-' && is_number(rest.substr(1))) return *r.last + std::stoll(rest.substr(1));
+            }
+        }
+    return std::nullopt;
 }
 
 bool is_name_for(symbol_kind kind, std::string_view text) {

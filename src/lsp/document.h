@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,6 +64,13 @@ class document {
     // (worked out at the first question, not at every change); the one at a point.
     const std::vector<occurrence>& occurrences() const;
     const occurrence* occurrence_at(point p) const;
+    // The run of name characters (letters, digits, '_') that holds the point or ends just before
+    // it, outside a comment; none where there is no such run.
+    struct word {
+        std::string text;
+        lsp::range range;
+    };
+    std::optional<word> word_at(point p) const;
     // The places of one symbol: its declaration (first) and its uses.
     std::vector<lsp::range> places_of(std::size_t symbol) const;
     // Those and the symbol's places in #show, #hide and #const lines, after them: what references
@@ -85,8 +93,19 @@ class document {
 
 // How the hover, the completion and the symbols describe a name: "when(talk) :: slot".
 std::string declaration_text(const symbol& s);
-// What a hover says of a name, with what the rest of the index says about it (a sort's objects).
+// What a hover says of a name, with what the rest of the index says about it (a sort's objects:
+// "sort disk: 1..3, 3 objects").
 std::string hover_text(const symbol& s, const std::vector<symbol>& all);
+// A sort and every sort below it (its subsorts, theirs, ...), whose objects it holds.
+std::set<std::string> sorts_below(const std::string& sort, const std::vector<symbol>& all);
+// Whether a symbol is an object of one of these sorts.
+bool holds(const symbol& object, const std::set<std::string>& sorts);
+// A range as written: "1..n", "4".
+std::string range_text(const number_range& r);
+// The sorts whose own ranges hold the integer n, in the order of their declarations.
+std::vector<std::string> sorts_holding(long long n, const std::vector<symbol>& all);
+// The value of a #const name that bounds a range of the model, where the index knows it.
+std::optional<long long> const_value(const std::string& name, const std::vector<symbol>& all);
 // Whether text may name a symbol of this kind: an identifier for sorts, objects and constants (not
 // a keyword), a variable name for variables.
 bool is_name_for(symbol_kind kind, std::string_view text);

@@ -168,6 +168,26 @@ function cases.symbols()
   })
 end
 
+-- Hover on a sort of numbers and on a #const name; completion after "paint(X) = " in a statement
+-- being typed offers the value sort's objects (its subsorts' too) and variables, and nothing else.
+function cases.places()
+  local client = open("graph_colouring.ma")
+  diagnostics_become("a clean example", {})
+  local hover = request(client, "textDocument/hover", params_at(":- sorts node", 9))
+  expect("hover on a sort of numbers", hover.contents.value, "sort node: 1..n (1..6), 6 objects\nsupersorts: none\nsubsorts: none")
+  hover = request(client, "textDocument/hover", params_at("#const n = 6.", 7))
+  expect("hover on a #const name", hover.contents.value, "#const n = 6")
+  local last = vim.api.nvim_buf_line_count(0)
+  vim.api.nvim_buf_set_lines(0, last, last, false, { "<- paint(X) = " })
+  wait_for("the half-typed statement diagnosed", function() return #diagnostics() > 0 end)
+  local items = request(client, "textDocument/completion",
+    { textDocument = vim.lsp.util.make_text_document_params(), position = { line = last, character = 14 } })
+  local got = {}
+  for _, item in ipairs(items.items or items) do table.insert(got, item.label) end
+  table.sort(got)
+  expect("completion after paint(X) = ", got, { "C", "D", "blue", "gold", "green", "red" })
+end
+
 -- Quick fixes: a misspelt object and a constraint begun with ':-' each get the fix their diagnostic
 -- carries, which the client applies; a warning without a fix offers none.
 function cases.quickfix()

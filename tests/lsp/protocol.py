@@ -493,6 +493,41 @@ def case_hover(s):
     s.stop()
 
 
+def case_hover_on_numbers(s):
+    """A sort says the integers it holds (its subsorts' too) as written, with a #const bound's
+    value and, where every bound is known, how many objects that makes; an integer gives the sorts
+    whose ranges hold it, a #const name that bounds a range its value; in a comment, nothing."""
+    s.start()
+    s.open("#const n = 3.\n"                                                              # 0
+           ":- sorts disk; peg; slot >> small; mixed.\n"
+           ":- objects 1..n :: disk; a, b :: peg; 7, 1..3 :: slot; 5, 2..4 :: small; x :: mixed; 0..m :: mixed.\n"
+           ":- constants on(disk) :: peg.\n"
+           "<- on(2) = a & on(n) = b.\n"
+           "% 2 n\n"                                                                      # 5
+           "<- on(9) = a.\n"
+           "#show on/2.\n")
+    line2 = ":- objects 1..n :: disk; a, b :: peg; 7, 1..3 :: slot; 5, 2..4 :: small; x :: mixed; 0..m :: mixed."
+    cases = [
+        ((1, 10), "sort disk: 1..n (1..3), 3 objects\nsupersorts: none\nsubsorts: none", (1, 9, 1, 13)),
+        ((1, 15), "sort peg: 2 named objects\nsupersorts: none\nsubsorts: none", (1, 15, 1, 18)),
+        # 1..3 and 2..4 overlap: 1, 2, 3, 4, 5, 7.
+        ((1, 20), "sort slot: 7, 1..3, 5, 2..4, 6 objects\nsupersorts: none\nsubsorts: small", (1, 20, 1, 24)),
+        ((1, 36), "sort mixed: 0..m, 1 named object\nsupersorts: none\nsubsorts: none", (1, 35, 1, 40)),
+        ((4, 6), "2 :: disk, slot, small", (4, 6, 4, 7)),
+        ((2, line2.index("5, 2")), "5 :: small", (2, line2.index("5, 2"), 2, line2.index("5, 2") + 1)),
+        ((0, 8), "#const n = 3", (0, 7, 0, 8)),
+        ((4, 18), "#const n = 3", (4, 18, 4, 19)),
+    ]
+    for (line, character), text, span in cases:
+        r = s.request("textDocument/hover", at(line, character))["result"]
+        expect("hover at %d:%d" % (line, character), (r["contents"]["value"], where(r)), (text, span))
+    for line, character, what in [(2, line2.index("m ::"), "an unknown bound"), (5, 2, "a comment"),
+                                  (5, 4, "a #const name in a comment"), (6, 6, "an integer of no sort"),
+                                  (7, 9, "an arity")]:
+        expect(what, s.request("textDocument/hover", at(line, character))["result"], None)
+    s.stop()
+
+
 def case_definition_and_references(s):
     """From a use to the declaration; the references with or without it, #show lines included
     (name/N with N the arity or one more), raw blocks and comments not."""
@@ -582,7 +617,8 @@ def case_rename_keeps_meaning(s):
 
 def case_symbols_and_completion(s):
     """The document's sorts, constants and variables by kind, with their declarations; completion
-    offers every declared name, objects too, with its declaration as detail."""
+    where no narrower place is known (in a choice) offers every declared name, objects too, with
+    its declaration as detail."""
     s.start()
     s.open(MODEL)
     got = s.request("textDocument/documentSymbol", {"textDocument": {"uri": URI}})["result"]
@@ -590,11 +626,68 @@ def case_symbols_and_completion(s):
         ("job", 5, "sort job >> urgent"), ("machine", 5, "sort machine"), ("urgent", 5, "sort urgent"),
         ("runs_on/1", 12, "runs_on(job) :: machine"), ("late/1", 12, "late(job) :: boolean"),
         ("J", 13, "J :: job")])
-    items = s.request("textDocument/completion", at(10, 0))["result"]
+    items = s.request("textDocument/completion", at(9, 1))["result"]
     expect("completion", sorted((x["label"], x["kind"], x["detail"]) for x in items), sorted([
         ("job", 7, "sort job >> urgent"), ("machine", 7, "sort machine"), ("urgent", 7, "sort urgent"),
         ("j1", 20, "j1 :: job"), ("j2", 20, "j2 :: job"), ("j3", 20, "j3 :: urgent"), ("m1", 20, "m1 :: machine"),
         ("runs_on", 3, "runs_on(job) :: machine"), ("late", 3, "late(job) :: boolean"), ("J", 6, "J :: job")]))
+    s.stop()
+
+
+PLACES = (":- sorts disk; peg >> big_peg; time; wide.\n"
+          ":- objects 1..n :: disk; a, b :: peg; c :: big_peg; 0..h-1 :: time; 1..150 :: wide.\n"
+          ":- constants on(disk, time) :: peg; moved(time) :: boolean; at(wide) :: wide.\n"
+          ":- variables D :: disk; P :: peg; Q :: big_peg; T :: time; W :: wide.\n"
+          "#const n = 3. #const h = 4.\n")
+
+
+def case_completion_by_place(s):
+    """Completion reads the cursor's place from the text before it, half-typed as it may be: after
+    f(...) = the objects and variables of f's value sort (its subsorts' included; a range as itself
+    and at most 100 of its integers), in an argument those of that argument's sort, after ':-' the
+    declaration words, at a statement's start the constants and the keywords; elsewhere every name."""
+    s.start()
+    s.open(PLACES)
+    peg = ["a", "b", "c", "P", "Q"]
+    disk = ["1..n", "1", "2", "3", "D"]
+    time = ["0..h-1", "0", "1", "2", "3", "T"]
+    start = ["on", "moved", "at", "not", "#show", "#hide", "#const", "#BEGIN_ASP"]
+    everything = ["disk", "peg", "time", "wide", "a", "b", "big_peg", "c", "on", "moved", "at",
+                  "D", "P", "Q", "T", "W"]
+    cases = [
+        ("<- on(D,T) = ", peg),
+        ("<- on(D,T) = b", peg),                      # a word begun
+        ("<- on(D, T+1)   =\n  ", peg),
+        ("<- moved(T) & on(D, T) = ", peg),
+        ("<- moved(T) = ", ["true", "false"]),
+        ("<- on(", disk),
+        ("<- on(D, ", time),
+        ("<- on(D, moved(", time),                    # the inner constant's argument
+        (":- ", ["sorts", "objects", "constants", "variables"]),
+        (":- var", ["sorts", "objects", "constants", "variables"]),
+        ("", start),
+        ("mo", start),
+        ("<- X != ", everything),
+        ("<- on(D,T) = P & ", everything),
+        ("<- nothing(D) = ", everything),             # no such constant
+        (":- constants at(", everything),              # a declaration's argument sorts
+    ]
+    version = 1
+    for typed, wanted in cases:
+        version += 1
+        s.notify("textDocument/didChange", {"textDocument": {"uri": URI, "version": version},
+                                            "contentChanges": [{"text": PLACES + typed}]})
+        s.diagnostics()
+        lines = (PLACES + typed).split("\n")
+        items = s.request("textDocument/completion", at(len(lines) - 1, len(lines[-1])))["result"]
+        expect("completion after %r" % typed, [x["label"] for x in items], wanted)
+    # A range offers itself and its first 100 integers.
+    s.notify("textDocument/didChange", {"textDocument": {"uri": URI, "version": version + 1},
+                                        "contentChanges": [{"text": PLACES + "<- at(1) = "}]})
+    s.diagnostics()
+    items = s.request("textDocument/completion", at(5, 11))["result"]
+    expect("a wide range", [(x["label"], x["detail"]) for x in items],
+           [("1..150", "1..150 :: wide")] + [(str(i), "%d :: wide" % i) for i in range(1, 101)] + [("W", "W :: wide")])
     s.stop()
 
 
