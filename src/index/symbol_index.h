@@ -55,6 +55,7 @@ class symbol_index : public consumer {
     void resolve_directive_uses();
     span subsort_span(const ::sort& s) const;
     void walk_rule(const ::rule* r);
+    void walk_optimization(const optimization* o);
 
     session& s_;
     std::vector<entry> entries_;
