@@ -279,8 +279,8 @@ void translation::start_rule() {
 
 // The rewriting sees variables by numbers local to the rule, so that the work for one rule does not
 // grow with the number of variables in the whole input: the leaves with their local numbers (global_of_
-// gives each one's global number), and an aggregate's condition variables by their local numbers, all
-// aggregates' one after another, with where each leaf's end.
+// gives each one's global number), and the condition variables of aggregates by their local numbers,
+// one aggregate after another, with the end of each leaf's share of them.
 rewrite::leaf_table translation::local_table(std::vector<std::uint32_t>& condition_locals,
                                              std::vector<std::size_t>& condition_ends) {
     std::vector<std::uint32_t>& global = global_of_;
