@@ -302,6 +302,17 @@ void judgements::judge_unsafe() {
                  " is unsafe: no variable declaration covers it and no positive literal of the body binds it");
     }
 }
+
+// A weight or priority written as a name is a symbol to clingo, which then ignores the element; a
+// declared constant there is the value-unused class's, and a #const name is a number.
+void judgements::judge_weight() {
+    for (const atom_use& u : uses_.weights) {
+        if (tables_.constants.count(u.k)) continue;
+        if (key_arity(u.k) == 0 && tables_.const_names.count(key_name(u.k))) continue;
+        note(warning_class::weight, u.where,
+             "weight " + excerpt(u.where) + " is no number: clingo ignores an element whose weight is a name");
+    }
+}
 }  // namespace
 
 std::vector<finding> judge(session& s, tables& t, const uses& u) {

@@ -446,6 +446,11 @@ void reader::rule_seen(const rule* r) {
         c.head = part->second;
         rule_walk_.formula(part->first, *this, c);
     }
+    variables_judged();
+}
+
+// The variables of the rule or optimisation element just read: unbound, or alone in it.
+void reader::variables_judged() {
     for (const auto& [name, count] : rule_variables_) {
         // A variable of a choice must be bound by its condition or the body.
         if (!count.bound && (count.outside || (count.in_choice && !count.bound_inside)))
@@ -456,6 +461,25 @@ void reader::rule_seen(const rule* r) {
     rule_variables_.clear();
 }
 
+// Each element of an optimisation is read as a rule whose body is its condition: the weight, the
+// priority and the tuple bind nothing, and the weight and the priority are numbers.
+void reader::optimization_seen(const optimization* o) {
+    for (const optimization_element_list* l = o->elements; l; l = l->next) {
+        const optimization_element* e = l->element;
+        if (e->condition) rule_walk_.formula(e->condition, *this, place_in_rule{});
+        for (const arithmetic_expression* number : {e->weight, e->priority}) {
+            if (!number) continue;
+            if (const atom* a = single_atom(number)) uses_.weights.push_back({atom_key(a), a->where});
+            place_in_rule c;
+            c.arithmetic = true;
+            rule_walk_.expression(number, *this, c);
+        }
+        for (const term_list* t = e->terms; t; t = t->next)
+            rule_walk_.expression(t->arithmetic_expression, *this, place_in_rule{});
+        variables_judged();
+    }
+}
+
 void reader::statement(const ::statement& s) {
     switch (s.kind) {
     case statement_kind::sort_declaration: sort_declared(s.child.sort_declaration); break;
@@ -463,6 +487,7 @@ void reader::statement(const ::statement& s) {
     case statement_kind::constant_declaration: constants_declared(s.child.constant_declaration); break;
     case statement_kind::variable_declaration: variables_declared(s.child.variable_declaration); break;
     case statement_kind::rule: rule_seen(s.child.rule); break;
+    case statement_kind::optimization: optimization_seen(s.child.optimization); break;
     case statement_kind::asp_text: target_text(s); break;
     }
 }

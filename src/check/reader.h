@@ -72,6 +72,8 @@ class reader {
     void double_equal_seen(const equality* e);
     void grouping_seen(const formula* f);
     void rule_seen(const rule* r);
+    void optimization_seen(const optimization* o);
+    void variables_judged();
 
     session& ses_;
     tables& tables_;

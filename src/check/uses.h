@@ -86,6 +86,7 @@ struct uses {
     std::vector<compare_use> compares;
     std::vector<redeclaration> redeclarations;
     std::vector<grouping_use> groupings;
+    std::vector<atom_use> weights;  // an optimisation's weights and priorities written as a name or an atom
 };
 
 }  // namespace check

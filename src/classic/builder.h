@@ -84,6 +84,22 @@ class classic_builder {
     atomic_formula_colon_list* on_colon_list(atomic_formula* f, atomic_formula_colon_list* rest);
     possibly_negated_atomic_formula_and_list* on_and_list(bool negated, atomic_formula* f,
                                                           possibly_negated_atomic_formula_and_list* rest);
+    // Optimisation statements: the scanner gives their tokens in the positioned modes alone, which
+    // never run this builder; the records come without texts.
+    optimization* on_optimization(bool maximize, optimization_element_list* elements) {
+        return tree_.on_optimization(maximize, elements);
+    }
+    optimization_element_list* on_optimization_elements(optimization_element* e, optimization_element_list* rest) {
+        return tree_.on_optimization_elements(e, rest);
+    }
+    optimization_element* on_optimization_weight(arithmetic_expression* weight, arithmetic_expression* priority,
+                                                 span where) {
+        return tree_.on_optimization_weight(weight, priority, where);
+    }
+    optimization_element* on_optimization_element(optimization_element* e, term_list* terms, formula* condition,
+                                                  span where) {
+        return tree_.on_optimization_element(e, terms, condition, where);
+    }
     atom* on_atom(text_t name, term_list* args, span where);
     term_list* on_term_list(arithmetic_expression* e, term_list* rest);
     term* on_term(atom* a, span where);

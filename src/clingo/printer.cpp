@@ -94,12 +94,20 @@ void translation::add_line(std::string_view text) {
 }
 
 void translation::add_rule(std::string_view text, bool has_body, const std::vector<std::uint32_t>& vars) {
+    add_item_with_vars(text, has_body ? item_kind::rule_with_body : item_kind::rule_without_body, vars);
+}
+
+void translation::add_item_with_vars(std::string_view text, item_kind kind, const std::vector<std::uint32_t>& vars) {
     if (!keep_program_) return;
     auto offset = static_cast<std::uint32_t>(item_vars_.size());
     // Only declared variables can get domain atoms, but declarations may still follow: keep all.
     item_vars_.insert(item_vars_.end(), vars.begin(), vars.end());
-    add_item(text, has_body ? item_kind::rule_with_body : item_kind::rule_without_body, offset,
-             static_cast<std::uint32_t>(vars.size()));
+    add_item(text, kind, offset, static_cast<std::uint32_t>(vars.size()));
+}
+
+void translation::add_element(std::string_view text, bool has_condition, const std::vector<std::uint32_t>& vars) {
+    add_item_with_vars(text, has_condition ? item_kind::element_with_condition : item_kind::element_without_condition,
+                       vars);
 }
 
 void translation::add_declaration(std::string atom, const std::vector<std::uint32_t>& vars) {
@@ -249,6 +257,7 @@ void translation::read_statement(const statement& s) {
     case statement_kind::constant_declaration: constant_declaration_text(*s.child.constant_declaration); break;
     case statement_kind::variable_declaration: variable_declaration_text(*s.child.variable_declaration); break;
     case statement_kind::rule: translate_rule(s); break;
+    case statement_kind::optimization: translate_optimization(s); break;
     case statement_kind::asp_text: text_statement(s); break;
     }
     current_ = nullptr;
@@ -310,13 +319,14 @@ void translation::print_item(const item& it, std::vector<std::uint32_t>& numbers
         }
         std::sort(numbers.begin(), numbers.end());
         numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
-        bool body = it.kind == item_kind::rule_with_body;
+        bool element = it.kind == item_kind::element_with_condition || it.kind == item_kind::element_without_condition;
+        bool body = it.kind == item_kind::rule_with_body || it.kind == item_kind::element_with_condition;
         for (std::uint32_t n : numbers) {
-            sink_.write(body ? ", " : " :- ");
+            sink_.write(body ? ", " : element ? " : " : " :- ");
             body = true;
             sink_.write(declaration_atoms_[n]);
         }
-        sink_.write(".", 1);
+        sink_.write(element ? " }." : ".");
     }
     sink_.write("\n", 1);
 }

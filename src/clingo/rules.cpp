@@ -265,7 +265,7 @@ std::string complement_text(const leaf& l) {
     return l.text;
 }
 
-void translation::translate_rule(const statement& s) {
+void translation::start_rule() {
     leaves_.clear();
     // Clearing costs the table's size: after a big rule, start small again.
     if (leaf_ids_.bucket_count() > 4096) {
@@ -275,13 +275,14 @@ void translation::translate_rule(const statement& s) {
     }
     nodes_.clear();
     rule_aggregates_ = 0;
-    std::size_t errors_before = errors_;
-    const formula_rule* r = s.child.rule->formula_rule;
-    std::uint32_t root = build_tree(r->formula);
-    if (errors_ != errors_before) return;
+}
 
-    // The rewriting sees variables by numbers local to the rule, so that the work for one rule does
-    // not grow with the number of variables in the whole input.
+// The rewriting sees variables by numbers local to the rule, so that the work for one rule does not
+// grow with the number of variables in the whole input: the leaves with their local numbers (global_of_
+// gives each one's global number), and the condition variables of aggregates by their local numbers,
+// one aggregate after another, with the end of each leaf's share of them.
+rewrite::leaf_table translation::local_table(std::vector<std::uint32_t>& condition_locals,
+                                             std::vector<std::size_t>& condition_ends) {
     std::vector<std::uint32_t>& global = global_of_;
     global.clear();
     rewrite::leaf_table table;
@@ -298,9 +299,6 @@ void translation::translate_rule(const statement& s) {
         }
         table.leaves.push_back(std::move(info));
     }
-    // An aggregate's condition variables by their local numbers, all aggregates' one after another.
-    std::vector<std::uint32_t> condition_locals;
-    std::vector<std::size_t> condition_ends;
     for (const leaf& l : leaves_) {
         for (std::uint32_t v : l.condition_vars) condition_locals.push_back(local_of_[v] - 1);
         condition_ends.push_back(condition_locals.size());
@@ -309,6 +307,58 @@ void translation::translate_rule(const statement& s) {
     // Declarations that follow the rule are not known yet: those variables count as undeclared,
     // which only keeps a subformula from being named.
     for (std::uint32_t v : global) table.declared.push_back(declared(v));
+    return table;
+}
+
+// The body literals of an output rule, joined as clingo writes a body.
+std::string translation::body_text(const rewrite::output_rule& o, const rewrite::result& out) const {
+    std::string t;
+    for (std::size_t i = 0; i < o.body.size(); ++i) {
+        if (i) t += ", ";
+        t += literal_text(o.body[i], out.auxes);
+    }
+    return t;
+}
+
+// An output rule as clingo text, without its period.
+std::string translation::rule_text(const rewrite::output_rule& o, const rewrite::result& out, const statement& s) {
+    std::string t;
+    if (aggregate_head(o)) {
+        t = leaves_[o.head[0].id].text;
+    } else if (o.choice) {
+        t = "{";
+        t += literal_text(o.head[0], out.auxes);
+        t += '}';
+    } else {
+        for (std::size_t i = 0; i < o.head.size(); ++i) {
+            if (i) t += "; ";
+            t += literal_text(o.head[i], out.auxes);
+        }
+        if (o.head.size() > 1 && !disjunctive_rules_++) first_disjunctive_line_ = s.line;
+    }
+    if (!o.body.empty()) t += t.empty() ? ":- " : " :- ";
+    t += body_text(o, out);
+    return t;
+}
+
+// A definition of an auxiliary atom gets the domain atoms of the variables it carries.
+void translation::add_definition(std::string_view text, const rewrite::output_rule& o) {
+    std::vector<std::uint32_t> carried;
+    for (std::uint32_t v : o.vars) carried.push_back(global_of_[v]);
+    add_rule(text, !o.body.empty(), carried);
+}
+
+void translation::translate_rule(const statement& s) {
+    start_rule();
+    std::size_t errors_before = errors_;
+    const formula_rule* r = s.child.rule->formula_rule;
+    std::uint32_t root = build_tree(r->formula);
+    if (errors_ != errors_before) return;
+
+    std::vector<std::uint32_t>& global = global_of_;
+    std::vector<std::uint32_t> condition_locals;
+    std::vector<std::size_t> condition_ends;
+    rewrite::leaf_table table = local_table(condition_locals, condition_ends);
 
     rewrite::input_rule in = r->constraint ? rewrite::input_rule{root, none} : rewrite::rule_of_formula(nodes_, root);
     rewrite::result out = rewrite::rewrite_rule(nodes_, in, table, aux_numbers_);
@@ -364,33 +414,94 @@ void translation::translate_rule(const statement& s) {
             error(leaves_[o.head[0].id].where, "choice element that is not an atom");
             continue;
         }
-        std::string t;
-        if (aggregate_head(o)) {
-            t = leaves_[o.head[0].id].text;
-        } else if (o.choice) {
-            t = "{";
-            t += literal_text(o.head[0], out.auxes);
-            t += '}';
-        } else {
-            for (std::size_t i = 0; i < o.head.size(); ++i) {
-                if (i) t += "; ";
-                t += literal_text(o.head[i], out.auxes);
-            }
-            if (o.head.size() > 1 && !disjunctive_rules_++) first_disjunctive_line_ = s.line;
-        }
-        if (!o.body.empty()) t += t.empty() ? ":- " : " :- ";
-        for (std::size_t i = 0; i < o.body.size(); ++i) {
-            if (i) t += ", ";
-            t += literal_text(o.body[i], out.auxes);
-        }
+        std::string t = rule_text(o, out, s);
         if (out.rules.size() > 1 && !printed.try_emplace(t, true).second) continue;
-        // A definition of an auxiliary atom gets the domain atoms of the variables it carries.
-        if (o.defines) {
-            std::vector<std::uint32_t> carried;
-            for (std::uint32_t v : o.vars) carried.push_back(global[v]);
-            add_rule(t, !o.body.empty(), carried);
-        } else {
+        if (o.defines)
+            add_definition(t, o);
+        else
             add_rule(t, !o.body.empty(), vars);
+    }
+}
+
+namespace {
+// What an optimisation's condition cannot hold, as a clingo body cannot: an implication, whose
+// rewriting would give a head, and an aggregate.
+struct condition_checker {
+    std::vector<span>& aggregates;
+    std::vector<std::size_t>& implications;
+
+    bool enter(const formula* f, walk::no_context&) {
+        if (is_implication(f)) implications.push_back(f->op_at);
+        return true;
+    }
+    bool enter(const atomic_formula* a, walk::no_context&) {
+        if (a->kind == atomic_formula_kind::aggregate) aggregates.push_back(a->child.aggregate->where);
+        return false;
+    }
+};
+}  // namespace
+
+// An optimisation: one clingo statement per element, its tuple spelt from its terms and its condition
+// translated as a constraint's body would be. A condition that the rewriting splits gives one element
+// per part with the same tuple, which clingo counts once when several parts hold.
+void translation::translate_optimization(const statement& s) {
+    const optimization* opt = s.child.optimization;
+    const char* keyword = opt->maximize ? "#maximize { " : "#minimize { ";
+    for (const optimization_element_list* l = opt->elements; l; l = l->next) {
+        const optimization_element* e = l->element;
+        spelt_vars_.clear();
+        std::string tuple = keyword;
+        spell(tuple, e->weight);
+        if (e->priority) {
+            tuple += '@';
+            spell(tuple, e->priority);
+        }
+        for (const term_list* t = e->terms; t; t = t->next) {
+            tuple += ',';
+            spell(tuple, t->arithmetic_expression);
+        }
+        check_not_name(tuple, e->weight, nullptr, e->where);
+        std::vector<std::uint32_t> tuple_vars(spelt_vars_.begin(), spelt_vars_.end());
+        if (!e->condition) {
+            add_element(tuple, false, tuple_vars);
+            continue;
+        }
+        std::vector<span> aggregates;
+        std::vector<std::size_t> implications;
+        condition_checker checker{aggregates, implications};
+        walk::walker<>().formula(e->condition, checker);
+        for (span a : aggregates) error(a, "aggregate in the condition of an optimisation");
+        for (std::size_t at : implications) error(span{at, at + 2}, "implication in the condition of an optimisation");
+        if (!aggregates.empty() || !implications.empty()) continue;
+
+        start_rule();
+        std::size_t errors_before = errors_;
+        std::uint32_t root = build_tree(e->condition);
+        if (errors_ != errors_before) continue;
+        std::vector<std::uint32_t> condition_locals;
+        std::vector<std::size_t> condition_ends;
+        rewrite::leaf_table table = local_table(condition_locals, condition_ends);
+        rewrite::result out = rewrite::rewrite_rule(nodes_, rewrite::input_rule{root, rewrite::none}, table, aux_numbers_);
+        if (out.err != rewrite::error::none) {
+            error(e->where, rewrite::error_message(out.err));
+            continue;
+        }
+        std::vector<std::uint32_t> vars = tuple_vars;
+        vars.insert(vars.end(), global_of_.begin(), global_of_.end());
+        std::unordered_map<std::string, bool> printed;
+        for (const rewrite::output_rule& o : out.rules) {
+            if (o.defines) {
+                add_definition(rule_text(o, out, s), o);
+                continue;
+            }
+            std::string body = body_text(o, out);
+            std::string t = tuple;
+            if (!body.empty()) {
+                t += " : ";
+                t += body;
+            }
+            if (out.rules.size() > 1 && !printed.try_emplace(t, true).second) continue;
+            add_element(t, !body.empty(), vars);
         }
     }
 }

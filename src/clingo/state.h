@@ -42,7 +42,8 @@ std::pair<T, bool> find_or_enter(name_map<T>& map, std::string_view key, T next)
 }
 
 // One printed line. A rule gets the domain atoms of its variables when the program is printed.
-enum class item_kind : std::uint8_t { line, rule_with_body, rule_without_body };
+// An optimisation's element is printed as a rule is, its domain atoms closing its condition.
+enum class item_kind : std::uint8_t { line, rule_with_body, rule_without_body, element_with_condition, element_without_condition };
 
 struct item {
     std::size_t text_offset;
@@ -89,6 +90,10 @@ class translation {
     void add_item(std::string_view text, item_kind kind, std::uint32_t vars_offset, std::uint32_t vars_size);
     // A rule's text without its period; vars: its variables, whose domain atoms come last in its body.
     void add_rule(std::string_view text, bool has_body, const std::vector<std::uint32_t>& vars);
+    // An item whose variables get their domain atoms when the program is printed.
+    void add_item_with_vars(std::string_view text, item_kind kind, const std::vector<std::uint32_t>& vars);
+    // An optimisation's element, "#minimize { W@P,T : L1, ..., Lm" without its domain atoms and end.
+    void add_element(std::string_view text, bool has_condition, const std::vector<std::uint32_t>& vars);
     // Declarations: `s(V)` for each of vars when a rule holds any of them.
     void add_declaration(std::string atom, const std::vector<std::uint32_t>& vars);
     void sort_declaration_text(const sort_declaration& d);
@@ -124,6 +129,12 @@ class translation {
 
     // Formula rules (rules.cpp).
     void translate_rule(const statement& s);
+    void translate_optimization(const statement& s);
+    void start_rule();
+    rewrite::leaf_table local_table(std::vector<std::uint32_t>& condition_locals, std::vector<std::size_t>& condition_ends);
+    std::string body_text(const rewrite::output_rule& o, const rewrite::result& out) const;
+    std::string rule_text(const rewrite::output_rule& o, const rewrite::result& out, const statement& s);
+    void add_definition(std::string_view text, const rewrite::output_rule& o);
     void check_not_name(const std::string& text, const arithmetic_expression* left, const arithmetic_expression* right,
                         span whole);
     std::uint32_t intern_leaf(leaf&& l);

@@ -124,6 +124,7 @@ void symbol_index::statement(const ::statement& st) {
         }
         break;
     case statement_kind::rule: walk_rule(st.child.rule); break;
+    case statement_kind::optimization: walk_optimization(st.child.optimization); break;
     case statement_kind::asp_text:
         if (st.asp_kind == text_kind::directive) {
             read_directive_line(st);
@@ -281,6 +282,18 @@ void symbol_index::walk_rule(const ::rule* r) {
     if (!r || !r->formula_rule || !r->formula_rule->formula) return;
     rule_uses visitor{uses_};
     walk_.formula(r->formula_rule->formula, visitor);
+}
+
+// An optimisation's elements in written order: the weight, the priority, the tuple, the condition.
+void symbol_index::walk_optimization(const optimization* o) {
+    rule_uses visitor{uses_};
+    for (const optimization_element_list* l = o->elements; l; l = l->next) {
+        const optimization_element* e = l->element;
+        walk_.expression(e->weight, visitor);
+        if (e->priority) walk_.expression(e->priority, visitor);
+        for (const term_list* t = e->terms; t; t = t->next) walk_.expression(t->arithmetic_expression, visitor);
+        if (e->condition) walk_.formula(e->condition, visitor);
+    }
 }
 
 std::vector<symbol_index::entry> symbol_index::entries() {

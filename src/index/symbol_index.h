@@ -67,6 +67,7 @@ class symbol_index : public consumer {
     void resolve_number_bounds();
     span subsort_span(const ::sort& s) const;
     void walk_rule(const ::rule* r);
+    void walk_optimization(const optimization* o);
 
     session& s_;
     std::vector<entry> entries_;

@@ -70,7 +70,8 @@ concept grammar_actions = requires(
     B& b, span where, text_t name, bool flag, int n, std::size_t offset, std::ptrdiff_t depth, char op,
     comparison_op comparison, formula_form form, statement_sequence* seq, statement* st, const text_token* token,
     const sort_declaration* sd, const object_declaration* od, const constant_declaration* cd,
-    const variable_declaration* vd, const rule* rl, sort_list* sorts, sort* s, object_list* objects, object* o,
+    const variable_declaration* vd, const rule* rl, const optimization* opt, optimization_element* oe,
+    optimization_element_list* oes, sort_list* sorts, sort* s, object_list* objects, object* o,
     object_value_list* values, number_range* range, object_value* value, constant_list* constants, constant* c,
     constant_value_list* constant_values, constant_value* cv, variable_list* variables, variable* v,
     variable_value_list* variable_values, variable_value* vv, formula_rule* fr, formula* f, atomic_formula* af, atom* a,
@@ -85,6 +86,7 @@ concept grammar_actions = requires(
     { b.on_statement(cd, where, flag) } -> std::same_as<statement*>;
     { b.on_statement(vd, where, flag) } -> std::same_as<statement*>;
     { b.on_statement(rl, where, flag) } -> std::same_as<statement*>;
+    { b.on_statement(opt, where, flag) } -> std::same_as<statement*>;
     { b.on_statement(token, where, flag) } -> std::same_as<statement*>;
 
     // Declarations. A sort list's separator is the text between its elements ("\n" or ",\n").
@@ -124,6 +126,13 @@ concept grammar_actions = requires(
     { b.on_aggregate(value, ands, colons, value, where) } -> std::same_as<aggregate*>;
     { b.on_colon_list(af, colons) } -> std::same_as<atomic_formula_colon_list*>;
     { b.on_and_list(flag, af, ands) } -> std::same_as<possibly_negated_atomic_formula_and_list*>;
+
+    // Optimisation statements (flag: #maximize); an element's weight comes with its priority (or
+    // null), then its tuple's other terms and its condition are added (either may be null).
+    { b.on_optimization(flag, oes) } -> std::same_as<optimization*>;
+    { b.on_optimization_elements(oe, oes) } -> std::same_as<optimization_element_list*>;
+    { b.on_optimization_weight(e, e, where) } -> std::same_as<optimization_element*>;
+    { b.on_optimization_element(oe, terms, f, where) } -> std::same_as<optimization_element*>;
 
     // Atoms and terms.
     { b.on_atom(name, terms, where) } -> std::same_as<atom*>;

@@ -113,6 +113,9 @@ static void yyerror(const span* where, MODASP_BUILDER& b, parse_host& s, const c
     struct equality* equality_;
     struct inequality* inequality_;
     struct arithmetic_expression* arithmetic_expression_;
+    struct optimization* optimization_;
+    struct optimization_element_list* optimization_elements_;
+    struct optimization_element* optimization_element_;
 }
 
 /* -- Tokens, with the codes the scanner returns -- */
@@ -126,6 +129,8 @@ static void yyerror(const span* where, MODASP_BUILDER& b, parse_host& s, const c
 %token <ival> BANG 283 "!" QUESTION 284 "?" SEMICOLON 285 ";" PIPE 286 "|" EQUAL 287 "=" DBL_EQUAL 288 "=="
 %token <ival> COLON 289 ":" PLUS 290 "+" DIV 291 "/" LTHAN 292 "<" LTHAN_EQ 293 "<=" GTHAN_EQ 294 ">="
 %token <ival> GTHAN 295 ">" NEQUAL 296 "!=" ABS 297 "abs" MOD 298 "mod" POW 299 "**" STAR 300 "*" TILDE 301 "~"
+/* The scanner gives these three in the positioned modes alone (scanner.l). */
+%token <ival> MINIMIZE 302 "#minimize" MAXIMIZE 303 "#maximize" AT 304 "@"
 
 /* -- Nonterminals -- */
 %type <program_> program
@@ -163,6 +168,9 @@ static void yyerror(const span* where, MODASP_BUILDER& b, parse_host& s, const c
 %type <equality_> equality
 %type <inequality_> inequality
 %type <arithmetic_expression_> arithmetic_expression arithmetic_term arithmetic_factor
+%type <optimization_> optimization
+%type <optimization_elements_> optimization_elements
+%type <optimization_element_> optimization_element optimization_weight
 
 /* The grammar is ambiguous at six places, each resolved by bison's defaults (a shift wins over a
    reduction; the earlier of two rules wins):
@@ -438,6 +446,36 @@ arithmetic_factor
     | ABS LPAREN arithmetic_expression[e] RPAREN { $$ = B.on_absolute_arithmetic($e); }
     | DASH arithmetic_factor[f]                  { $$ = B.on_negative_arithmetic($f); }
     | arithmetic_factor[f] POW arithmetic_factor[g] { $$ = B.on_arithmetic($f, '^', $g); }
+    ;
+
+/* -- Optimisation statements -- */
+
+/* They come after the other rules, so that those keep their numbers. An element is clingo's: a weight
+   with an optional priority, the rest of its tuple, and a condition written as a rule's body. */
+statement
+    : optimization[o] { $$ = B.on_statement($o, @$, yychar != YYEMPTY); }
+    ;
+
+optimization
+    : MINIMIZE LBRACE optimization_elements[elements] RBRACE PERIOD { $$ = B.on_optimization(false, $elements); }
+    | MAXIMIZE LBRACE optimization_elements[elements] RBRACE PERIOD { $$ = B.on_optimization(true, $elements); }
+    ;
+
+optimization_elements
+    : optimization_element[e]                                         { $$ = B.on_optimization_elements($e, nullptr); }
+    | optimization_element[e] SEMICOLON optimization_elements[rest]   { $$ = B.on_optimization_elements($e, $rest); }
+    ;
+
+optimization_element
+    : optimization_weight[w]                                    { $$ = B.on_optimization_element($w, nullptr, nullptr, @$); }
+    | optimization_weight[w] COLON formula[c]                   { $$ = B.on_optimization_element($w, nullptr, $c, @$); }
+    | optimization_weight[w] COMMA term_list[t]                 { $$ = B.on_optimization_element($w, $t, nullptr, @$); }
+    | optimization_weight[w] COMMA term_list[t] COLON formula[c] { $$ = B.on_optimization_element($w, $t, $c, @$); }
+    ;
+
+optimization_weight
+    : arithmetic_expression[w]                                 { $$ = B.on_optimization_weight($w, nullptr, @$); }
+    | arithmetic_expression[w] AT arithmetic_expression[p]     { $$ = B.on_optimization_weight($w, $p, @$); }
     ;
 
 /* -- Recovery -- */

@@ -51,6 +51,7 @@ struct object_declaration;
 struct constant_declaration;
 struct variable_declaration;
 struct rule;
+struct optimization;
 
 enum class statement_kind : int {
     sort_declaration = 1,
@@ -59,6 +60,7 @@ enum class statement_kind : int {
     variable_declaration = 4,
     rule = 5,
     asp_text = 6,  // a directive line, a raw block or a comment, copied as it stands
+    optimization = 7,  // "#minimize { ... }." or "#maximize { ... }." (the positioned modes alone)
 };
 
 // What the scanner found a text token to be: a line comment, a block comment ("%%*...*%"), a line
@@ -82,6 +84,7 @@ struct statement {
         const struct constant_declaration* constant_declaration;
         const struct variable_declaration* variable_declaration;
         const struct rule* rule;
+        const struct optimization* optimization;
         text_t asp_text;
     } child;
     text_kind asp_kind;  // of an asp_text statement
@@ -316,6 +319,29 @@ struct possibly_negated_atomic_formula_and_list {
     bool negated;
     struct atomic_formula* atomic_formula;
     struct possibly_negated_atomic_formula_and_list* next;
+};
+
+// Optimisation statements: "#minimize { W@P, T1, ..., Tn : F; ... }." and "#maximize"; the scanner
+// gives their tokens in the positioned modes alone, so the default mode never sees one.
+
+// One element: a weight, an optional priority, the rest of its tuple and an optional condition,
+// which is read as a rule's body.
+struct optimization_element {
+    struct arithmetic_expression* weight;
+    struct arithmetic_expression* priority;  // null when no "@" is written
+    struct term_list* terms;                 // the tuple after the weight; null when there is none
+    struct formula* condition;               // null when no ":" is written
+    span where;                              // from the weight to the end of the element
+};
+
+struct optimization_element_list {
+    struct optimization_element* element;
+    struct optimization_element_list* next;
+};
+
+struct optimization {
+    bool maximize;
+    struct optimization_element_list* elements;
 };
 
 // Atoms, terms and arithmetic.

@@ -144,6 +144,8 @@ class session final : public parse_host {
         // statement before it was finished.
         bool at_statement_start = true;
         int statement_line = 1;
+        // An optimisation statement is open: "@" is its token until the next period.
+        bool in_optimization = false;
     } scan;
     // The token the scanner read: its text, a copy in the record arena.
     text_t token_text(const char* bytes, std::size_t size) { return text_copy(bytes, size, statement_arena); }

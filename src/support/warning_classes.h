@@ -24,4 +24,5 @@
     X(total, "total", "without -p, a value of a constant that nothing can derive")                          \
     X(range, "range", "a range bound that is no #const of the program")                                     \
     X(show, "show", "#show f/N of a declared constant whose atoms have another arity")                      \
-    X(unsafe, "unsafe", "a variable that no declaration covers and no positive literal binds")
+    X(unsafe, "unsafe", "a variable that no declaration covers and no positive literal binds")              \
+    X(weight, "weight", "an optimisation's weight or priority that is a name, not a number")

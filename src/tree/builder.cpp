@@ -300,6 +300,33 @@ possibly_negated_atomic_formula_and_list* basic_tree_builder<Extra>::on_and_list
     return l;
 }
 
+// Optimisation statements.
+
+template <class Extra>
+optimization* basic_tree_builder<Extra>::on_optimization(bool maximize, optimization_element_list* elements) {
+    optimization* o = record<optimization>();
+    o->maximize = maximize;
+    o->elements = elements;
+    return o;
+}
+
+template <class Extra>
+optimization_element* basic_tree_builder<Extra>::on_optimization_weight(arithmetic_expression* weight,
+                                                                        arithmetic_expression* priority, span where) {
+    optimization_element* e = record<optimization_element>();
+    *e = optimization_element{weight, priority, nullptr, nullptr, where};
+    return e;
+}
+
+template <class Extra>
+optimization_element* basic_tree_builder<Extra>::on_optimization_element(optimization_element* e, term_list* terms,
+                                                                         formula* condition, span where) {
+    e->terms = terms;
+    e->condition = condition;
+    e->where = where;
+    return e;
+}
+
 // Atoms and terms.
 
 template <class Extra>

@@ -84,6 +84,15 @@ class basic_tree_builder {
     }
     possibly_negated_atomic_formula_and_list* on_and_list(bool negated, atomic_formula* f,
                                                           possibly_negated_atomic_formula_and_list* rest);
+    optimization* on_optimization(bool maximize, optimization_element_list* elements);
+    optimization_element_list* on_optimization_elements(optimization_element* e, optimization_element_list* rest) {
+        return list_cell(&optimization_element_list::element, e, rest);
+    }
+    optimization_element* on_optimization_weight(arithmetic_expression* weight, arithmetic_expression* priority,
+                                                 span where);
+    // The element that the weight's record starts, with the rest of its tuple and its condition.
+    optimization_element* on_optimization_element(optimization_element* e, term_list* terms, formula* condition,
+                                                  span where);
     atom* on_atom(text_t name, term_list* args, span where);
     term_list* on_term_list(arithmetic_expression* e, term_list* rest) {
         return list_cell(&term_list::arithmetic_expression, e, rest);
@@ -158,11 +167,13 @@ class basic_tree_builder {
     static statement_kind kind_of(const variable_declaration*) { return statement_kind::variable_declaration; }
     static statement_kind kind_of(const rule*) { return statement_kind::rule; }
     static statement_kind kind_of(const text_token*) { return statement_kind::asp_text; }
+    static statement_kind kind_of(const optimization*) { return statement_kind::optimization; }
     static void set_child(statement* s, const sort_declaration* d) { s->child.sort_declaration = d; }
     static void set_child(statement* s, const object_declaration* d) { s->child.object_declaration = d; }
     static void set_child(statement* s, const constant_declaration* d) { s->child.constant_declaration = d; }
     static void set_child(statement* s, const variable_declaration* d) { s->child.variable_declaration = d; }
     static void set_child(statement* s, const rule* r) { s->child.rule = r; }
+    static void set_child(statement* s, const optimization* o) { s->child.optimization = o; }
     static void set_child(statement* s, const text_token* t) {
         s->child.asp_text = t->bytes;
         s->asp_kind = t->kind;

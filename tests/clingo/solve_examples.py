@@ -9,6 +9,11 @@ For each case modasp solves a model (--solve=0 --json) and the test compares the
 each a set of printed lines, with answers found another way: a brute force written below, or the
 answer sets that clingo itself gives for the `modasp --clingo` program, read back here with a
 reading of value atoms of this test's own. Only sets are compared, never the order of answers.
+
+The optimisation cases solve the `modasp --clingo` program of a model with optimisation statements
+with clingo --opt-mode=optN (all optimal answer sets), and compare its optimal answers, each a set
+of atoms of one predicate, and their costs with the optima of a brute force; every optimal answer
+must come once.
 """
 import itertools
 import json
@@ -17,6 +22,7 @@ import re
 import shutil
 import subprocess
 import sys
+import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 TOP = os.path.normpath(os.path.join(HERE, "..", ".."))
@@ -169,6 +175,93 @@ def case_second_encoding(modasp):
     return not differ and len(models) >= 6, differ
 
 
+def optimal_answers(modasp, model_path, predicate):
+    """The optimal answers clingo gives, each as a tuple of the sorted atoms of predicate, with the
+    costs of the optimum; the answers clingo met on its way are not among them."""
+    program = subprocess.run([modasp, "--clingo", model_path], capture_output=True, text=True, timeout=60)
+    if program.returncode != 0:
+        raise AssertionError(f"--clingo failed: {program.stderr}")
+    solved = subprocess.run(["clingo", "--opt-mode=optN", "--outf=2", "0", "-"], input=program.stdout,
+                            capture_output=True, text=True, timeout=300)
+    document = json.loads(solved.stdout)
+    models = document["Models"]
+    if models.get("Optimum") != "yes":
+        raise AssertionError(f"no proven optimum: {models}")
+    witnesses = document["Call"][-1]["Witnesses"][-models["Optimal"]:]
+    answers = [tuple(sorted(a for a in w["Value"] if a.startswith(predicate + "("))) for w in witnesses]
+    return answers, models["Costs"]
+
+
+def lexicographic_optima(candidates, costs_of):
+    """The candidates whose cost vectors (highest priority first) are least, and that vector."""
+    scored = [(costs_of(c), c) for c in candidates]
+    best = min(cost for cost, _ in scored)
+    return [c for cost, c in scored if cost == best], list(best)
+
+
+SEATING_FRIENDS = {("ann", "bob"), ("ann", "cid"), ("ann", "dan"), ("bob", "cid"), ("eve", "fay")}
+
+
+def case_seating(modasp):
+    """The bundled seating: every seating of six guests with at least three adjacent pairs of friends;
+    most pairs first, then ann's chair as low as can be."""
+    guests = ["ann", "bob", "cid", "dan", "eve", "fay"]
+    friends = SEATING_FRIENDS | {(b, a) for a, b in SEATING_FRIENDS}
+
+    def pairs(row):
+        return sum((row[i], row[i + 1]) in friends for i in range(len(row) - 1))
+
+    rows = [row for row in itertools.permutations(guests) if pairs(row) >= 3]
+    best, costs = lexicographic_optima(rows, lambda row: (-pairs(row), row.index("ann") + 1))
+    expected = {tuple(sorted(f"seat({g},{row.index(g) + 1})" for g in guests)) for row in best}
+    answers, clingo_costs = optimal_answers(modasp, example("seating.ma"), "seat")
+    ok = len(answers) == len(set(answers)) and set(answers) == expected and clingo_costs == costs
+    return ok and len(expected) > 1, (sorted(answers), sorted(expected), clingo_costs, costs)
+
+
+# A shopping list in a table of shapes: several elements in one statement and in two, priorities,
+# a weight taken from a value equation, a negation, a comparison, a tuple that is a constant.
+GIFTS_MODEL = """\
+:- sorts gift; amount.
+:- objects book, cake, lamp, pen, vase :: gift.
+:- objects 0..9 :: amount.
+:- constants price(gift) :: amount; bought(gift), liked(gift) :: boolean.
+:- variables G :: gift; P :: amount.
+price(book) = 4. price(cake) = 3. price(lamp) = 7. price(pen) = 1. price(vase) = 5.
+liked(book). liked(cake). liked(vase).
+liked(G) = false <- not liked(G).
+{bought(G)}.
+bought(G) = false <- not bought(G).
+<- not 2{bought(X) : gift(X)}.
+#minimize { 1@2,G : bought(G) & not liked(G); P@1,G : bought(G) & price(G) = P & P > 3 }.
+#maximize { 2@1,pen : bought(pen) }.
+"""
+GIFTS_PRICE = {"book": 4, "cake": 3, "lamp": 7, "pen": 1, "vase": 5}
+GIFTS_LIKED = {"book", "cake", "vase"}
+
+
+def case_gifts(modasp):
+    """Every set of at least two gifts: fewest gifts not liked first, then the prices above 3 less
+    two for the pen."""
+    gifts = sorted(GIFTS_PRICE)
+    sets = [set(s) for n in range(2, len(gifts) + 1) for s in itertools.combinations(gifts, n)]
+
+    def costs(chosen):
+        unliked = len(chosen - GIFTS_LIKED)
+        return (unliked, sum(GIFTS_PRICE[g] for g in chosen if GIFTS_PRICE[g] > 3) - (2 if "pen" in chosen else 0))
+
+    best, best_costs = lexicographic_optima([frozenset(s) for s in sets], costs)
+    expected = {tuple(sorted(f"bought({g},true)" for g in s)) for s in best}
+    with tempfile.TemporaryDirectory() as work:
+        path = os.path.join(work, "gifts.ma")
+        with open(path, "w") as f:
+            f.write(GIFTS_MODEL)
+        answers, clingo_costs = optimal_answers(modasp, path, "bought")
+    answers = [tuple(a for a in answer if a.endswith(",true)")) for answer in answers]
+    ok = len(answers) == len(set(answers)) and set(answers) == expected and clingo_costs == best_costs
+    return ok, (sorted(answers), sorted(expected), clingo_costs, best_costs)
+
+
 CASES = {
     "graph-colouring-all": case_graph_colouring,
     "blocks-world-plans": case_against_clingo("blocks_world.ma", BLOCKS),
@@ -176,6 +269,8 @@ CASES = {
     "unsatisfiable": case_unsatisfiable,
     "first-answer-only": case_first_only,
     "second-encoding-same-answers": case_second_encoding,
+    "seating-optimum": case_seating,
+    "gifts-optimum": case_gifts,
 }
 
 

@@ -20,3 +20,4 @@ q :- not r. #END_ASP. still raw
 x [ y ] ! ?.
 :- sorts room; % rooms
   hall >> room.
+#maximize { 2@1,X : at(X) = 1 & not open }.

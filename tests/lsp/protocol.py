@@ -588,6 +588,23 @@ def case_directives_without_hash(s):
     s.stop()
 
 
+def case_optimisation_uses(s):
+    """The names of an optimisation statement, in its weights, tuples and conditions, are uses:
+    references and rename reach them."""
+    s.start()
+    s.open(":- sorts item.\n"
+           ":- objects pen :: item.\n"
+           ":- constants cost(item) :: item; got(item) :: boolean.\n"
+           ":- variables I :: item.\n"
+           "#minimize { 1@2,I : got(I) & cost(I) = pen; 2,pen : not got(pen) }.\n")
+    refs = s.request("textDocument/references", dict(at(2, 34), context={"includeDeclaration": False}))["result"]
+    expect("references", [where(x) for x in refs], [(4, 20, 4, 23), (4, 56, 4, 59)])
+    r = s.request("textDocument/rename", dict(at(4, 16), newName="Thing"))["result"]
+    expect("rename", sorted(where(e) for e in r["changes"][URI]),
+           [(3, 13, 3, 14), (4, 16, 4, 17), (4, 24, 4, 25), (4, 34, 4, 35)])
+    s.stop()
+
+
 def case_rename_keeps_meaning(s):
     """A rename onto a name the model already gives a meaning is refused: the predefined sort
     boolean and its objects, a #const name, an atom used undeclared; a fresh name is taken."""

@@ -108,6 +108,8 @@ function token(stream, state) {
   if (stream.match("..")) return tokens.operator;
   if (stream.match(/^(\*\*|#pow|#div|#mod|\\|\+|-|\*|\/)/)) return tokens.arithmetic;
   if (stream.match("#abs")) return tokens.builtin;
+  if (stream.match(/^#(?:minimize|maximize)(?![A-Za-z0-9_])/)) return tokens.keyword;
+  if (stream.match("@")) return tokens.operator;
   if (stream.match(/^:(?!:|-)/)) return tokens.separator;
   if (stream.match(".")) return tokens.punctuation;
   if (stream.match(",") || stream.match(";")) return tokens.separator;

@@ -51,6 +51,10 @@ syntax match modaspBrace    "[{}]"
 syntax match modaspBound    "\(}\s*\)\@<=\<\([0-9]\+\|[a-z][A-Za-z0-9_]*\)\>\(\s*(\)\@!"
 syntax match modaspCondition ":\(:\|-\)\@!"
 
+" Optimisation statements: the keyword, and "@" before an element's priority.
+syntax match modaspOptimization "#\(minimize\|maximize\)\>"
+syntax match modaspPriority "@"
+
 " Target-dialect lines run to the last period of their line; every bare word but "hide" needs a
 " blank after it.
 syntax match modaspDirective "\(#hide\|\<hide\>\).*\."
@@ -67,6 +71,8 @@ highlight default link modaspDirective   PreProc
 highlight default link modaspRaw         String
 highlight default link modaspRawMarker   PreProc
 highlight default link modaspDeclaration Keyword
+highlight default link modaspOptimization Keyword
+highlight default link modaspPriority    Operator
 highlight default link modaspTypeSep     Operator
 highlight default link modaspSort        Type
 highlight default link modaspSortName    Type
