@@ -237,6 +237,7 @@ std::vector<solver_run> solve_steps::take_trial(const solver_result& result, boo
             rules_alone_ = true;
             return explained({});
         }
+        if (n == 0) return explained({});
         std::fill(kept_.begin(), kept_.end(), 1);
         taken_out_ = 0;
     } else {
