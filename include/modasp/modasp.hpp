@@ -158,7 +158,12 @@ struct program_line {
 // the model (all the lines it became) or one condition that a constant declaration adds.
 struct program_constraint {
     location where;
-    std::string text;  // a written constraint as written (cut like an excerpt), or what a condition demands
+    // A written constraint whole on one line (line ends as blanks, cut after 200 bytes with "..."),
+    // or what a condition demands.
+    std::string text;
+    // Its lines are constraints and rules for atoms of its own: taking it out can only add answer
+    // sets. False when its rewriting made a rule for an atom of the model.
+    bool restricts_only = true;
 };
 struct program_facts {
     std::vector<declared_constant> constants;  // in the order of their declarations

@@ -9,11 +9,43 @@
 namespace clingo {
 
 namespace {
-bool starts_with_constraint(std::string_view text) { return text.substr(0, 2) == ":-"; }
+bool starts_with(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+
+// Whether a rule's head holds nothing but auxiliary atoms, `_auxN` or `_auxN(...)` (a constraint's
+// none): atoms of no other statement.
+bool auxiliary_head(std::string_view rule) {
+    std::string_view head = rule.substr(0, rule.find(":-"));
+    for (std::size_t at = 0; at < head.size();) {
+        std::size_t end = std::min(head.find("; ", at), head.size());
+        std::string_view atom = head.substr(at, end - at);
+        if (!atom.empty() && atom != " " && !starts_with(atom, "_aux")) return false;
+        at = end + 2;
+    }
+    return true;
+}
 
 // A place as the library gives it: the end on the same line, where there is a column.
 modasp::location location_of(const position& p) {
     return modasp::location{p.line, p.column, p.column > 0 ? p.line : 0, p.column > 0 ? p.end_column : 0};
+}
+
+// The bytes of a written constraint that its note shows; past them, "...".
+constexpr std::size_t longest_note = 200;
+
+// A statement as its note shows it: whole, on one line (each line end a blank), cut after
+// longest_note bytes, never inside a character.
+std::string on_one_line(std::string_view written) {
+    std::string line;
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        char c = written[i];
+        if (c == '\r' && i + 1 < written.size() && written[i + 1] == '\n') continue;
+        line += c == '\n' || c == '\r' ? ' ' : c;
+    }
+    if (line.size() <= longest_note) return line;
+    std::size_t cut = longest_note;
+    while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
+    line.resize(cut);
+    return line + "...";
 }
 }  // namespace
 
@@ -72,14 +104,22 @@ void translation::add_item(std::string_view text, item_kind kind, std::uint32_t 
         return;
     }
     int constraint = item_constraint_;
-    // Every constraint a written `<- F.` became is that one constraint.
-    if (current_->kind == statement_kind::rule && starts_with_constraint(text)) {
+    // Every line a written `<- F.` became is that one constraint: taking it out takes out the rules
+    // its rewriting made as well. A rule's own constraint lines stay with the rule.
+    if (current_->kind == statement_kind::rule && current_->child.rule->formula_rule->constraint) {
         if (rule_constraint_ < 0 || constraint_statement_at_ != current_->where.begin) {
             constraint_statement_at_ = current_->where.begin;
-            std::string written = s_.diag.keep_source ? std::string(s_.diag.source.excerpt(current_->where)) : "";
+            std::string written;
+            if (s_.diag.keep_source)
+                written = on_one_line(std::string_view(s_.diag.source.bytes())
+                                          .substr(current_->where.begin, current_->where.end - current_->where.begin));
             rule_constraint_ = add_constraint(current_->where, current_->line, std::move(written));
         }
         constraint = rule_constraint_;
+        // A line with a head that is not one of the statement's own auxiliary atoms can give
+        // answer sets that the rest of the program has not.
+        if (!auxiliary_head(text))
+            line_map_->constraints[static_cast<std::size_t>(constraint)].restricts_only = false;
     }
     origins_.push_back(item_origin{current_->where, current_->line, false, constraint});
 }
@@ -215,8 +255,6 @@ void translation::variable_declaration_text(const variable_declaration& d) {
 }
 
 namespace {
-bool starts_with(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
-
 // The bytes of "#BEGIN_ASP", which stand in a raw block's span before its text.
 constexpr std::size_t raw_block_opening = 10;
 }  // namespace

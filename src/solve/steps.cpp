@@ -255,6 +255,7 @@ std::vector<solver_run> solve_steps::trial() {
         int c = k < facts_.lines.size() ? facts_.lines[k].constraint : -1;
         if (c < 0 || kept_[static_cast<std::size_t>(c)]) trial_program_ += program_lines_[k];
     }
+    ++trials_;
     solve_request r = chosen_;
     r.program = trial_program_;
     r.json = false;
@@ -263,6 +264,9 @@ std::vector<solver_run> solve_steps::trial() {
 }
 
 // Each constraint is taken out in turn and stays out when the program still has no answer set.
+// When some constraint's rules can give answer sets (restricts_only is false), taking one out may
+// change what another's absence does: the kept ones are then tried again, round after round, until
+// each has been found needed since the last one went out.
 std::vector<solver_run> solve_steps::take_trial(const solver_result& result, bool stopped) {
     bool told = !stopped && (result.status == 20 || result.status == 10 || result.status == 30);
     if (!told) return explained(no_explanation);
@@ -274,13 +278,30 @@ std::vector<solver_run> solve_steps::take_trial(const solver_result& result, boo
             rules_alone_ = true;
             return explained({});
         }
+        if (n == 0) return explained({});
         std::fill(kept_.begin(), kept_.end(), 1);
         taken_out_ = 0;
     } else {
-        if (!unsatisfiable) kept_[taken_out_] = 1;
-        ++taken_out_;
+        if (unsatisfiable) {
+            needed_since_ = 0;
+        } else {
+            kept_[taken_out_] = 1;
+            ++needed_since_;
+        }
+        auto kept = static_cast<std::size_t>(std::count(kept_.begin(), kept_.end(), 1));
+        if (needed_since_ >= kept) return explained({});
+        bool one_round = std::all_of(facts_.constraints.begin(), facts_.constraints.end(),
+                                     [](const modasp::program_constraint& c) { return c.restricts_only; });
+        do {
+            if (++taken_out_ < n) continue;
+            if (one_round) return explained({});
+            taken_out_ = 0;
+        } while (!kept_[taken_out_]);
+        if (trials_ + 1 > static_cast<std::size_t>(options_.explain_limit))
+            return explained("--explain reached its limit of " + std::to_string(options_.explain_limit) +
+                             " solver runs before its set was irreducible; raise it with --explain=" +
+                             std::to_string(2 * options_.explain_limit));
     }
-    if (taken_out_ == n) return explained({});
     kept_[taken_out_] = 0;
     return trial();
 }

@@ -11,7 +11,8 @@
 //     first run that ends with another result than UNSATISFIABLE counts;
 //   - --explain, once the run printed is UNSATISFIABLE: one trial run without any constraint of the
 //     model's, then one per constraint with that constraint taken out (it stays out when the program
-//     still has no answer set), until an irreducible set of constraints is left.
+//     still has no answer set), until an irreducible set of constraints is left; when a constraint's
+//     rules can give answer sets, the kept ones are tried again until none can go.
 // What is printed goes through `out` and `err`, in the order it is written: the answers of the run
 // that counts (with "Horizon: ..." before them, or the "horizon" member of the JSON document), the
 // solver's messages at the model's lines, the explanation's notes (or its "explanation" member), and
@@ -145,5 +146,9 @@ class solve_steps {
     std::vector<char> kept_;
     std::size_t taken_out_ = 0;
     bool rules_alone_ = false;
+    // The trials run so far, and how many of the kept constraints were found needed, one after
+    // another, since one was last left out.
+    std::size_t trials_ = 0;
+    std::size_t needed_since_ = 0;
     std::string trial_program_;
 };

@@ -179,22 +179,34 @@ a :- not a.
 """
 
 
-def explain_case(model, want_lines, want_texts):
+def explain_case(model, want_lines, want_texts, options=()):
     def check(modasp):
         problems = []
-        p = run(modasp, ["--solve", "--explain"], model_text=model)
+        p = run(modasp, ["--solve", "--explain", *options], model_text=model)
         lines = p.stdout.splitlines()
         notes = [l for l in lines if ": note: " in l]
         want = [f"model.ma{':' + line if line else ''}: note: {text}" for line, text in zip(want_lines, want_texts)]
         if p.returncode != 20 or lines[:2] != ["UNSATISFIABLE", "Models: 0"] or notes != want:
             problems.append(f"status {p.returncode}, output {p.stdout!r}, stderr {p.stderr!r}; want {want}")
-        p = run(modasp, ["--solve", "--explain", "--json"], model_text=model)
+        p = run(modasp, ["--solve", "--explain", "--json", *options], model_text=model)
         d = json.loads(p.stdout)
         got = [(e["line"], e["text"]) for e in d.get("explanation", [])]
         if got != [(int(l.split(":")[0]) if l else None, t) for l, t in zip(want_lines, want_texts)]:
             problems.append(f"--json explanation {got}")
         return problems
     return check
+
+
+# Taken out, a written constraint takes every line it became with it: `<- a -> b.` is two constraints
+# and the rule `a(true) :- not not b(true).`, and without that rule {b} is an answer set.
+WHOLE_STATEMENT = ":- constants a, b :: boolean.\n{b}.\n<- a -> b.\n<- a.\n<- not b.\n"
+# Only without `<- a -> b.` (and its rule) is there an answer set: the rules alone have one.
+NOT_THE_RULES_ALONE = ":- constants a, b :: boolean.\nb <- not a.\n<- a -> b.\n"
+# The rule `not a.` is no constraint: with the fact `a.` it leaves no answer set on its own.
+RULES_ARE_NO_CONSTRAINTS = ":- constants a :: boolean.\na.\nnot a.\n<- a.\n"
+# A constraint over several lines is shown whole on one line, a long one cut after 200 bytes.
+LONG_CONSTRAINT = "<- not a" + " & not not (a | not a)" * 12 + "."
+OVER_LINES = ":- constants a :: boolean.\n{a}.\n<- a &\n   a.\n" + LONG_CONSTRAINT.replace(" & ", " &\n", 3) + "\n"
 
 
 def message_case(model, want, status=2):
@@ -215,6 +227,12 @@ CASES = {
     "explain-three-constraints": explain_case(
         CONFLICT, ["8:1", "9:1", "10:1"], ["<- not take(1).", "<- take(1) & not take(3).", "<- take(3)."]),
     "explain-rules-alone": explain_case(RULES_ALONE, [None], ["the rules alone have no answer set, without any constraint"]),
+    "explain-takes-a-statement-out-whole": explain_case(WHOLE_STATEMENT, ["3:1"], ["<- a -> b."], ["-p"]),
+    "explain-not-the-rules-alone": explain_case(NOT_THE_RULES_ALONE, ["3:1"], ["<- a -> b."]),
+    "explain-rules-are-no-constraints": explain_case(
+        RULES_ARE_NO_CONSTRAINTS, [None], ["the rules alone have no answer set, without any constraint"]),
+    "explain-constraints-over-lines": explain_case(
+        OVER_LINES, ["3:1", "5:1"], ["<- a &    a.", LONG_CONSTRAINT[:200] + "..."], ["-p"]),
     "unsafe-variables-at-the-rule": message_case(
         ":- sorts item.\n:- constants take(item) :: boolean.\n\n  take(X) <- take(Y).\n",
         ["model.ma:4:3-21: error: unsafe variables in:",

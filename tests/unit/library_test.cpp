@@ -507,6 +507,34 @@ TEST(Library, SolveModeGivesTheFactsOfTheProgram) {
     EXPECT_TRUE(streamed_facts.disjunctive);
 }
 
+// The candidates of --explain: the declarations' conditions and the written `<- F.` statements, each
+// of these with every line it became; a rule's constraint lines stay with the rule. A written one
+// is shown on one line, and is marked when its rewriting made a rule for an atom of the model.
+TEST(Library, SolveModeTiesEveryLineOfAWrittenConstraintToIt) {
+    const std::string source = ":- constants a, b :: boolean.\nnot a.\n<- a -> b.\n<- a &\n   b.\n";
+    modasp::result r = modasp::translate(source, "m.ma", make(modasp::mode::solve));
+    const modasp::program_facts& f = r.facts;
+    ASSERT_EQ(f.constraints.size(), 6u);  // two conditions for each constant, two written
+    EXPECT_EQ(f.constraints[4].text, "<- a -> b.");
+    EXPECT_FALSE(f.constraints[4].restricts_only);
+    EXPECT_EQ(f.constraints[5].text, "<- a &    b.");
+    EXPECT_EQ(f.constraints[5].where.line, 4);
+    EXPECT_TRUE(f.constraints[5].restricts_only);
+    for (std::size_t k = 0; k < 4; ++k) EXPECT_TRUE(f.constraints[k].restricts_only) << k;
+    std::string tied;
+    std::size_t at = 0;
+    for (const modasp::program_line& l : f.lines) {
+        std::size_t nl = r.output.find('\n', at);
+        ASSERT_NE(nl, std::string::npos);
+        if (l.where.line >= 2) tied += r.output.substr(at, nl - at) + " -> " + std::to_string(l.constraint) + "\n";
+        at = nl + 1;
+    }
+    EXPECT_EQ(tied,
+              ":- a(true). -> -1\n"
+              ":- not a(true). -> 4\n:- b(true). -> 4\na(true) :- not not b(true). -> 4\n"
+              ":- a(true), b(true). -> 5\n");
+}
+
 // A range bound that the solver is given (-c NAME=V) counts as defined.
 TEST(Library, GivenConstantsAreDefined) {
     const std::string source =

@@ -549,6 +549,19 @@ struct constrained {
     }
 };
 
+// Whether a trial's program holds a line of the constrained model.
+bool holds(std::string_view program, const std::string& line) {
+    return ("\n" + std::string(program)).find("\n" + line + "\n") != std::string::npos;
+}
+
+// The letters of the constrained model's constraint lines that a trial's program holds.
+std::string constraint_letters(const solver_run& run) {
+    std::string letters;
+    for (const char* l : {":- a.", ":- b,", "   c.", ":- d.", ":- e."})
+        if (holds(run.request.program, l)) letters += l[3] == ' ' ? l[3 + 1] : l[3];
+    return letters;
+}
+
 TEST(SolveSteps, ExplanationTakesEachConstraintOutInTurn) {
     struct row {
         std::vector<std::string> conflict;  // no answer set while the program holds all these lines
@@ -584,9 +597,6 @@ TEST(SolveSteps, ExplanationTakesEachConstraintOutInTurn) {
         o.explain = true;
         o.explain_limit = c.limit;
         o.json = c.json;
-        auto holds = [](std::string_view program, const std::string& line) {
-            return ("\n" + std::string(program)).find("\n" + line + "\n") != std::string::npos;
-        };
         int run_number = 0;
         driven d = drive(
             model.program, model.facts, o,
@@ -602,12 +612,7 @@ TEST(SolveSteps, ExplanationTakesEachConstraintOutInTurn) {
                     if (!holds(run.request.program, line)) return recorded_answer({});
                 return recorded_unsatisfiable;
             },
-            [&](const solver_run& run) {
-                std::string letters;
-                for (const char* l : {":- a.", ":- b,", "   c.", ":- d.", ":- e."})
-                    if (holds(run.request.program, l)) letters += l[3] == ' ' ? l[3 + 1] : l[3];
-                return letters;
-            });
+            constraint_letters);
         EXPECT_EQ(d.rounds, c.rounds) << c.out;
         EXPECT_EQ(d.err, c.err) << c.out;
         EXPECT_EQ(d.status, c.status) << c.out;
@@ -618,6 +623,48 @@ TEST(SolveSteps, ExplanationTakesEachConstraintOutInTurn) {
         json doc = json::parse(d.out);
         EXPECT_EQ(doc["explanation"], json::parse(c.out)) << d.out;
         EXPECT_EQ(doc["result"], "UNSATISFIABLE") << d.out;
+    }
+}
+
+// When a constraint's rules can give answer sets, taking one constraint out can make another one's
+// absence no longer matter: here the program has no answer set while it holds e and either a or not
+// d. Deletion in one round keeps a and e; without a, e alone still has no answer set, so the kept
+// ones are tried again until each is found needed since the last went out.
+TEST(SolveSteps, ExplanationTriesTheKeptAgainWhenAConstraintCanGiveAnswerSets) {
+    struct row {
+        bool d_restricts_only;
+        long limit;
+        std::vector<std::string> rounds;
+        std::string out, err;
+    };
+    const std::string unsat = "UNSATISFIABLE\nModels: 0\n";
+    const row rows[] = {
+        // Every constraint only restricts: one round is enough.
+        {true, 200, {"abcde", "", "bcde", "ade", "ae", "a"}, unsat + "model.ma:4:1: note: <- a.\nmodel.ma:9:1: note: <- e.\n", ""},
+        {false, 200, {"abcde", "", "bcde", "ade", "ae", "a", "e", ""}, unsat + "model.ma:9:1: note: <- e.\n", ""},
+        // The second round would go past the limit.
+        {false, 6, {"abcde", "", "bcde", "ade", "ae", "a", "e"}, unsat,
+         "modasp: --explain reached its limit of 6 solver runs before its set was irreducible; raise it with "
+         "--explain=12\n"},
+    };
+    for (const row& c : rows) {
+        constrained model;
+        model.facts.constraints[2].restricts_only = c.d_restricts_only;
+        solve_options o;
+        o.explain = true;
+        o.explain_limit = c.limit;
+        driven d = drive(
+            model.program, model.facts, o,
+            [&](const solver_run& run) {
+                std::string_view p = run.request.program;
+                bool none = holds(p, ":- e.") && (holds(p, ":- a.") || !holds(p, ":- d."));
+                return none ? recorded_unsatisfiable : recorded_answer({});
+            },
+            constraint_letters);
+        EXPECT_EQ(d.rounds, c.rounds) << c.out;
+        EXPECT_EQ(d.out, c.out);
+        EXPECT_EQ(d.err, c.err);
+        EXPECT_EQ(d.status, 20);
     }
 }
 
