@@ -156,26 +156,42 @@ int run(const input_source& in, std::string_view file_name, const options& opt, 
     }
     return r.status;
 }
+
+// Memory may run out outside the translation itself too (the output's buffer, the configuration,
+// the index copied out): the call then ends as a run that ran out of memory, with no index.
+template <class Call>
+int guarded(std::string_view file_name, diagnostic_handler& diagnostics, std::vector<symbol>* symbols, Call call) {
+    try {
+        return call();
+    } catch (const std::bad_alloc&) {
+        if (symbols) symbols->clear();
+        return refuse(std::string(file_name), "out of memory", diagnostics);
+    }
+}
 }  // namespace
 
 result translate(std::string_view source, std::string_view file_name, const options& opt) {
     result r;
-    output out(&r.output);
     collector diagnostics(r.diagnostics);
     input_source in;
     in.bytes = source.data();
     in.size = source.size();
-    r.status = run(in, file_name, opt, out, diagnostics, &r.symbols);
+    r.status = guarded(file_name, diagnostics, &r.symbols, [&] {
+        output out(&r.output);
+        return run(in, file_name, opt, out, diagnostics, &r.symbols);
+    });
     return r;
 }
 
 int translate(int fd, std::string_view file_name, const options& opt, output_sink& sink,
               diagnostic_handler& diagnostics) {
-    sink_adapter adapter(sink);
-    output out(&adapter);
     input_source in;
     in.fd = fd;
-    return run(in, file_name, opt, out, diagnostics, nullptr);
+    return guarded(file_name, diagnostics, nullptr, [&] {
+        sink_adapter adapter(sink);
+        output out(&adapter);
+        return run(in, file_name, opt, out, diagnostics, nullptr);
+    });
 }
 
 std::string format(const diagnostic& d, std::string_view source) {
