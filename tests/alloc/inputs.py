@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the inputs of the allocation-failure sweep into a folder, one file each: every input of
-the golden cases (tests/cases/*.cases, read by tests/run_cases.py) and every bundled example, each
-text once.
+the golden cases (tests/cases/*.cases, read by tests/run_cases.py), every bundled example and two
+large models, each text once.
 
 Usage: inputs.py OUTDIR"""
 import glob
@@ -25,6 +25,10 @@ def inputs():
     for path in sorted(glob.glob(os.path.join(run_cases.TOP, "examples", "*.ma"))):
         with open(path, "rb") as f:
             yield "example." + os.path.basename(path)[:-len(".ma")], f.read()
+    # Larger than the first chunk of an arena, and than the part of a statement that the default
+    # program compacts: the arenas grow and rewind.
+    yield "generated.long-conjunction", b" & ".join([b"p"] * 10000) + b".\n"
+    yield "generated.many-statements", b"".join(b"p%d <- p%d & not q.\n" % (i, i + 1) for i in range(1000))
 
 
 def main():
