@@ -5,8 +5,8 @@
 //
 //     sweep INPUT_DIR MODE [--samples K] [--seed S] [--only NAME] [--fail N]
 //
-// MODE is classic, clingo, check (each through the streaming call) or index (check mode through the
-// call that returns the model's index of names). K failures per input, spread evenly over its count
+// MODE is classic, clingo, check, traced (each through the streaming call) or index (check mode
+// through the call that returns the model's index of names). K failures per input, spread evenly over its count
 // from a phase that S chooses (0: every allocation); --only and --fail replay one input, one failure.
 #include <unistd.h>
 
@@ -97,7 +97,9 @@ void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcep
 bool memory_budget_allows(std::size_t) { return !this_one_fails(); }
 
 namespace {
-enum class way { classic, clingo, check, index };
+// traced: the default program with every option that changes it, its trace lines (-dd) and every
+// warning, so that the builder of texts works for readers.
+enum class way { classic, clingo, check, index, traced };
 
 struct outcome {
     std::string output;
@@ -165,13 +167,19 @@ struct raw_result {
 };
 
 constexpr std::string_view file_name = "model.ma";
+constexpr std::size_t traced_input_limit = 16 * 1024;
 
 // One translation of the input, which stands in the file descriptor too; the count runs during it.
 void translate(way w, const std::string& input, int fd, raw_result& r) {
     modasp::options opt;
-    opt.mode = w == way::classic  ? modasp::mode::classic
-               : w == way::clingo ? modasp::mode::clingo
-                                  : modasp::mode::check;
+    opt.mode = w == way::clingo                     ? modasp::mode::clingo
+               : w == way::check || w == way::index ? modasp::mode::check
+                                                    : modasp::mode::classic;
+    if (w == way::traced) {
+        opt.partial = opt.weak_typing = opt.show_types = opt.eql_atoms = true;
+        opt.debug = 2;
+        opt.warn = {"all"};
+    }
     if (w == way::index) {
         allocations.counting = true;
         modasp::result got = modasp::translate(input, file_name, opt);
@@ -268,8 +276,11 @@ struct mode_entry {
     std::string_view name;
     way mode;
 };
-constexpr mode_entry modes[] = {
-    {"classic", way::classic}, {"clingo", way::clingo}, {"check", way::check}, {"index", way::index}};
+constexpr mode_entry modes[] = {{"classic", way::classic},
+                                {"clingo", way::clingo},
+                                {"check", way::check},
+                                {"index", way::index},
+                                {"traced", way::traced}};
 
 std::string_view mode_name(way w) {
     for (const mode_entry& m : modes)
@@ -358,7 +369,7 @@ int main(int argc, char** argv) {
     sweep_options o;
     if (!read_options(argc, argv, o)) {
         std::fprintf(stderr,
-                     "usage: sweep INPUT_DIR classic|clingo|check|index [--samples K] [--seed S] [--only NAME] "
+                     "usage: sweep INPUT_DIR classic|clingo|check|index|traced [--samples K] [--seed S] [--only NAME] "
                      "[--fail N]\n");
         return 2;
     }
@@ -375,6 +386,9 @@ int main(int argc, char** argv) {
         if (!o.only.empty() && name != o.only) continue;
         std::ifstream f(p, std::ios::binary);
         std::string input((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        // A statement's trace lines hold its text so far: the trace of a long one grows with the
+        // square of its length.
+        if (o.mode == way::traced && input.size() > traced_input_limit) continue;
         faults += sweep(o, name, input, place, runs);
         ++swept;
     }
