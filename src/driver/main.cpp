@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -304,6 +305,13 @@ int main(int argc, char** argv) {
         // The output itself failed: say so where it still can be said.
         std::string line = std::string("modasp: ") + f.what() + "\n";
         ssize_t ignored = ::write(2, line.data(), line.size());
+        (void)ignored;
+        return 2;
+    } catch (const std::bad_alloc&) {
+        // Outside a translation (reading the arguments, solving's steps): said as a run that ran
+        // out of memory says it, with nothing more to allocate.
+        static const char line[] = "modasp: out of memory\n";
+        ssize_t ignored = ::write(2, line, sizeof line - 1);
         (void)ignored;
         return 2;
     }

@@ -1,5 +1,6 @@
 // The library's calls: options turned into a run's configuration, messages into diagnostics, the
 // index of the model's names, the facts a solver needs, and the printer of the command line.
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -174,6 +175,23 @@ int run(const input_source& in, std::string_view file_name, const options& opt, 
         for (symbol_index::entry& e : r.symbols) w.symbols->push_back(symbol_of(e));
     return r.status;
 }
+
+// Memory may run out outside the translation itself too (the output's buffer, the configuration,
+// the index copied out): the call then ends as a run that ran out of memory, with no index.
+template <class Call>
+int guarded(std::string_view file_name, diagnostic_handler& diagnostics, const wanted& w, Call call) {
+    try {
+        return call();
+    } catch (const std::bad_alloc&) {
+        if (w.symbols) w.symbols->clear();
+        if (w.facts) *w.facts = program_facts{};
+        diagnostic d;
+        d.file = std::string(file_name);
+        d.text = "out of memory";
+        diagnostics.take(d);
+        return 2;
+    }
+}
 }  // namespace
 
 refusal refused(const options& opt) {
@@ -183,7 +201,6 @@ refusal refused(const options& opt) {
 
 result translate(std::string_view source, std::string_view file_name, const options& opt) {
     result r;
-    output out(&r.output);
     collector diagnostics(r.diagnostics);
     input_source in;
     in.bytes = source.data();
@@ -193,19 +210,24 @@ result translate(std::string_view source, std::string_view file_name, const opti
     w.keep_source = true;
     w.symbols = &r.symbols;
     if (opt.mode == mode::solve) w.facts = &r.facts;
-    r.status = run(in, file_name, opt, out, diagnostics, w);
+    r.status = guarded(file_name, diagnostics, w, [&] {
+        output out(&r.output);
+        return run(in, file_name, opt, out, diagnostics, w);
+    });
     return r;
 }
 
 int translate(int fd, std::string_view file_name, const options& opt, output_sink& sink,
               diagnostic_handler& diagnostics, program_facts* facts) {
-    sink_adapter adapter(sink);
-    output out(&adapter, sink.each_write());
     input_source in;
     in.fd = fd;
     wanted w;
     w.facts = facts;
-    return run(in, file_name, opt, out, diagnostics, w);
+    return guarded(file_name, diagnostics, w, [&] {
+        sink_adapter adapter(sink);
+        output out(&adapter, sink.each_write());
+        return run(in, file_name, opt, out, diagnostics, w);
+    });
 }
 
 std::string format(const diagnostic& d, std::string_view source) {

@@ -67,3 +67,76 @@ TEST(Arena, BudgetRefusesPastItsLimitAndTakesBackWhatIsFreed) {
     arena c(&budget);
     std::memset(c.allocate(150000, 8), 'c', 150000);
 }
+
+// Debug builds check the arena's use; release builds check nothing and pay nothing.
+#if defined(MODASP_ARENA_CHECKS)
+TEST(ArenaChecks, MemoryGivenBackCannotBeReadAsItWas) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    arena a;
+    auto* record = static_cast<char*>(a.allocate(64, 8));
+    std::memset(record, 'r', 64);
+    a.reset();
+#if defined(MODASP_ARENA_ASAN)
+    // A reader that kept the record past the reset is stopped at its first read.
+    EXPECT_DEATH(
+        {
+            volatile char c = record[10];
+            (void)c;
+        },
+        "use-after-poison");
+#else
+    for (int i = 0; i < 64; ++i) ASSERT_EQ(static_cast<unsigned char>(record[i]), 0xdbu) << i;
+#endif
+    // Handed out again, the memory is the new owner's.
+    auto* again = static_cast<char*>(a.allocate(64, 8));
+    EXPECT_EQ(again, record);
+    std::memset(again, 's', 64);
+}
+
+TEST(ArenaChecks, WhatARewindGivesBackIsGivenBack) {
+    arena a;
+    a.allocate(16, 8);
+    std::size_t kept = a.position();
+    auto* dropped = static_cast<char*>(a.allocate(32, 8));
+    std::memset(dropped, 'd', 32);
+    a.rewind(kept);
+#if defined(MODASP_ARENA_ASAN)
+    EXPECT_TRUE(__asan_address_is_poisoned(dropped + 31));
+#else
+    EXPECT_EQ(static_cast<unsigned char>(dropped[31]), 0xdbu);
+#endif
+}
+
+TEST(ArenaChecks, ARewindMustGoBack) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    arena a, other;
+    a.allocate(100, 8);
+    std::size_t ahead = a.position() + 8;
+    EXPECT_DEATH(a.rewind(ahead), "p <= position");
+    // A mark from before the last reset, or from another arena, lies past the end here.
+    std::size_t stale = a.position();
+    a.reset();
+    a.allocate(8, 8);
+    EXPECT_DEATH(a.rewind(stale), "p <= position");
+    other.allocate(8, 8);
+    EXPECT_DEATH(other.rewind(stale), "p <= position");
+}
+
+TEST(ArenaChecks, ABudgetGetsBackWhatItGave) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            memory_budget budget;
+            budget.charge(10);
+            budget.refund(20);
+        },
+        "bytes <= used_");
+    // A budget given back with a charge that was never refunded.
+    EXPECT_DEATH(
+        {
+            memory_budget budget;
+            budget.charge(10);
+        },
+        "used_ == 0");
+}
+#endif
