@@ -54,7 +54,8 @@ class Run:
     """modasp --solve on MODEL with a stand-in solver whose text is `body` after PRELUDE (or a whole
     sh script when `sh` is set)."""
 
-    def __init__(self, modasp, body, args=(), sh=None, model=MODEL, solver=None, wrapped=False, env=None):
+    def __init__(self, modasp, body, args=(), sh=None, model=MODEL, solver=None, wrapped=False, env=None,
+                 stoppable=False):
         self.dir = tempfile.mkdtemp(prefix="modasp-run-")
         env = dict(os.environ, STUB_DIR=self.dir, **(env or {}))
         if wrapped:
@@ -79,7 +80,8 @@ class Run:
             f.write(model)
         self.start = time.monotonic()
         self.p = subprocess.Popen([modasp] + list(args) + [self.model], env=env, stdout=subprocess.PIPE,
-                                  stderr=subprocess.PIPE, cwd=self.dir, preexec_fn=limits)
+                                  stderr=subprocess.PIPE, cwd=self.dir,
+                                  preexec_fn=stoppable_limits if stoppable else limits)
 
     def solver_pid(self, timeout=20):
         """The stand-in's pid once it is ready, or the real clingo's."""
@@ -137,6 +139,15 @@ def limits():
     # address space forbids (CTest says which build it is).
     if not os.environ.get("MODASP_SANITIZED"):
         resource.setrlimit(resource.RLIMIT_AS, (4 << 30, 4 << 30))
+
+
+def stoppable_limits():
+    # Ctrl-Z as a terminal's job gets it: SIGTSTP as its default, not as the test's parents may have
+    # left it (ignored), and in a process group of its own whose parent is in the same session, so
+    # that the group is not orphaned (the kernel drops a stop signal's default action there).
+    limits()
+    signal.signal(signal.SIGTSTP, signal.SIG_DFL)
+    os.setpgid(0, 0)
 
 
 def under(root):
@@ -344,7 +355,7 @@ def case_stopped_with_modasp(modasp):
     body = "signal.signal(signal.SIGINT, signal.SIG_DFL)\nready()\nwhile True: time.sleep(0.05)\n"
     for wrapped in (False, True):
         what = "wrapped" if wrapped else "the solver itself"
-        r = Run(modasp, body, ["--solve=0"], wrapped=wrapped)
+        r = Run(modasp, body, ["--solve=0"], wrapped=wrapped, stoppable=True)
         try:
             r.solver_pid()
             processes = r.pids()
