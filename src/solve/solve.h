@@ -73,8 +73,19 @@ struct solve_request {
     bool disjunctive = false;              // the program holds disjunctive rules
     bool as2trans = false;                 // value atoms are h(eql(f(A),v)) / h(eql(f,v))
     bool hide_false = false;               // boolean constants are shown only when true
+    bool optimization = false;             // the program holds optimisation statements
     std::vector<solve_constant> constants;
+    // By constant: which of its arguments is a step of the horizon (its lines are listed step by
+    // step), -1 for none.
+    std::vector<int> step_arguments;
 };
+
+// Whether a clingo program holds an optimisation statement (#minimize, #maximize, or a weak
+// constraint), outside its comments and strings.
+bool program_optimizes(std::string_view program);
+
+// By constant: the first argument whose sort is a range up to the horizon's name, -1 for none.
+std::vector<int> step_arguments(const modasp::program_facts& facts, const std::string& horizon);
 
 // The solver's arguments after its name.
 std::vector<std::string> solver_arguments(const solve_request& r);
