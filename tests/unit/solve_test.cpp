@@ -440,6 +440,50 @@ TEST(SolveArguments, OursGiveWayToTheUsers) {
     }
 }
 
+TEST(SolveArguments, AnOptimisationSearchesToItsOptimum) {
+    struct row {
+        long models;
+        std::vector<std::string> user;
+        std::vector<std::string> args;
+    };
+    using v = std::vector<std::string>;
+    const row rows[] = {
+        // The best answer: improvements without limit.
+        {1, {}, {"--outf=2", "0", "--project", "-"}},
+        // The optima, each once.
+        {0, {}, {"--outf=2", "0", "--opt-mode=optN", "--project", "-"}},
+        {3, {}, {"--outf=2", "3", "--opt-mode=optN", "--project", "-"}},
+        // The user's own.
+        {0, {"--opt-mode=opt"}, {"--outf=2", "0", "--project", "-", "--opt-mode=opt"}},
+        {1, {"-n", "5"}, {"--outf=2", "--project", "-", "-n", "5"}},
+    };
+    for (const row& c : rows) {
+        solve_request r;
+        r.models = c.models;
+        r.optimization = true;
+        r.solver_args = c.user;
+        EXPECT_EQ(solver_arguments(r), v(c.args)) << c.models;
+    }
+}
+
+TEST(SolveArguments, ProgramsThatOptimise) {
+    const std::pair<const char*, bool> rows[] = {
+        {"#minimize { 1,X : p(X) }.\n", true},
+        {"p. #maximize{ 1 : p }.", true},
+        {"#maximise { 1 : p }.", true},
+        {":~ p(X). [1,X]\n", true},
+        {"p :- q.\n", false},
+        {"% #minimize { 1 : p }.\np.\n", false},
+        {"%* #minimize { 1 : p }.\n*% p.\n", false},
+        {"%* a *%% #minimize\np.", false},
+        {"p(\"#minimize\").\n", false},
+        {"p(\":~ \\\" #maximize\").\n", false},
+        {"#minimizer.\n", false},
+        {"p :- q. %*:~*%", false},
+    };
+    for (const auto& [program, optimises] : rows) EXPECT_EQ(program_optimizes(program), optimises) << program;
+}
+
 // Solving's steps driven with no process: each run's answer is a clingo document as clingo 5.4
 // writes it, read as the command line reads one.
 
