@@ -423,6 +423,8 @@ class document_reader {
         return false;
     }
 
+    void on_progress(std::function<void(std::string_view)> progress) { progress_ = std::move(progress); }
+
     // Where the reader is in the document, in bytes: the next answer starts there once a witness ends.
     void follow(std::function<std::uint64_t()> position) { position_ = std::move(position); }
     // Whether the reader may go on at `position` (the bytes given so far): false, with the error set,
@@ -549,6 +551,11 @@ class document_reader {
         best_atoms_.swap(atoms_);
         best_costs_ = costs_;
         has_best_ = true;
+        if (progress_ && !r_.json) {
+            std::string line = "modasp: an answer set of cost";
+            for (const ordered& c : costs_) line += ' ' + c.dump();
+            progress_(line + " found; searching on\n");
+        }
     }
 
     // The best witness held back, printed once the search has ended.
@@ -702,10 +709,12 @@ class document_reader {
     constant_index constants_;
     bool quiet_ = false;
 
-    // An optimisation: the best witness so far, held back; whether all optima are asked for and
-    // being listed; how many of the answers printed are known to be optimal.
+    // An optimisation: where each improvement is told, the best witness so far, held back; whether
+    // all optima are asked for and being listed; how many of the answers printed are known to be
+    // optimal.
     const bool optimizing_;
     const bool all_optima_;
+    std::function<void(std::string_view)> progress_;
     std::vector<std::string> best_atoms_;
     ordered best_costs_;
     bool has_best_ = false;
@@ -807,6 +816,9 @@ bool answer_reader::read(const std::function<std::string_view()>& next) {
     return parsed && s_->reader.complete();
 }
 
+void answer_reader::on_progress(std::function<void(std::string_view)> progress) {
+    s_->reader.on_progress(std::move(progress));
+}
 std::uint64_t answer_reader::answers() const { return s_->reader.answers(); }
 const std::string& answer_reader::error() const { return s_->reader.error(); }
 bool answer_reader::oversized() const { return s_->reader.oversized(); }

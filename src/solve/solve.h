@@ -117,6 +117,10 @@ class answer_reader {
     answer_reader(const answer_reader&) = delete;
     answer_reader& operator=(const answer_reader&) = delete;
 
+    // Where a line goes for each better answer set an optimisation finds on its way ("modasp: an
+    // answer set of cost C1 C2 ... found; searching on"), so that a long search shows how it goes; in
+    // text only (JSON documents are read by scripts). None unless set.
+    void on_progress(std::function<void(std::string_view)> progress);
     // Reads the document from its pieces: each call of `next` gives the next, an empty one the end.
     // False when it is not a whole document of the expected shape, with error() saying why.
     bool read(const std::function<std::string_view()>& next);

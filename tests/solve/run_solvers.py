@@ -487,7 +487,7 @@ x(I) = false <- not x(I).
 
 def case_clingo_optimisation_interrupted(modasp):
     """An interrupt in the midst of an optimisation by the real clingo: the best answer found so far,
-    once, with its cost, SATISFIABLE and status 11."""
+    once, with its cost, SATISFIABLE and status 11; each improvement was told on standard error."""
     r = Run(modasp, None, ["--solve", "--hide-false", "--warn=none"], model=SUM_FREE, solver="clingo")
     try:
         pid = r.solver_pid()
@@ -500,6 +500,10 @@ def case_clingo_optimisation_interrupted(modasp):
               not any(l.startswith("Answer: 2") for l in lines), (status, out[-300:], err[-300:]))
         check(lines[-3:] == [f"Optimization: -{len(chosen)}", "SATISFIABLE", "Models: 1+"] and len(chosen) > 10,
               lines[-3:])
+        # Each improvement told on standard error as it came, the last of them the answer printed.
+        told = [l for l in err.splitlines() if l.startswith("modasp: an answer set of cost")]
+        check(len(told) > 1 and told[-1] == f"modasp: an answer set of cost -{len(chosen)} found; searching on",
+              told[-2:])
         no_orphan(pid)
     finally:
         r.close()
