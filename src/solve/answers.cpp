@@ -447,6 +447,7 @@ class document_reader {
     int finish(bool interrupted, int solver_status) {
         print_best(result_ == "OPTIMUM FOUND");
         if (!check(solver_status)) return 2;
+        more_ = more_ || more_found_;
         int status = 0;
         if (result_ == "SATISFIABLE" || result_ == "OPTIMUM FOUND")
             status = more_ ? 10 : 30;
@@ -537,7 +538,13 @@ class document_reader {
     // listed (the first of them again), each printed as it comes.
     void take_witness() {
         ++witnesses_;
-        if (!optimizing_ || !costs_.is_array()) return print_witness();
+        if (!optimizing_ || (all_optima_ && !costs_.is_array())) return print_witness();
+        if (!costs_.is_array() && has_best_) {
+            // An optimisation that grounded to none (its elements never hold) gives plain answer
+            // sets: the first one is the answer asked for, and the others mean there are more.
+            more_found_ = true;
+            return;
+        }
         if (listing_optima_) {
             ++optimal_;
             return print_witness();
@@ -551,7 +558,7 @@ class document_reader {
         best_atoms_.swap(atoms_);
         best_costs_ = costs_;
         has_best_ = true;
-        if (progress_ && !r_.json) {
+        if (progress_ && !r_.json && costs_.is_array()) {
             std::string line = "modasp: an answer set of cost";
             for (const ordered& c : costs_) line += ' ' + c.dump();
             progress_(line + " found; searching on\n");
@@ -718,6 +725,7 @@ class document_reader {
     std::vector<std::string> best_atoms_;
     ordered best_costs_;
     bool has_best_ = false;
+    bool more_found_ = false;  // answer sets with no costs left out after the first
     bool listing_optima_ = false;
     std::uint64_t optimal_ = 0;
 
