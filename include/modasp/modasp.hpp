@@ -140,6 +140,12 @@ struct declared_constant {
     int arity = 0;            // its value atoms have arity + 1 arguments
     bool is_boolean = false;  // its value sort is boolean
 };
+// A sort whose objects include a number range with a name for its upper bound (`0..horizon`,
+// `0..horizon-1`): the sort and that name.
+struct named_range {
+    std::string sort;
+    std::string bound;
+};
 // A #const of the model (in a directive line or a raw block): its name, its value as written, and
 // its line.
 struct const_definition {
@@ -171,6 +177,9 @@ struct program_facts {
     bool disjunctive = false;                  // the program holds disjunctive rules
     std::vector<program_line> lines;           // by line of the program, from its first
     std::vector<program_constraint> constraints;  // in input order
+    // By constant, as in `constants`: the sort of each of its arguments, as declared.
+    std::vector<std::vector<std::string>> argument_sorts;
+    std::vector<named_range> named_ranges;  // in input order
 };
 
 struct result {

@@ -181,8 +181,8 @@ bool command_line::read(int argc, char** argv, command& c) {
                 return unrecognised(arg);
             c.solving.explain = true;
             solve_only = solve_only ? solve_only : "--explain";
-        } else if (std::strcmp(arg, "--") == 0 && c.solve_mode) {
-            // The rest goes to the solver as it stands.
+        } else if (std::strcmp(arg, "--") == 0 && (c.solve_mode || c.check_only)) {
+            // The rest goes to the solver as it stands (and under --check, its constants count).
             for (++i; i < argc; ++i) c.solving.solver_args.push_back(argv[i]);
         } else if (std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0) {
             display_help(out_);

@@ -1,9 +1,10 @@
-// The constant table: declared constants from their declarations, #const values read from the
-// target-dialect text through target_text.h.
+// The constant table: declared constants and the ranges up to a name from their declarations, #const
+// values read from the target-dialect text through target_text.h.
 #include "library/constants.h"
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "parser/records.h"
 #include "parser/target_text.h"
@@ -59,13 +60,23 @@ void constant_table::statement(const ::statement& s) {
         });
         return;
     }
+    if (s.kind == statement_kind::object_declaration) {
+        // The ranges whose upper bound is a name: a plan's steps run up to its horizon.
+        for (const object_list* l = s.child.object_declaration->object_list; l; l = l->next)
+            for (const object_value_list* v = l->object->object_value_list; v; v = v->next)
+                if (v->number_range && v->number_range->high_name)
+                    named_ranges.push_back({l->object->sort->name, v->number_range->high_name});
+        return;
+    }
     if (s.kind != statement_kind::constant_declaration) return;
     for (const constant_list* l = s.child.constant_declaration->constant_list; l; l = l->next) {
         bool boolean = std::strcmp(l->constant->sort->name, "boolean") == 0;
         for (const constant_value_list* v = l->constant->constant_value_list; v; v = v->next) {
-            int arity = 0;
-            for (const sort_list* a = v->constant_value->argument_sort_list; a; a = a->next) ++arity;
-            constants.push_back({v->constant_value->name, arity, boolean});
+            std::vector<std::string> sorts;
+            for (const sort_list* a = v->constant_value->argument_sort_list; a; a = a->next)
+                sorts.emplace_back(a->sort->name);
+            constants.push_back({v->constant_value->name, static_cast<int>(sorts.size()), boolean});
+            argument_sorts.push_back(std::move(sorts));
         }
     }
 }

@@ -1,7 +1,8 @@
 // The reader of the parse that notes what a solver reads a clingo program's answers back with: the
-// declared constants, and the #const values of the model's directive lines and raw blocks.
+// declared constants with their argument sorts, the sorts of ranges up to a name, and the #const values of the model's directive lines and raw blocks.
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -14,6 +15,8 @@ class constant_table : public consumer {
 
     std::vector<modasp::declared_constant> constants;  // in the order of their declarations
     std::vector<modasp::const_definition> consts;      // in input order
+    std::vector<std::vector<std::string>> argument_sorts;  // by constant
+    std::vector<modasp::named_range> named_ranges;         // in input order
 
   private:
     // One target-dialect statement that may be `const NAME = VALUE` (after its '#', without its

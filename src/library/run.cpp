@@ -120,6 +120,8 @@ run_result run_translation(const run_config& config, const input_source& in, out
                 modasp::program_facts& f = *config.facts;
                 f.constants = std::move(constants->constants);
                 f.consts = std::move(constants->consts);
+                f.argument_sorts = std::move(constants->argument_sorts);
+                f.named_ranges = std::move(constants->named_ranges);
                 f.disjunctive = printer->program_is_disjunctive();
                 f.lines = std::move(lines.lines);
                 f.constraints = std::move(lines.constraints);

@@ -78,6 +78,7 @@ struct value_atom {
     std::string key;         // f(a1,...,an), or f
     std::string_view value;  // v as clingo prints it
     bool is_boolean = false;
+    const solve_constant* constant = nullptr;
 };
 
 // True when the atom is a value atom of a declared constant; fills `v`.
@@ -108,7 +109,102 @@ bool read_value_atom(std::string_view atom, const constant_index& constants, boo
     v.key.assign(function);
     if (!as2trans && arity > 0) v.key += ')';
     v.is_boolean = found->second->is_boolean && (v.value == "true" || v.value == "false");
+    v.constant = found->second;
     return true;
+}
+
+// Whether a number starts at t[i]: digits, or a '-' before digits where a term starts.
+bool number_at(std::string_view t, std::size_t i) {
+    auto digit = [&](std::size_t k) { return k < t.size() && t[k] >= '0' && t[k] <= '9'; };
+    if (digit(i)) return true;
+    return t[i] == '-' && digit(i + 1) && (i == 0 || t[i - 1] == '(' || t[i - 1] == ',');
+}
+
+// Compares the numbers that start at a[i] and b[j], moving both past them: by sign, then by the
+// count of digits, then by the digits (clingo writes no leading zeros).
+int compare_numbers(std::string_view a, std::size_t& i, std::string_view b, std::size_t& j) {
+    auto read = [](std::string_view t, std::size_t& k, bool& negative) {
+        negative = t[k] == '-';
+        if (negative) ++k;
+        std::size_t start = k;
+        while (k < t.size() && t[k] >= '0' && t[k] <= '9') ++k;
+        return t.substr(start, k - start);
+    };
+    bool na, nb;
+    std::string_view da = read(a, i, na), db = read(b, j, nb);
+    if (na != nb) return na ? -1 : 1;
+    int c = da.size() != db.size() ? (da.size() < db.size() ? -1 : 1) : da.compare(db);
+    c = c < 0 ? -1 : c > 0 ? 1 : 0;
+    return na ? -c : c;
+}
+
+// Terms in a reader's order: byte by byte, but a number against a number by its value (act(2) before
+// act(10), -3 before 2), and a number before anything else.
+int compare_terms(std::string_view a, std::string_view b) {
+    std::size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        bool na = number_at(a, i), nb = number_at(b, j);
+        if (na && nb) {
+            if (int c = compare_numbers(a, i, b, j)) return c;
+            continue;
+        }
+        if (na != nb) return na ? -1 : 1;
+        if (a[i] != b[j]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[j]) ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    return (i < a.size()) - (j < b.size());
+}
+
+// Where a line of an answer stands: the declared constants first, those with a step of the horizon
+// after the others and step by step, then the other atoms; within each, by name, then by arguments,
+// then by value.
+struct answer_place {
+    enum group_kind { constant, stepped, other } group = other;
+    std::string step, name, args, value;
+    std::size_t index = 0;  // of the line in what is sorted
+};
+
+answer_place place_of(std::string_view term, const value_atom* v, const std::vector<int>& step_arguments,
+                      const std::vector<solve_constant>& constants, std::size_t index) {
+    answer_place p;
+    p.index = index;
+    std::string_view name;
+    std::vector<std::string_view> args;
+    if (!split_term(term, name, args)) {
+        p.name.assign(term);
+        return p;
+    }
+    p.name.assign(name);
+    if (!args.empty()) p.args.assign(term.substr(name.size() + 1, term.size() - name.size() - 2));
+    if (!v) return p;
+    p.group = answer_place::constant;
+    p.value.assign(v->value);
+    auto k = static_cast<std::size_t>(v->constant - constants.data());
+    int step = k < step_arguments.size() ? step_arguments[k] : -1;
+    if (step >= 0 && static_cast<std::size_t>(step) < args.size()) {
+        p.group = answer_place::stepped;
+        p.step.assign(args[static_cast<std::size_t>(step)]);
+    }
+    return p;
+}
+
+bool stands_before(const answer_place& a, const answer_place& b) {
+    if (a.group != b.group) return a.group < b.group;
+    if (int c = compare_terms(a.step, b.step)) return c < 0;
+    if (int c = a.name.compare(b.name)) return c < 0;
+    if (int c = compare_terms(a.args, b.args)) return c < 0;
+    if (int c = compare_terms(a.value, b.value)) return c < 0;
+    return a.index < b.index;
+}
+
+// The order in which lines given by their places are listed: their indices.
+std::vector<std::size_t> reading_order(std::vector<answer_place>& places) {
+    std::sort(places.begin(), places.end(), stands_before);
+    std::vector<std::size_t> order;
+    order.reserve(places.size());
+    for (const answer_place& p : places) order.push_back(p.index);
+    return order;
 }
 
 // A term as JSON: an integer as a number, anything else as its text.
@@ -192,7 +288,11 @@ enum class place : std::uint8_t { root, models, calls, call, witnesses, witness,
 class document_reader {
   public:
     document_reader(const solve_request& r, std::function<void(std::string_view)> out, std::uint64_t answer_limit)
-        : r_(r), out_(std::move(out)), answer_limit_(answer_limit) {
+        : r_(r),
+          out_(std::move(out)),
+          answer_limit_(answer_limit),
+          optimizing_(r.optimization),
+          all_optima_(r.optimization && r.models != 1) {
         for (const solve_constant& c : r_.constants)
             if (c.arity >= 0) constants_.emplace(signature(c.name, static_cast<std::size_t>(c.arity)), &c);
         for (const std::string& a : r_.solver_args)
@@ -210,6 +310,11 @@ class document_reader {
         if (at(place::models) && key_ == "Number") {
             number_ = v;
             has_number_ = true;
+            return true;
+        }
+        if (at(place::models) && key_ == "Optimal") {
+            clingo_optimal_ = v;
+            has_optimal_ = true;
             return true;
         }
         return integer(ordered(v));
@@ -297,7 +402,7 @@ class document_reader {
         stack_.pop_back();
         if (p == place::witness) {
             if (!has_value_) return fail("a witness has no \"Value\" list");
-            print_witness();
+            take_witness();
             if (position_) answer_start_ = position_();
         }
         if (p == place::root) complete_ = true;
@@ -317,6 +422,8 @@ class document_reader {
         }
         return false;
     }
+
+    void on_progress(std::function<void(std::string_view)> progress) { progress_ = std::move(progress); }
 
     // Where the reader is in the document, in bytes: the next answer starts there once a witness ends.
     void follow(std::function<std::uint64_t()> position) { position_ = std::move(position); }
@@ -338,15 +445,15 @@ class document_reader {
     // The end of a document that was read to its end; false with error() set when it contradicts
     // itself or the solver's exit status (solver_status < 0: not known).
     int finish(bool interrupted, int solver_status) {
+        print_best(result_ == "OPTIMUM FOUND");
         if (!check(solver_status)) return 2;
+        more_ = more_ || more_found_;
         int status = 0;
-        if (result_ == "SATISFIABLE")
+        if (result_ == "SATISFIABLE" || result_ == "OPTIMUM FOUND")
             status = more_ ? 10 : 30;
-        else if (result_ == "OPTIMUM FOUND")
-            status = 30;
         else if (result_ == "UNSATISFIABLE")
             status = 20;
-        tail(result_, number_, more_);
+        tail(result_, optimizing_ ? answers_ : number_, more_);
         // An interrupted search says so as clingo does (11), except before any answer set: 1 means an
         // error in the model here, so that search is only UNKNOWN (0).
         return interrupted && status ? status + 1 : status;
@@ -354,6 +461,7 @@ class document_reader {
 
     // The end of a search stopped by a signal before its document was complete: what was found.
     int finish_cut() {
+        print_best(false);
         tail(answers_ ? "SATISFIABLE" : "UNKNOWN", answers_, true);
         return answers_ ? 11 : 0;
     }
@@ -381,6 +489,7 @@ class document_reader {
         if (at(place::witness) && key_ == "Costs") return fail("\"Costs\" is not a list of integers");
         if (at(place::root) && key_ == "Models") return fail(models_error);
         if (at(place::models) && key_ == "Number") has_number_ = false;
+        if (at(place::models) && key_ == "Optimal") has_optimal_ = false;
         if (at(place::models) && key_ == "More") more_text_.clear();
         return true;
     }
@@ -404,19 +513,66 @@ class document_reader {
         more_ = more_text_ == "yes";
         bool found = result_ == "SATISFIABLE" || result_ == "OPTIMUM FOUND";
         std::string n = std::to_string(number_);
-        std::string given = std::to_string(answers_) + (answers_ == 1 ? " answer set is given" : " answer sets are given");
-        if (!found && (answers_ > 0 || number_ > 0))
-            return fail("the result is " + result_ + " but " + (answers_ ? given : "\"Models\" is " + n));
+        std::string given =
+            std::to_string(witnesses_) + (witnesses_ == 1 ? " answer set is given" : " answer sets are given");
+        if (!found && (witnesses_ > 0 || number_ > 0))
+            return fail("the result is " + result_ + " but " + (witnesses_ ? given : "\"Models\" is " + n));
         if (found && number_ == 0) return fail("the result is " + result_ + " but \"Models\" is 0");
         // With -q clingo counts the answer sets it does not print.
-        if (quiet_ ? number_ < answers_ : number_ != answers_) return fail("\"Models\" is " + n + " but " + given);
+        if (quiet_ ? number_ < witnesses_ : number_ != witnesses_) return fail("\"Models\" is " + n + " but " + given);
+        if (has_optimal_ && optimizing_ && !quiet_ && clingo_optimal_ != optimal_)
+            return fail("\"Optimal\" is " + std::to_string(clingo_optimal_) + " but " + std::to_string(optimal_) +
+                        (optimal_ == 1 ? " optimal answer set is given" : " optimal answer sets are given"));
         if (solver_status >= 0) {
-            int expected = result_ == "UNSATISFIABLE" ? 20 : result_ == "OPTIMUM FOUND" ? 30 : result_ == "UNKNOWN" ? 0 : more_ ? 10 : 30;
+            int expected = result_ == "UNSATISFIABLE" ? 20 : result_ == "UNKNOWN" ? 0 : more_ ? 10 : 30;
             if ((solver_status & ~1) != expected)
                 return fail("the result " + result_ + (more_ ? " with more answer sets possible" : "") +
                             " disagrees with the solver's exit status " + std::to_string(solver_status));
         }
         return true;
+    }
+
+    // A witness of an optimisation is an answer only once it is known to be the best: the best one
+    // found is printed when the search ends; with all optima asked for, the search's improvements
+    // are held back and, once a witness costs what the one before it cost, the optima are being
+    // listed (the first of them again), each printed as it comes.
+    void take_witness() {
+        ++witnesses_;
+        if (!optimizing_ || (all_optima_ && !costs_.is_array())) return print_witness();
+        if (!costs_.is_array() && has_best_) {
+            // An optimisation that grounded to none (its elements never hold) gives plain answer
+            // sets: the first one is the answer asked for, and the others mean there are more.
+            more_found_ = true;
+            return;
+        }
+        if (listing_optima_) {
+            ++optimal_;
+            return print_witness();
+        }
+        if (has_best_ && all_optima_ && costs_ == best_costs_) {
+            listing_optima_ = true;
+            has_best_ = false;
+            ++optimal_;
+            return print_witness();
+        }
+        best_atoms_.swap(atoms_);
+        best_costs_ = costs_;
+        has_best_ = true;
+        if (progress_ && !r_.json && costs_.is_array()) {
+            std::string line = "modasp: an answer set of cost";
+            for (const ordered& c : costs_) line += ' ' + c.dump();
+            progress_(line + " found; searching on\n");
+        }
+    }
+
+    // The best witness held back, printed once the search has ended.
+    void print_best(bool proven) {
+        if (!has_best_) return;
+        has_best_ = false;
+        atoms_.swap(best_atoms_);
+        costs_ = best_costs_;
+        if (proven) ++optimal_;
+        print_witness();
     }
 
     void print_witness() {
@@ -428,21 +584,23 @@ class document_reader {
     }
 
     void print_text() {
-        lines_.clear();
+        std::vector<std::string> lines;
+        std::vector<answer_place> places;
         value_atom v;
         for (const std::string& atom : atoms_) {
             std::string line;
             bool is_value = read_value_atom(atom, constants_, r_.as2trans, v);
             if (is_value && r_.hide_false && v.is_boolean && v.value == "false") continue;
             append_escaped(line, is_value ? value_line(v) : atom);
-            lines_.push_back(std::move(line));
+            places.push_back(place_of(is_value ? std::string_view(v.key) : std::string_view(atom), is_value ? &v : nullptr,
+                                      r_.step_arguments, r_.constants, lines.size()));
+            lines.push_back(std::move(line));
         }
-        std::sort(lines_.begin(), lines_.end());
         std::string block = "Answer: ";
         block += std::to_string(answers_);
         block += '\n';
-        for (const std::string& line : lines_) {
-            block += line;
+        for (std::size_t k : reading_order(places)) {
+            block += lines[k];
             block += '\n';
         }
         if (costs_.is_array()) {
@@ -458,25 +616,28 @@ class document_reader {
 
     // The answer in its place in the --json document, as dump(2) writes it there.
     void keep_json() {
-        std::vector<value_atom> values;
+        std::vector<value_atom> found;
         std::vector<std::string> other;
+        std::vector<answer_place> places;
         value_atom v;
         for (const std::string& atom : atoms_) {
             if (!read_value_atom(atom, constants_, r_.as2trans, v))
                 other.push_back(atom);
             else if (!(r_.hide_false && v.is_boolean && v.value == "false"))
-                values.push_back(v);
+                found.push_back(v);
         }
-        std::sort(values.begin(), values.end(), [](const value_atom& a, const value_atom& b) {
-            return a.key != b.key ? a.key < b.key : a.value < b.value;
-        });
+        for (std::size_t k = 0; k < found.size(); ++k)
+            places.push_back(place_of(found[k].key, &found[k], r_.step_arguments, r_.constants, k));
+        std::vector<value_atom> values;
+        values.reserve(found.size());
+        for (std::size_t k : reading_order(places)) values.push_back(std::move(found[k]));
         ordered value_object = ordered::object();
         ordered assignments = ordered::array();
         for (const value_atom& x : values) assignments.push_back(assignment(x));
         for (std::size_t i = 0; i < values.size(); ++i) {
             const value_atom& x = values[i];
             // A key given two values (only where the program does not make them unique): the first
-            // in byte order is the value, the others stay atoms as their text lines.
+            // in the reader's order is the value, the others stay atoms as their text lines.
             if (i > 0 && values[i - 1].key == x.key)
                 other.push_back(value_line(x));
             else if (x.is_boolean)
@@ -484,10 +645,14 @@ class document_reader {
             else
                 value_object[x.key] = std::string(x.value);
         }
-        std::sort(other.begin(), other.end());
+        places.clear();
+        for (std::size_t k = 0; k < other.size(); ++k)
+            places.push_back(place_of(other[k], nullptr, r_.step_arguments, r_.constants, k));
+        ordered atoms = ordered::array();
+        for (std::size_t k : reading_order(places)) atoms.push_back(std::move(other[k]));
         ordered answer = ordered::object();
         answer["values"] = std::move(value_object);
-        answer["atoms"] = std::move(other);
+        answer["atoms"] = std::move(atoms);
         answer["assignments"] = std::move(assignments);
         if (costs_.is_array()) answer["costs"] = costs_;
         // Kept compact, one line each, in blocks that are never copied as they grow; laid out as
@@ -509,13 +674,15 @@ class document_reader {
             text += "\nModels: ";
             text += std::to_string(models);
             text += more ? "+\n" : "\n";
+            if (all_optima_) text += "Optimal: " + std::to_string(optimal_) + "\n";
             out_(text);
             return;
         }
         std::string head = "{\n  \"result\": ";
         json_text::append_string(head, result);
-        head += ",\n  \"models\": " + std::to_string(models) + ",\n  \"more\": " + (more ? "true" : "false") +
-                ",\n  \"answers\": [";
+        head += ",\n  \"models\": " + std::to_string(models) + ",\n  \"more\": " + (more ? "true" : "false");
+        if (optimizing_) head += ",\n  \"optimal\": " + std::to_string(optimal_);
+        head += ",\n  \"answers\": [";
         out_(head);
         bool first = true;
         std::string text;
@@ -549,6 +716,19 @@ class document_reader {
     constant_index constants_;
     bool quiet_ = false;
 
+    // An optimisation: where each improvement is told, the best witness so far, held back; whether
+    // all optima are asked for and being listed; how many of the answers printed are known to be
+    // optimal.
+    const bool optimizing_;
+    const bool all_optima_;
+    std::function<void(std::string_view)> progress_;
+    std::vector<std::string> best_atoms_;
+    ordered best_costs_;
+    bool has_best_ = false;
+    bool more_found_ = false;  // answer sets with no costs left out after the first
+    bool listing_optima_ = false;
+    std::uint64_t optimal_ = 0;
+
     std::vector<place> stack_;
     std::string key_;
     bool complete_ = false;
@@ -558,15 +738,17 @@ class document_reader {
     std::vector<std::string> atoms_;
     ordered costs_;
     bool has_value_ = false;
-    std::vector<std::string> lines_;  // scratch
 
-    std::uint64_t answers_ = 0;
+    std::uint64_t answers_ = 0;    // printed
+    std::uint64_t witnesses_ = 0;  // read
     std::vector<std::string> kept_;  // the answers so far, for --json: compact, a line each
 
     std::string result_;
     bool has_result_ = false;
     std::uint64_t number_ = 0;
     bool has_number_ = false;
+    std::uint64_t clingo_optimal_ = 0;
+    bool has_optimal_ = false;
     std::string more_text_;
     bool more_ = false;
 };
@@ -605,6 +787,22 @@ class piece_buffer : public std::streambuf {
 };
 }  // namespace
 
+std::vector<int> step_arguments(const modasp::program_facts& facts, const std::string& horizon) {
+    std::vector<int> steps(facts.constants.size(), -1);
+    if (horizon.empty()) return steps;
+    auto is_step = [&](const std::string& sort) {
+        for (const modasp::named_range& r : facts.named_ranges)
+            if (r.sort == sort && r.bound == horizon) return true;
+        return false;
+    };
+    for (std::size_t k = 0; k < steps.size() && k < facts.argument_sorts.size(); ++k) {
+        const std::vector<std::string>& sorts = facts.argument_sorts[k];
+        for (std::size_t a = 0; a < sorts.size() && steps[k] < 0; ++a)
+            if (is_step(sorts[a])) steps[k] = static_cast<int>(a);
+    }
+    return steps;
+}
+
 struct answer_reader::state {
     document_reader reader;
     state(const solve_request& r, std::function<void(std::string_view)> out, std::uint64_t answer_limit)
@@ -626,6 +824,9 @@ bool answer_reader::read(const std::function<std::string_view()>& next) {
     return parsed && s_->reader.complete();
 }
 
+void answer_reader::on_progress(std::function<void(std::string_view)> progress) {
+    s_->reader.on_progress(std::move(progress));
+}
 std::uint64_t answer_reader::answers() const { return s_->reader.answers(); }
 const std::string& answer_reader::error() const { return s_->reader.error(); }
 bool answer_reader::oversized() const { return s_->reader.oversized(); }

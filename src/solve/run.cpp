@@ -589,6 +589,8 @@ bool start_job(running_job& j, std::size_t slot, const sigset_t& mask, bool pipe
     for (int fd : {j.to, j.from, j.errors}) set_nonblocking(fd);
     if (r.program.empty()) close_fd(j.to);
     j.parser = std::make_unique<parse_thread>(r, j.job->out, answer_limit());
+    // The reader tells an optimisation's improvements only while the loop waits for it, as it prints.
+    j.parser->reader().on_progress(j.job->err);
     return true;
 }
 

@@ -65,7 +65,9 @@ solve_steps::solve_steps(std::string program, modasp::program_facts facts, solve
             .disjunctive = facts_.disjunctive,
             .as2trans = options_.as2trans,
             .hide_false = options_.hide_false,
-            .constants = facts_.constants},
+            .optimization = program_optimizes(program_),
+            .constants = facts_.constants,
+            .step_arguments = step_arguments(facts_, options_.horizon)},
       chosen_(base_) {}
 
 std::vector<solver_run> solve_steps::start() {

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""modasp --solve with the real clingo: the answers of the bundled examples, in the model's language.
+"""modasp --solve with the real clingo: the answers of the bundled examples, in the model's language,
+the plans listed step by step, and the optima of an optimisation.
 
 Usage:
     solve_examples.py --list                 one case name per line
@@ -262,6 +263,108 @@ def case_gifts(modasp):
     return ok, (sorted(answers), sorted(expected), clingo_costs, best_costs)
 
 
+def plan_models():
+    """The bundled plans: each example with a #const NAME that bounds a number range of a sort, the
+    name, and the constants with an argument of such a sort, by this test's own reading of the model."""
+    plans = []
+    for f in sorted(os.listdir(os.path.join(TOP, "examples"))):
+        if not f.endswith(".ma"):
+            continue
+        text = open(example(f)).read()
+        for name in re.findall(r"^#const\s+([a-z]\w*)\s*=", text, re.M):
+            sorts = set(re.findall(r"\d+\.\." + name + r"(?:\s*-\s*\d+)?\s*::\s*([a-z]\w*)", text))
+            stepped = {}
+            for decl in re.findall(r"^:- constants (.*)\.$", text, re.M):
+                for c, args in re.findall(r"([a-z]\w*)\(([^)]*)\)", decl):
+                    sorts_of = [a.strip() for a in args.split(",")]
+                    at = [i for i, a in enumerate(sorts_of) if a in sorts]
+                    if at:
+                        stepped[c] = at[0]
+            if sorts and stepped:
+                plans.append((f, name, stepped))
+    return plans
+
+
+def case_plans_step_by_step(modasp):
+    """Every bundled plan: under --horizon, the lines of its stepped constants come after the other
+    constants' lines, all of step 0, then step 1, ...; each plan has at least two steps printed."""
+    plans = plan_models()
+    wrong = []
+    for f, name, stepped in plans:
+        p = subprocess.run([modasp, "--solve", "--hide-false", "--horizon=" + name, example(f)], capture_output=True,
+                           text=True, timeout=300)
+        lines = [l for l in p.stdout.splitlines() if not l.startswith(("Horizon:", "Answer:", "SATISFIABLE", "Models:"))]
+        steps, seen_step = [], False
+        for line in lines:
+            m = ARGS.match(line.split(" = ")[0].lstrip("-"))
+            if m and m.group(1) in stepped:
+                steps.append(int(split_top(m.group(2))[stepped[m.group(1)]]))
+                seen_step = True
+            elif seen_step and m and line.split("(")[0].lstrip("-") not in stepped and " = " in line:
+                wrong.append((f, "a constant of no step after the steps", line))
+        if p.returncode not in (10, 30) or steps != sorted(steps) or len(set(steps)) < 2:
+            wrong.append((f, p.returncode, steps, p.stderr[-200:]))
+    names = {f for f, _, _ in plans}
+    return not wrong and {"blocks_plan.ma", "blocks_world.ma", "river_crossing.ma"} <= names, (wrong, sorted(names))
+
+
+# An optimisation with three optima: at least two of five items, no two neighbours, the least weight.
+WEIGHTS = [1, 2, 1, 2, 1]
+OPTIMISATION_MODEL = """:- sorts item.
+:- objects 1..5 :: item.
+:- constants pick(item) :: boolean.
+:- variables I :: item.
+{pick(I)}.
+pick(I) = false <- not pick(I).
+#BEGIN_ASP
+weight(1,1). weight(2,2). weight(3,1). weight(4,2). weight(5,1).
+:- pick(X,true), pick(X+1,true).
+:- #count { X : pick(X,true) } < 2.
+#minimize { W,X : pick(X,true), weight(X,W) }.
+#END_ASP.
+"""
+
+
+def brute_force_optima():
+    """The least weight and the optimal choices, each as the set of its printed lines."""
+    best, optima = None, []
+    for chosen in itertools.product([False, True], repeat=5):
+        items = [i + 1 for i, c in enumerate(chosen) if c]
+        if len(items) < 2 or any(i + 1 in items for i in items):
+            continue
+        cost = sum(WEIGHTS[i - 1] for i in items)
+        if best is None or cost < best:
+            best, optima = cost, []
+        if cost == best:
+            optima.append(frozenset(f"pick({i})" for i in items))
+    return best, optima
+
+
+def case_optima_each_once(modasp):
+    """--solve=0 gives every optimum of the brute force, each once, with its cost, and the counts;
+    --solve gives one answer, an optimum, once the optimum is proven."""
+    best, optima = brute_force_optima()
+    model = os.path.join(os.environ.get("TMPDIR", "/tmp"), f"modasp-optimum-{os.getpid()}.ma")
+    with open(model, "w") as f:
+        f.write(OPTIMISATION_MODEL)
+    try:
+        status, doc, p = solve(modasp, ["--hide-false", "--warn=none", model])
+        one = subprocess.run([modasp, "--solve", "--hide-false", "--warn=none", model], capture_output=True, text=True,
+                             timeout=300)
+    finally:
+        os.remove(model)
+    if doc is None:
+        return False, (status, p.stderr[-300:])
+    got = [frozenset(a["values"]) for a in doc["answers"]]
+    all_ok = status == 30 and sorted(map(sorted, got)) == sorted(map(sorted, optima)) and len(optima) == 3 \
+        and doc["models"] == doc["optimal"] == 3 and all(a["costs"] == [best] for a in doc["answers"])
+    lines = one.stdout.splitlines()
+    picked = frozenset(l for l in lines if l.startswith("pick("))
+    one_ok = one.returncode == 30 and lines.count("Answer: 1") == 1 and "Answer: 2" not in lines \
+        and picked in optima and lines[-3:] == [f"Optimization: {best}", "OPTIMUM FOUND", "Models: 1"]
+    return all_ok and one_ok, (status, got, optima, one.returncode, one.stdout[-300:])
+
+
 CASES = {
     "graph-colouring-all": case_graph_colouring,
     "blocks-world-plans": case_against_clingo("blocks_world.ma", BLOCKS),
@@ -271,6 +374,8 @@ CASES = {
     "second-encoding-same-answers": case_second_encoding,
     "seating-optimum": case_seating,
     "gifts-optimum": case_gifts,
+    "plans-step-by-step": case_plans_step_by_step,
+    "optima-each-once": case_optima_each_once,
 }
 
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """modasp --solve as a parent: signals from outside, solvers that hang or leave processes behind, solvers
 started by a script that does not exec them, a modasp killed by SIGKILL, the descriptors a solver
-inherits. Stand-in solvers are small Python and sh scripts written here; three cases run the real
+inherits. Stand-in solvers are small Python and sh scripts written here; four cases run the real
 clingo. Every process of a run (each stand-in notes its pid) is checked to be gone once modasp is.
 
 Usage:
@@ -481,6 +481,48 @@ def case_clingo_interrupted_while_grounding(modasp):
             r.close()
 
 
+# A maximisation that takes clingo minutes to prove: as many numbers of 1..200 as no sum of two
+# of them is a third.
+SUM_FREE = """#const n = 200.
+:- sorts s.
+:- objects 1..n :: s.
+:- constants x(s) :: boolean.
+:- variables I :: s.
+{x(I)}.
+x(I) = false <- not x(I).
+#hide.
+#show x/2.
+#BEGIN_ASP
+:- x(A,true), x(B,true), x(C,true), A < B, A + B == C.
+#maximize { 1,A : x(A,true) }.
+#END_ASP.
+"""
+
+
+def case_clingo_optimisation_interrupted(modasp):
+    """An interrupt in the midst of an optimisation by the real clingo: the best answer found so far,
+    once, with its cost, SATISFIABLE and status 11; each improvement was told on standard error."""
+    r = Run(modasp, None, ["--solve", "--hide-false", "--warn=none"], model=SUM_FREE, solver="clingo")
+    try:
+        pid = r.solver_pid()
+        time.sleep(3)
+        r.signal(signal.SIGINT)
+        status, out, err = r.wait()
+        lines = out.splitlines()
+        chosen = [l for l in lines if l.startswith("x(")]
+        check(status == 11 and lines[0] == "Answer: 1" and lines.count("Answer: 1") == 1 and
+              not any(l.startswith("Answer: 2") for l in lines), (status, out[-300:], err[-300:]))
+        check(lines[-3:] == [f"Optimization: -{len(chosen)}", "SATISFIABLE", "Models: 1+"] and len(chosen) > 10,
+              lines[-3:])
+        # Each improvement told on standard error as it came, the last of them the answer printed.
+        told = [l for l in err.splitlines() if l.startswith("modasp: an answer set of cost")]
+        check(len(told) > 1 and told[-1] == f"modasp: an answer set of cost -{len(chosen)} found; searching on",
+              told[-2:])
+        no_orphan(pid)
+    finally:
+        r.close()
+
+
 def comm(pid):
     try:
         with open(f"/proc/{pid}/comm") as f:
@@ -517,6 +559,7 @@ CASES = {
     "clingo-interrupted-while-grounding": (case_clingo_interrupted_while_grounding, True),
     "clingo-terminated": (case_clingo_terminated, True),
     "clingo-first-answer": (case_clingo_first_answer, True),
+    "clingo-optimisation-interrupted": (case_clingo_optimisation_interrupted, True),
 }
 
 

@@ -109,15 +109,39 @@ TEST(SolveAnswers, AtomsInTheModelsLanguage) {
     }
 }
 
-TEST(SolveAnswers, LinesSortedByTheirBytesInEachAnswer) {
-    std::string document = clingo_document(
-        {{"zz", "on(b,false)", "col(2,red)", "on(a,true)", "col(10,blue)", "total(1)"}, {}, {"edge(1,2)"}});
+TEST(SolveAnswers, LinesInTheReadersOrderInEachAnswer) {
+    // By constant name, then arguments (integers by value, a number before a name), a false
+    // boolean where its true line would stand; the atoms of no constant after the constants.
+    std::string document = clingo_document({{"zz", "on(b,false)", "col(2,red)", "on(a,true)", "col(10,blue)",
+                                             "total(1)", "col(-3,red)", "col(x,red)", "edge(10,1)", "edge(2,1)"},
+                                            {},
+                                            {"f(g(10),1,x)", "f(g(2),1,x)", "f(g(2),-1,x)"}});
     report rep = report_of(document, model_request());
     EXPECT_EQ(rep.out,
-              "Answer: 1\n-on(b)\ncol(10) = blue\ncol(2) = red\non(a)\ntotal = 1\nzz\n"
+              "Answer: 1\ncol(-3) = red\ncol(2) = red\ncol(10) = blue\ncol(x) = red\non(a)\n-on(b)\ntotal = 1\n"
+              "edge(2,1)\nedge(10,1)\nzz\n"
               "Answer: 2\n"
-              "Answer: 3\nedge(1,2)\n"
+              "Answer: 3\nf(g(2),-1) = x\nf(g(2),1) = x\nf(g(10),1) = x\n"
               "SATISFIABLE\nModels: 3\n");
+}
+
+TEST(SolveAnswers, HorizonStepsListedStepByStepAfterTheOtherConstants) {
+    // move(block, step) and at(step) step by step; size, of no step, before them; an atom last.
+    modasp::program_facts facts;
+    facts.constants = {{"move", 2, false}, {"at", 1, false}, {"size", 0, false}, {"seen", 1, true}};
+    facts.argument_sorts = {{"block", "step"}, {"step"}, {}, {"block"}};
+    facts.named_ranges = {{"step", "horizon"}, {"block", "other"}};
+    solve_request r;
+    r.constants = facts.constants;
+    r.step_arguments = step_arguments(facts, "horizon");
+    EXPECT_EQ(r.step_arguments, (std::vector<int>{1, 0, -1, -1}));
+    std::string document = clingo_document({{"note", "move(b,10,x)", "at(2,p)", "move(a,2,y)", "move(b,2,z)",
+                                             "size(3)", "at(10,q)", "seen(c,true)", "move(a,0,w)"}});
+    EXPECT_EQ(report_of(document, r).out,
+              "Answer: 1\nseen(c)\nsize = 3\nmove(a,0) = w\nat(2) = p\nmove(a,2) = y\nmove(b,2) = z\n"
+              "at(10) = q\nmove(b,10) = x\nnote\nSATISFIABLE\nModels: 1\n");
+    // Another name for the horizon: no steps.
+    EXPECT_EQ(step_arguments(facts, "last"), (std::vector<int>{-1, -1, -1, -1}));
 }
 
 TEST(SolveAnswers, ResultLineCountAndStatus) {
@@ -414,6 +438,50 @@ TEST(SolveArguments, OursGiveWayToTheUsers) {
         for (const std::string& a : c.user) shown += a + " ";
         EXPECT_EQ(args, v(c.args)) << shown;
     }
+}
+
+TEST(SolveArguments, AnOptimisationSearchesToItsOptimum) {
+    struct row {
+        long models;
+        std::vector<std::string> user;
+        std::vector<std::string> args;
+    };
+    using v = std::vector<std::string>;
+    const row rows[] = {
+        // The best answer: improvements without limit.
+        {1, {}, {"--outf=2", "0", "--project", "-"}},
+        // The optima, each once.
+        {0, {}, {"--outf=2", "0", "--opt-mode=optN", "--project", "-"}},
+        {3, {}, {"--outf=2", "3", "--opt-mode=optN", "--project", "-"}},
+        // The user's own.
+        {0, {"--opt-mode=opt"}, {"--outf=2", "0", "--project", "-", "--opt-mode=opt"}},
+        {1, {"-n", "5"}, {"--outf=2", "--project", "-", "-n", "5"}},
+    };
+    for (const row& c : rows) {
+        solve_request r;
+        r.models = c.models;
+        r.optimization = true;
+        r.solver_args = c.user;
+        EXPECT_EQ(solver_arguments(r), v(c.args)) << c.models;
+    }
+}
+
+TEST(SolveArguments, ProgramsThatOptimise) {
+    const std::pair<const char*, bool> rows[] = {
+        {"#minimize { 1,X : p(X) }.\n", true},
+        {"p. #maximize{ 1 : p }.", true},
+        {"#maximise { 1 : p }.", true},
+        {":~ p(X). [1,X]\n", true},
+        {"p :- q.\n", false},
+        {"% #minimize { 1 : p }.\np.\n", false},
+        {"%* #minimize { 1 : p }.\n*% p.\n", false},
+        {"%* a *%% #minimize\np.", false},
+        {"p(\"#minimize\").\n", false},
+        {"p(\":~ \\\" #maximize\").\n", false},
+        {"#minimizer.\n", false},
+        {"p :- q. %*:~*%", false},
+    };
+    for (const auto& [program, optimises] : rows) EXPECT_EQ(program_optimizes(program), optimises) << program;
 }
 
 // Solving's steps driven with no process: each run's answer is a clingo document as clingo 5.4
@@ -953,8 +1021,9 @@ TEST(SolveRun, LargeProgramAndAnswerTogetherThroughThePipes) {
     for (char c : r.out) lines += c == '\n';
     EXPECT_EQ(lines, static_cast<std::size_t>(facts) + 4);  // Answer:, end, result, Models:
     EXPECT_NE(r.out.find("\np = 299999\n"), std::string::npos);
-    EXPECT_EQ(r.out.rfind("Answer: 1\nend\np = 0\np = 1\np = 10\np = 100\n", 0), 0u);
-    EXPECT_EQ(r.out.substr(r.out.size() - 33), "p = 99999\nSATISFIABLE\nModels: 1+\n");
+    // The values by number, the atom of no constant after them.
+    EXPECT_EQ(r.out.rfind("Answer: 1\np = 0\np = 1\np = 2\np = 3\n", 0), 0u);
+    EXPECT_EQ(r.out.substr(r.out.size() - 38), "p = 299999\nend\nSATISFIABLE\nModels: 1+\n");
 }
 
 TEST(SolveRun, SeveralSolversAtOnce) {
@@ -1161,7 +1230,7 @@ TEST(SolveClingo, DisjunctiveProgram) {
     req.disjunctive = true;
     run r = run_solver(req);
     EXPECT_EQ(r.status, 30) << r.err;
-    EXPECT_EQ(answer_sets(r.out), (std::vector<std::string>{"-on(a)\non(b)\n", "-on(b)\non(a)\n"})) << r.out;
+    EXPECT_EQ(answer_sets(r.out), (std::vector<std::string>{"-on(a)\non(b)\n", "on(a)\n-on(b)\n"})) << r.out;
 }
 
 TEST(SolveClingo, UserArgumentsPassedOn) {

@@ -64,7 +64,9 @@ export function renderAnswers(pane, answers, status, interrupted) {
   summary.dataset.status = String(status);
   summary.textContent =
     `${answers.result}${interrupted ? " (stopped)" : ""} · ` +
-    `${answers.models}${answers.more ? "+" : ""} answer set${answers.models === 1 ? "" : "s"} · exit status ${status}`;
+    `${answers.models}${answers.more ? "+" : ""} answer set${answers.models === 1 ? "" : "s"} · ` +
+    (answers.optimal === undefined ? "" : `${answers.optimal} optimal · `) +
+    `exit status ${status}`;
   pane.appendChild(summary);
   // --horizon's value, and --explain's constraints that cannot hold together.
   if (answers.horizon) {
@@ -81,7 +83,9 @@ export function renderAnswers(pane, answers, status, interrupted) {
     const section = element("section", undefined, "answer");
     section.dataset.answer = String(k + 1);
     section.appendChild(element("h3", `Answer ${k + 1}`));
-    // Values by constant, in the reader's order (sorted by key); true booleans on their own.
+    // Values by constant, in the reader's order as the document lists them (by constant, then by
+    // arguments with integers by value, a horizon's steps one after the other); true booleans on
+    // their own.
     const byConstant = new Map();
     const trueBooleans = [];
     for (const [key, value] of Object.entries(answer.values)) {
