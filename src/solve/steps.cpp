@@ -262,6 +262,8 @@ std::vector<solver_run> solve_steps::trial() {
     r.program = trial_program_;
     r.json = false;
     r.models = 1;
+    // A trial asks only whether there is an answer set: no search for an optimum.
+    r.optimization = false;
     return {run_of(std::move(r))};
 }
 
