@@ -35,7 +35,7 @@ std::string document_around(std::string_view text, bool unsatisfiable) {
 inline void check(unsigned options, std::string_view rest) {
     solve_request r;
     r.json = options & 1;
-    r.as2trans = (options >> 1) & 1;
+    r.eql_atoms = (options >> 1) & 1;
     bool interrupted = (options >> 2) & 1;
     std::size_t piece = 1 + ((options >> 3) & 15) * 7;
     if ((options >> 6) & 1) r.solver_args = {"-q"};

@@ -102,7 +102,7 @@ int solve_model(const modasp::options& translation, int input_fd, const std::str
     }
 
     solve_options settings = options;
-    settings.as2trans = translation.eql_atoms;
+    settings.eql_atoms = translation.eql_atoms;
     settings.at_once = horizon_batch();
     solve_printer print{[&](std::string_view s) { out.write(s); },
                         [&](std::string_view s) {

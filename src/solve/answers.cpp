@@ -82,13 +82,13 @@ struct value_atom {
 };
 
 // True when the atom is a value atom of a declared constant; fills `v`.
-bool read_value_atom(std::string_view atom, const constant_index& constants, bool as2trans, value_atom& v) {
+bool read_value_atom(std::string_view atom, const constant_index& constants, bool eql_atoms, value_atom& v) {
     std::string_view name;
     std::vector<std::string_view> args;
     if (!split_term(atom, name, args)) return false;
     std::string_view function;  // f(a1,...,an) or f, as written in the atom
     std::size_t arity;
-    if (as2trans) {
+    if (eql_atoms) {
         // h(eql(F,V)): F is the function term itself.
         if (name != "h" || args.size() != 1) return false;
         std::string_view inner = args[0];
@@ -107,7 +107,7 @@ bool read_value_atom(std::string_view atom, const constant_index& constants, boo
     auto found = constants.find(signature(name, arity));
     if (found == constants.end()) return false;
     v.key.assign(function);
-    if (!as2trans && arity > 0) v.key += ')';
+    if (!eql_atoms && arity > 0) v.key += ')';
     v.is_boolean = found->second->is_boolean && (v.value == "true" || v.value == "false");
     v.constant = found->second;
     return true;
@@ -589,7 +589,7 @@ class document_reader {
         value_atom v;
         for (const std::string& atom : atoms_) {
             std::string line;
-            bool is_value = read_value_atom(atom, constants_, r_.as2trans, v);
+            bool is_value = read_value_atom(atom, constants_, r_.eql_atoms, v);
             if (is_value && r_.hide_false && v.is_boolean && v.value == "false") continue;
             append_escaped(line, is_value ? value_line(v) : atom);
             places.push_back(place_of(is_value ? std::string_view(v.key) : std::string_view(atom), is_value ? &v : nullptr,
@@ -621,7 +621,7 @@ class document_reader {
         std::vector<answer_place> places;
         value_atom v;
         for (const std::string& atom : atoms_) {
-            if (!read_value_atom(atom, constants_, r_.as2trans, v))
+            if (!read_value_atom(atom, constants_, r_.eql_atoms, v))
                 other.push_back(atom);
             else if (!(r_.hide_false && v.is_boolean && v.value == "false"))
                 found.push_back(v);

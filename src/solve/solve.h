@@ -37,7 +37,7 @@
 // more answer sets may exist, N the answers printed; with the optima asked for, "Optimal: K", the
 // answers printed that are known to be optimal. An atom of a declared constant f of arity n is printed as
 //     f(a1,...,an,v) -> f(a1,...,an) = v        f(v) -> f = v
-//     with as2trans: h(eql(f(a1,...,an),v)) and h(eql(f,v)) alike
+//     with eql_atoms: h(eql(f(a1,...,an),v)) and h(eql(f,v)) alike
 // and, when f is boolean, as f(a1,...,an) for the value true and -f(a1,...,an) for false. Every other
 // atom (and one whose argument count does not fit a declared constant) is printed as clingo printed it.
 //
@@ -83,7 +83,7 @@ struct solve_request {
     std::vector<std::string> solver_args;  // the user's solver arguments, passed unchanged
     bool json = false;                     // one JSON document instead of text
     bool disjunctive = false;              // the program holds disjunctive rules
-    bool as2trans = false;                 // value atoms are h(eql(f(A),v)) / h(eql(f,v))
+    bool eql_atoms = false;                 // value atoms are h(eql(f(A),v)) / h(eql(f,v))
     bool hide_false = false;               // boolean constants are shown only when true
     bool optimization = false;             // the program holds optimisation statements
     std::vector<solve_constant> constants;

@@ -63,7 +63,7 @@ solve_steps::solve_steps(std::string program, modasp::program_facts facts, solve
             .solver_args = options_.solver_args,
             .json = options_.json,
             .disjunctive = facts_.disjunctive,
-            .as2trans = options_.as2trans,
+            .eql_atoms = options_.eql_atoms,
             .hide_false = options_.hide_false,
             .optimization = program_optimizes(program_),
             .constants = facts_.constants,

@@ -43,7 +43,7 @@ struct solve_options {
     bool explain = false;
     long explain_limit = 200;
     // Set by the caller rather than by an option of solving's own:
-    bool as2trans = false;    // the value atoms are h(eql(F,V)) (the translation's -a)
+    bool eql_atoms = false;    // the value atoms are h(eql(F,V)) (the translation's -a)
     std::size_t at_once = 1;  // how many runs the caller has going at once: the horizon's values per round
 };
 

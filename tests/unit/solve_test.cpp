@@ -61,7 +61,7 @@ solve_request model_request() {
 
 TEST(SolveAnswers, AtomsInTheModelsLanguage) {
     struct row {
-        bool as2trans;
+        bool eql_atoms;
         std::string atom, line;
     };
     const row rows[] = {
@@ -102,7 +102,7 @@ TEST(SolveAnswers, AtomsInTheModelsLanguage) {
     };
     for (const row& c : rows) {
         solve_request r = model_request();
-        r.as2trans = c.as2trans;
+        r.eql_atoms = c.eql_atoms;
         report rep = report_of(clingo_document({{c.atom}}), r);
         EXPECT_EQ(rep.out, "Answer: 1\n" + c.line + "\nSATISFIABLE\nModels: 1\n") << c.atom;
         EXPECT_EQ(rep.status, 30) << c.atom;

@@ -299,7 +299,7 @@ class solving_session {
             return;
         }
         program_ = std::move(t.result.output);
-        options_.as2trans = o.eql_atoms;
+        options_.eql_atoms = o.eql_atoms;
         options_.at_once = 1;  // clingo-wasm solves one program at a time
         solve_printer print{[this](std::string_view s) { out_ += s; }, [this](std::string_view s) { err_ += s; }};
         if (!options_.json) {
