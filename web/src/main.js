@@ -85,6 +85,7 @@ function editorDiagnostics(diagnostics) {
 
 let checkTimer = 0;
 let checkSerial = 0;
+let solvedModel = null; // the model whose solving's messages the Diagnostics pane shows
 // The check alone, a moment after the last keystroke; a later check makes an earlier answer stale.
 function scheduleCheck() {
   clearTimeout(checkTimer);
@@ -95,7 +96,12 @@ async function check() {
   const text = model();
   const { result } = await ask("translate", { model: text, mode: 2, flags: flags() });
   if (serial !== checkSerial) return;
-  showDiagnostics(result.messages, result.status);
+  // A check of the model that solving has already shown its messages for comes late: the pane
+  // keeps solving's (its marks in the editor are the check's all the same).
+  if (solvedModel !== text) {
+    solvedModel = null;
+    showDiagnostics(result.messages, result.status);
+  }
   view.dispatch(setDiagnostics(view.state, editorDiagnostics(result.diagnostics)));
   done("checks");
   return result;
@@ -188,7 +194,8 @@ async function solve() {
 
 async function solveModel() {
   setStatus("Solving…");
-  let { result: step } = await ask("solveStart", { model: model(), flags: flags(), options: solveOptions() });
+  const solved = model();
+  let { result: step } = await ask("solveStart", { model: solved, flags: flags(), options: solveOptions() });
   const session = step.session;
   if (step.program) $("out-clingo").textContent = step.program;
   let runs = 0;
@@ -211,6 +218,7 @@ async function solveModel() {
   }
   lastAnswers = step;
   showDiagnostics(step.stderr, step.status);
+  solvedModel = solved;
   $("out-text").textContent = step.stdout;
   const answers = step.answers;
   if (runs === 0 && step.status !== 0) {
