@@ -1,5 +1,6 @@
-% Blocks world: blocks move between the table and each other, one move per
-% step, from the start tower to the goal tower within the horizon.
+% Blocks world: blocks move between the table and each other, at most one move
+% per step, from the start tower to the goal tower within the horizon: 4 plans,
+% the three moves c, b, a in turn and one step without a move.
 #const horizon = 4.
 :- sorts location >> block; step >> astep.
 :- objects a, b, c :: block; table :: location.
@@ -7,20 +8,22 @@
 :- constants on(block, step) :: location.
 :- constants move(block, location, astep), moved(block, astep) :: boolean.
 :- constants clear(location, step), goal :: boolean.
-:- variables B, B1 :: block; L, L1 :: location; S :: step; T, T1 :: astep.
+:- variables B :: block; L :: location; S :: step; T, T1 :: astep.
 
 % Start: c on a; a and b on the table.
 on(a,0) = table. on(b,0) = table. on(c,0) = a.
 
 % A location is clear when no block is on it; the table always is.
-clear(L,S) <- not 1{on(B1,S) = L}.
+clear(L,S) <- not 1{on(X,S) = L : block(X)}.
 clear(table,S).
 clear(L,S) = false <- not clear(L,S).
 
-% Moves: a clear block onto another clear location, one move per step.
+% Moves: a clear block onto another clear location, never where it stands,
+% at most one move per step.
 {move(B,L,T)} <- clear(B,T) & clear(L,T) & B != L.
+<- move(B,L,T) & on(B,T) = L.
 move(B,L,T) = false <- not move(B,L,T).
-<- 2{move(B1,L1,T) : block(B1) : location(L1)}.
+<- 2{move(X,Y,T) : block(X) : location(Y)}.
 move(B,L,T) -> moved(B,T).
 moved(B,T) = false <- not moved(B,T).
 
