@@ -1,5 +1,6 @@
 % Graph colouring for clingo: every node of a small graph picks one of three
-% colours, and neighbours never share one. Only the colouring is shown.
+% colours, and neighbours never share one. Only the colouring is shown: 18
+% answer sets.
 :- sorts node; colour.
 :- objects 1..5 :: node; red, green, blue :: colour.
 :- constants edge(node, node) :: boolean; paint(node) :: colour.

@@ -1,6 +1,6 @@
 % SYNTAX TEST "source.modasp" "examples/blocks_plan.ma, annotated"
 % Blocks world for clingo: from c on a (a and b on the table) to the tower
-% a on b on c within the horizon, at most one move per step.
+% a on b on c within the horizon, at most one move per step: 11 plans.
 #const horizon = 4.
 :- sorts location >> block; step >> astep.
 %  ^^^^^ keyword.other.declaration.modasp

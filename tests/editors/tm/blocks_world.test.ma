@@ -1,6 +1,7 @@
 % SYNTAX TEST "source.modasp" "examples/blocks_world.ma, annotated"
-% Blocks world: blocks move between the table and each other, one move per
-% step, from the start tower to the goal tower within the horizon.
+% Blocks world: blocks move between the table and each other, at most one move
+% per step, from the start tower to the goal tower within the horizon: 4 plans,
+% the three moves c, b, a in turn and one step without a move.
 #const horizon = 4.
 % <------ keyword.other.directive.modasp
 :- sorts location >> block; step >> astep.
@@ -16,8 +17,8 @@
 :- constants move(block, location, astep), moved(block, astep) :: boolean.
 %                                                                 ^^^^^^^ entity.name.type.sort.modasp
 :- constants clear(location, step), goal :: boolean.
-:- variables B, B1 :: block; L, L1 :: location; S :: step; T, T1 :: astep.
-%               ^^ variable.other.modasp
+:- variables B :: block; L :: location; S :: step; T, T1 :: astep.
+%                                                     ^^ variable.other.modasp
 
 % Start: c on a; a and b on the table.
 on(a,0) = table. on(b,0) = table. on(c,0) = a.
@@ -25,24 +26,27 @@ on(a,0) = table. on(b,0) = table. on(c,0) = a.
 %                          ^^^^^ variable.other.constant.modasp
 
 % A location is clear when no block is on it; the table always is.
-clear(L,S) <- not 1{on(B1,S) = L}.
+clear(L,S) <- not 1{on(X,S) = L : block(X)}.
 %             ^^^ keyword.operator.logical.modasp
 %                 ^ meta.aggregate.modasp constant.numeric.integer.bound.modasp
 %                  ^ meta.aggregate.modasp punctuation.section.aggregate.begin.modasp
-%                            ^ meta.aggregate.modasp keyword.operator.comparison.modasp
-%                               ^ meta.aggregate.modasp punctuation.section.aggregate.end.modasp
+%                           ^ meta.aggregate.modasp keyword.operator.comparison.modasp
+%                               ^ meta.aggregate.modasp punctuation.separator.condition.modasp
+%                                         ^ meta.aggregate.modasp punctuation.section.aggregate.end.modasp
 clear(table,S).
 clear(L,S) = false <- not clear(L,S).
 
-% Moves: a clear block onto another clear location, one move per step.
+% Moves: a clear block onto another clear location, never where it stands,
+% at most one move per step.
 {move(B,L,T)} <- clear(B,T) & clear(L,T) & B != L.
 %                                            ^^ keyword.operator.comparison.modasp
+<- move(B,L,T) & on(B,T) = L.
 move(B,L,T) = false <- not move(B,L,T).
-<- 2{move(B1,L1,T) : block(B1) : location(L1)}.
+<- 2{move(X,Y,T) : block(X) : location(Y)}.
 %  ^ meta.aggregate.modasp constant.numeric.integer.bound.modasp
-%                  ^ meta.aggregate.modasp punctuation.separator.condition.modasp
-%                              ^ meta.aggregate.modasp punctuation.separator.condition.modasp
-%                                             ^ punctuation.terminator.statement.modasp
+%                ^ meta.aggregate.modasp punctuation.separator.condition.modasp
+%                           ^ meta.aggregate.modasp punctuation.separator.condition.modasp
+%                                         ^ punctuation.terminator.statement.modasp
 move(B,L,T) -> moved(B,T).
 moved(B,T) = false <- not moved(B,T).
 

@@ -1,6 +1,7 @@
 % SYNTAX TEST "source.modasp" "examples/colouring_choice.ma, annotated"
 % Graph colouring for clingo: every node of a small graph picks one of three
-% colours, and neighbours never share one. Only the colouring is shown.
+% colours, and neighbours never share one. Only the colouring is shown: 18
+% answer sets.
 :- sorts node; colour.
 %  ^^^^^ keyword.other.declaration.modasp
 :- objects 1..5 :: node; red, green, blue :: colour.

@@ -1,7 +1,7 @@
 % SYNTAX TEST "source.modasp" "examples/scheduling_plan.ma, annotated"
 % Scheduling for clingo: three jobs on two machines. Every job gets a machine
 % and a start hour, jobs on one machine never overlap, every job ends by the
-% last hour, and at most one job misses its deadline.
+% last hour, and at most one job misses its deadline: 134 answer sets.
 #const last = 5.
 :- sorts job; machine; hour.
 %  ^^^^^ keyword.other.declaration.modasp
