@@ -14,16 +14,15 @@ counts-as-commented solves every example whose opening comment says "N answer se
 compares N with the answer sets clingo finds. check-silent needs no clingo: `modasp --check` prints
 nothing and exits 0 on every example.
 """
-import json
 import os
 import re
-import shutil
 import subprocess
 import sys
 
+from solve_examples import run_listed, solve
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 EXAMPLES = os.path.normpath(os.path.join(HERE, "..", "..", "examples"))
-SKIP = 77
 VALUE = re.compile(r"^on\((\w+),(\d+)\)$")
 MOVE = re.compile(r"^move\((\w+),(\w+),(\d+)\)$")
 COUNT = re.compile(r"(\d+)\s+(?:answer\s+sets|plans)\b")
@@ -34,11 +33,10 @@ def examples():
 
 
 def solve_all(modasp, name):
-    p = subprocess.run([modasp, "--solve=0", "--json", "--hide-false", os.path.join(EXAMPLES, name)],
-                       capture_output=True, text=True, timeout=300)
-    if not p.stdout.startswith("{"):
-        raise AssertionError(f"{name}: status {p.returncode}, {p.stderr[-300:]}")
-    return json.loads(p.stdout)
+    status, doc, p = solve(modasp, ["--hide-false", os.path.join(EXAMPLES, name)])
+    if doc is None:
+        raise AssertionError(f"{name}: status {status}, {p.stderr[-300:]}")
+    return doc
 
 
 def towers_and_moves(answer):
@@ -135,20 +133,5 @@ CASES = {
 NEEDS_CLINGO = {"blocks-world-plans-legal", "counts-as-commented"}
 
 
-def main(argv):
-    if argv[1:] == ["--list"]:
-        print("\n".join(CASES))
-        return 0
-    if len(argv) != 3 or argv[2] not in CASES:
-        print(__doc__, file=sys.stderr)
-        return 2
-    if argv[2] in NEEDS_CLINGO and shutil.which("clingo") is None:
-        print("skipped: no clingo on the PATH")
-        return SKIP
-    ok, detail = CASES[argv[2]](os.path.abspath(argv[1]))
-    print(("passed " if ok else "FAILED ") + argv[2] + ("" if ok else f": {detail}"))
-    return 0 if ok else 1
-
-
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    sys.exit(run_listed(sys.argv, CASES, __doc__, lambda name: name in NEEDS_CLINGO))

@@ -379,19 +379,24 @@ CASES = {
 }
 
 
-def main(argv):
+def run_listed(argv, cases, usage, needs_clingo=lambda name: True):
+    """The command line of a script of cases: --list, or one case run on a modasp binary."""
     if argv[1:] == ["--list"]:
-        print("\n".join(CASES))
+        print("\n".join(cases))
         return 0
-    if len(argv) != 3 or argv[2] not in CASES:
-        print(__doc__, file=sys.stderr)
+    if len(argv) != 3 or argv[2] not in cases:
+        print(usage, file=sys.stderr)
         return 2
-    if shutil.which("clingo") is None:
+    if needs_clingo(argv[2]) and shutil.which("clingo") is None:
         print("skipped: no clingo on the PATH")
         return SKIP
-    ok, detail = CASES[argv[2]](os.path.abspath(argv[1]))
+    ok, detail = cases[argv[2]](os.path.abspath(argv[1]))
     print(("passed " if ok else "FAILED ") + argv[2] + ("" if ok else f": {detail}"))
     return 0 if ok else 1
+
+
+def main(argv):
+    return run_listed(argv, CASES, __doc__)
 
 
 if __name__ == "__main__":
