@@ -226,7 +226,7 @@ session::syntax_hint session::hint_for(span where, const char* unexpected, const
         h.replace = span{parse.previous_token.begin, where.end};
         h.replacement = std::string("!=");
     } else if (not_with_parentheses_before(bytes, where.begin)) {
-        h.text = "'not' is written before the literal it negates, with no parentheses: not paint(1) = red";
+        h.text = "'not' is written before the literal it negates, with no parentheses: not p, not f(X) = v";
     } else if (open_block_comment_before(bytes, where.begin)) {
         h.text =
             "'%*' opens no block comment: a comment runs from '%' to the end of its line, so each line of it "
