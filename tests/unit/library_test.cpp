@@ -293,7 +293,18 @@ TEST(Library, HabitsOfOtherLanguagesGetANoteAndItsFix) {
             EXPECT_EQ(fixes, r.fix);
         }
     }
-    // A line of stars closes itself, and a ':' that ends no "%*" block: no note of block comments.
+    // A refusal that a later declaration explains says so in itself, in both modes that refuse.
+    for (modasp::mode mode : {modasp::mode::check, modasp::mode::clingo}) {
+        modasp::options opt;
+        opt.mode = mode;
+        modasp::result got = modasp::translate("{ warm }.\n:- constants warm :: boolean.\n", "m.ma", opt);
+        ASSERT_FALSE(got.diagnostics.empty());
+        EXPECT_EQ(got.diagnostics[0].text,
+                  "clingo mode: choice element that is not an atom: warm/0 is declared only after this statement, and "
+                  "a name is a constant only from its declaration on: move the declaration up");
+    }
+    // A line of stars closes itself, and a "%*" that no "*%" ever closes is a heading: no note of
+    // block comments.
     modasp::options check;
     check.mode = modasp::mode::check;
     for (const char* body : {"%*******%\npaint(1) = red <- .\n", "%* a heading\npaint(1) = red <- .\n"}) {
