@@ -308,7 +308,13 @@ void translation::give_messages() {
                      [](const note& a, const note& b) { return a.where.begin < b.where.begin; });
     for (const note& n : notes_) {
         if (n.kind == note_kind::error) {
-            s_.diag.report(severity::error, place(n.where, n.line), "clingo mode: " + std::string(n.text));
+            std::string text = "clingo mode: " + std::string(n.text);
+            // Declared at the end, not where it stood: the declaration came after the use.
+            if (n.lone_arity >= 0 && s_.symbols.lookup(n.lone_name, n.lone_arity) == symbol_table::found::function)
+                text += ": " + n.lone_name + "/" + std::to_string(n.lone_arity) +
+                        " is declared only after this statement, and a name is a constant only from its "
+                        "declaration on: move the declaration up";
+            s_.diag.report(severity::error, place(n.where, n.line), std::move(text));
             continue;
         }
         if (!declared(n.var)) continue;

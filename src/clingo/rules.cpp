@@ -134,6 +134,21 @@ std::string translation::element_text(const atomic_formula* f, bool negated, boo
     return std::string(nots == 1 ? "not " : nots == 2 ? "not not " : "") + l.text;
 }
 
+namespace {
+// The name and arity of an element written as a lone atom, read as atom = true (a negated one is
+// no atom whatever its name is).
+void note_lone_name(leaf& l, const atomic_formula* f) {
+    if (f->kind != atomic_formula_kind::equality || !f->child.equality->lone_atom) return;
+    const arithmetic_expression* left = f->child.equality->left;
+    if (left->kind != expression_kind::single_term || left->left.term->kind != term_kind::atom) return;
+    const atom* a = left->left.term->child.atom;
+    int arity = 0;
+    for (const term_list* t = a->term_list; t; t = t->next) ++arity;
+    l.lone_name = a->name;
+    l.lone_arity = arity;
+}
+}  // namespace
+
 leaf translation::aggregate_leaf(const aggregate* a) {
     leaf l;
     l.kind = leaf_kind::aggregate;
@@ -146,6 +161,7 @@ leaf translation::aggregate_leaf(const aggregate* a) {
         bool is_atom;
         t += element_text(e->atomic_formula, e->negated, is_atom);
         l.choice_ok = l.choice_ok && is_atom;
+        if (!is_atom && !e->negated && l.lone_arity < 0) note_lone_name(l, e->atomic_formula);
         if (e->next) t += "; ";
     }
     std::size_t before_condition = spelt_vars_.size();
@@ -411,7 +427,13 @@ void translation::translate_rule(const statement& s) {
     std::unordered_map<std::string, bool> printed;
     for (const rewrite::output_rule& o : out.rules) {
         if (aggregate_head(o) && !leaves_[o.head[0].id].choice_ok) {
-            error(leaves_[o.head[0].id].where, "choice element that is not an atom");
+            const leaf& choice = leaves_[o.head[0].id];
+            error(choice.where, "choice element that is not an atom");
+            note& n = notes_[statement_errors_.back()];
+            if (n.lone_arity < 0 && choice.lone_arity >= 0) {
+                n.lone_name = choice.lone_name;
+                n.lone_arity = choice.lone_arity;
+            }
             continue;
         }
         std::string t = rule_text(o, out, s);

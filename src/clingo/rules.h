@@ -17,6 +17,10 @@ struct leaf {
     std::string left, op, right;      // a comparison's parts, for its complement
     std::vector<std::uint32_t> vars;  // variable ids, repeats allowed
     bool choice_ok = false;           // an aggregate whose elements are all atoms
+    // An aggregate's first element that is no atom for being a name undeclared here (read as
+    // name = true), which a later declaration may explain; arity -1 when there is none.
+    std::string lone_name;
+    int lone_arity = -1;
     // An aggregate's condition: whether it has one, and the variables it holds (repeats allowed).
     bool has_condition = false;
     std::vector<std::uint32_t> condition_vars;

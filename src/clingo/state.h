@@ -195,6 +195,10 @@ class translation {
         note_kind kind;
         std::uint32_t var;      // a warning's variable
         std::string_view text;  // an error's text
+        // A choice element's name undeclared where it stands (arity -1: none): if a declaration
+        // follows, the error says so.
+        std::string lone_name = {};
+        int lone_arity = -1;
     };
     std::vector<note> notes_;
     std::size_t errors_ = 0;

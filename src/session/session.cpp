@@ -127,6 +127,36 @@ bool arrow_before(std::string_view bytes, std::size_t offset) {
     }
     return false;
 }
+// Whether "not(" (blanks allowed before the parenthesis) stands on offset's line before it: the
+// negation of other languages, which reads the literal inside as the arguments of an atom "not".
+bool not_with_parentheses_before(std::string_view bytes, std::size_t offset) {
+    std::size_t line_start = offset == 0 ? std::string_view::npos : bytes.rfind('\n', offset - 1);
+    line_start = line_start == std::string_view::npos ? 0 : line_start + 1;
+    std::string_view line = bytes.substr(line_start, offset - line_start);
+    auto word_char = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    for (std::size_t at = line.find("not"); at != std::string_view::npos; at = line.find("not", at + 1)) {
+        if (at > 0 && word_char(line[at - 1])) continue;
+        std::size_t next = at + 3;
+        while (next < line.size() && line[next] == ' ') ++next;
+        if (next < line.size() && line[next] == '(') return true;
+    }
+    return false;
+}
+// Whether a line before offset's own starts a comment with "%*" that no "*%" closes before
+// offset's line: the block comment of other languages, whose later lines are read as statements.
+bool open_block_comment_before(std::string_view bytes, std::size_t offset) {
+    std::size_t line_start = bytes.rfind('\n', offset == 0 ? 0 : offset - 1);
+    if (line_start == std::string_view::npos || offset == 0) return false;
+    std::size_t opened = bytes.rfind("%*", line_start);
+    if (opened == std::string_view::npos) return false;
+    // The '%' must start the comment of its line.
+    std::size_t opened_line = bytes.rfind('\n', opened);
+    opened_line = opened_line == std::string_view::npos ? 0 : opened_line + 1;
+    if (bytes.substr(opened_line, opened - opened_line).find('%') != std::string_view::npos) return false;
+    // A closing "*%" on offset's line or after it: a block was meant, not a line of stars.
+    return bytes.substr(opened, line_start - opened).find("*%") == std::string_view::npos &&
+           bytes.find("*%", line_start) != std::string_view::npos;
+}
 // A declaration's keyword in any case ("Sorts" is no constraint's body).
 bool is_declaration_word(std::string_view w) {
     std::string lower;
@@ -185,6 +215,22 @@ session::syntax_hint session::hint_for(span where, const char* unexpected, const
     } else if (std::strcmp(unexpected, ".") == 0 && (before == "not" || before == "~")) {
         h.text = before == "not" ? "'not' negates the formula after it, and nothing follows it here"
                                  : "'~' negates the formula after it, and nothing follows it here";
+    } else if (std::strcmp(unexpected, "(") == 0 && !before.empty() && std::isupper(static_cast<unsigned char>(before[0]))) {
+        // A capitalised name with arguments is a constant meant, read as a variable.
+        h.text = "names of sorts, objects and constants start with a lower-case letter; a capital starts a variable";
+        h.replace = parse.previous_token;
+        h.replacement.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(before[0]))));
+        h.replacement.append(before.substr(1));
+    } else if (std::strcmp(unexpected, ">") == 0 && before == "<" && parse.previous_token.end == where.begin) {
+        h.text = "'<>' is no operator here: 'X != Y' says that two terms differ";
+        h.replace = span{parse.previous_token.begin, where.end};
+        h.replacement = std::string("!=");
+    } else if (not_with_parentheses_before(bytes, where.begin)) {
+        h.text = "'not' is written before the literal it negates, with no parentheses: not p, not f(X) = v";
+    } else if (open_block_comment_before(bytes, where.begin)) {
+        h.text =
+            "'%*' opens no block comment: a comment runs from '%' to the end of its line, so each line of it "
+            "starts with '%'";
     }
     return h;
 }
@@ -199,6 +245,9 @@ void session::report_error(const char* message) {
         const char* text = scanner_text(*this);
         diag.report(severity::error, diag.source.locate(where),
                     invalid && text ? invalid_text(text, scanner_length(*this)) : std::string(message));
+        if (invalid && text && scanner_length(*this) == 1 && text[0] == '_')
+            diag.report(severity::note, diag.source.locate(where),
+                        "there is no anonymous variable '_': write a variable of its own that occurs only here");
         return;
     }
     const char* lexeme = scanner_text(*this);

@@ -253,6 +253,67 @@ TEST(Library, MistakesArePlacedAtTheirLineAndColumn) {
     EXPECT_EQ(modasp::format(got.diagnostics[1], source), "m.ma:1:11: note: missing period at the end of line 1?\n");
 }
 
+// The habits of other rule languages: the syntax error, then a note that says what to write here,
+// and the fix where one edit is it (in every positioned mode alike).
+TEST(Library, HabitsOfOtherLanguagesGetANoteAndItsFix) {
+    const std::string head =
+        ":- sorts node; colour.\n"
+        ":- objects 1..3 :: node; red, green :: colour.\n"
+        ":- constants paint(node) :: colour; edge(node, node) :: boolean.\n"
+        ":- variables X, Y :: node.\n";
+    struct row {
+        const char* what;
+        std::string body;
+        const char* note;  // the start of the note's text
+        const char* fix;   // the fix as "LINE:COL-END_LINE:END_COL REPLACEMENT", or "" for none
+    } rows[] = {
+        {"capitalised constant", "Paint(1) = red.\n", "names of sorts, objects and constants start with a lower-case",
+         "5:1-5:5 paint"},
+        {"'<>'", "<- edge(X, Y) & X <> Y.\n", "'<>' is no operator here", "5:19-5:20 !="},
+        {"'%*' block comment", "%* a block\n   of text *%\npaint(1) = red.\n", "'%*' opens no block comment", ""},
+        {"'_'", "<- edge(1, _).\n", "there is no anonymous variable '_'", ""},
+        {"'not('", "<- not(paint(1) = red).\n", "'not' is written before the literal it negates", ""},
+    };
+    for (modasp::mode mode : {modasp::mode::check, modasp::mode::clingo}) {
+        for (const row& r : rows) {
+            SCOPED_TRACE(r.what);
+            modasp::options opt;
+            opt.mode = mode;
+            modasp::result got = modasp::translate(head + r.body, "m.ma", opt);
+            EXPECT_EQ(got.status, 1);
+            ASSERT_GE(got.diagnostics.size(), 2u);
+            EXPECT_EQ(got.diagnostics[0].severity, modasp::severity::error);
+            const modasp::diagnostic& note = got.diagnostics[1];
+            EXPECT_EQ(note.severity, modasp::severity::note);
+            EXPECT_EQ(note.text.rfind(r.note, 0), 0u) << note.text;
+            std::string fixes;
+            for (const modasp::fix& f : got.diagnostics[0].fixes)
+                fixes += std::to_string(f.line) + ":" + std::to_string(f.column) + "-" + std::to_string(f.end_line) +
+                         ":" + std::to_string(f.end_column) + " " + f.replacement;
+            EXPECT_EQ(fixes, r.fix);
+        }
+    }
+    // A refusal that a later declaration explains says so in itself, in both modes that refuse.
+    for (modasp::mode mode : {modasp::mode::check, modasp::mode::clingo}) {
+        modasp::options opt;
+        opt.mode = mode;
+        modasp::result got = modasp::translate("{ warm }.\n:- constants warm :: boolean.\n", "m.ma", opt);
+        ASSERT_FALSE(got.diagnostics.empty());
+        EXPECT_EQ(got.diagnostics[0].text,
+                  "clingo mode: choice element that is not an atom: warm/0 is declared only after this statement, and "
+                  "a name is a constant only from its declaration on: move the declaration up");
+    }
+    // A line of stars closes itself, and a "%*" that no "*%" ever closes is a heading: no note of
+    // block comments.
+    modasp::options check;
+    check.mode = modasp::mode::check;
+    for (const char* body : {"%*******%\npaint(1) = red <- .\n", "%* a heading\npaint(1) = red <- .\n"}) {
+        modasp::result got = modasp::translate(head + body, "m.ma", check);
+        for (const modasp::diagnostic& d : got.diagnostics)
+            EXPECT_EQ(d.text.find("block comment"), std::string::npos) << body;
+    }
+}
+
 TEST(Library, CallAfterASyntaxErrorTranslatesAfresh) {
     // Input that stops in the middle of a deeply nested statement, and one with a stray token.
     const std::string broken[] = {
