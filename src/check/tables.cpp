@@ -155,7 +155,11 @@ bool tables::disjoint(int a, int b) {
     if (found != disjoint_memo.end()) return found->second;
     const sort_members& x = members(a);
     const sort_members& y = members(b);
-    bool result = !x.open && !y.open && !x.unknown && !y.unknown;
+    // A bound written as a name leaves a sort's integers unknown, but an integer is never a named
+    // object: sorts whose integers cannot meet are disjoint whatever the bounds are.
+    auto has_integers = [](const sort_members& m) { return m.unknown || !m.ranges.empty(); };
+    bool integers_unknown = (x.unknown && has_integers(y)) || (y.unknown && has_integers(x));
+    bool result = !x.open && !y.open && !integers_unknown;
     for (std::size_t i = 0, j = 0; result && i < x.names.size() && j < y.names.size();) {
         if (x.names[i] == y.names[j])
             result = false;
