@@ -46,6 +46,21 @@ class judgements {
         note(c, where, text + ": did you mean " + tables_.said(s) + "?", where, tables_.name_of(s));
     }
 
+    // A #show of a name/arity that nothing of the model has: no constant, sort, head or raw block
+    // gives the name (a name only used, say in a body, is the undefined class's).
+    void note_unknown_show(const show_use& u, int& searches) {
+        key k = key_of(u.name, u.arity);
+        if (tables_.heads.count(k) || tables_.is_sort_atom(k) || tables_.raw_names.count(u.name)) return;
+        std::string text = "no constant, sort or atom of the model is " + tables_.shown(k);
+        key s = tables_.shown_suggestion(k, true, searches);
+        if (!s) {
+            note(warning_class::show, u.where, text + ": clingo shows nothing of it");
+            return;
+        }
+        note(warning_class::show, u.where, text + ": did you mean " + tables_.shown(s) + "?", u.where,
+             tables_.name_of(key_name(s)) + '/' + std::to_string(key_arity(s)));
+    }
+
     // True when the atom of a formula is no constant, no sort and no other arity of a constant: an
     // undeclared name, said by the class equation or undefined.
     bool undeclared_atom(const formula_atom& u) const {
@@ -280,10 +295,14 @@ void judgements::judge_range() {
 
 void judgements::judge_show() {
     if (ses_.opt.eql_atoms || ses_.opt.smt) return;
+    int searches = 0;
     for (const show_use& u : uses_.shows) {
         auto declared = tables_.constant_arity.find(u.name);
-        if (declared == tables_.constant_arity.end() || u.arity == 0 ||
-            tables_.constants.count(key_of(u.name, u.arity - 1)) || tables_.is_sort_atom(key_of(u.name, u.arity)))
+        if (declared == tables_.constant_arity.end()) {
+            note_unknown_show(u, searches);
+            continue;
+        }
+        if (tables_.constants.count(key_of(u.name, u.arity - 1)) || tables_.is_sort_atom(key_of(u.name, u.arity)))
             continue;
         std::string arity = '/' + std::to_string(declared->second + 1);
         note(warning_class::show, u.where,

@@ -202,10 +202,11 @@ void reader::range_seen(const number_range* r, span within, std::size_t& from) {
 // "name/arity" of a #show (nothing when it is another form of the directive).
 template <class Place>
 void reader::show_seen(std::string_view d, Place&& place) {
+    // "#show name." names the atoms of name/0.
     std::size_t slash = d.find('/');
-    if (slash == std::string_view::npos || slash == 0) return;
+    if (slash == 0) return;
     std::string_view name = target_text::trim(d.substr(0, slash));
-    std::string_view number = target_text::trim(d.substr(slash + 1));
+    std::string_view number = slash == std::string_view::npos ? "0" : target_text::trim(d.substr(slash + 1));
     if (name.empty() || !std::islower(static_cast<unsigned char>(name[0])) || number.empty() || number.size() > 6)
         return;
     for (char c : name)

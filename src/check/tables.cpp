@@ -149,6 +149,27 @@ int tables::suggestion(int name, int a, int& searches) {
     return found;
 }
 
+key tables::shown_suggestion(key written, bool value_atoms, int& searches) {
+    if (searches >= suggestion_searches) return 0;
+    ++searches;
+    const std::string& name = name_of(key_name(written));
+    key found = 0;
+    bool several = false;
+    auto consider = [&](int n, int arity) {
+        bool near = n == key_name(written) ? arity != key_arity(written)
+                                           : arity == key_arity(written) && one_edit_apart(name, name_of(n));
+        if (!near || found == key_of(n, arity)) return;
+        several = several || found != 0;
+        found = key_of(n, arity);
+    };
+    for (const auto& [k, c] : constants) consider(key_name(k), key_arity(k) + (value_atoms ? 1 : 0));
+    for (int s : declared_sorts) consider(s, 1);
+    for (int s : object_group_sorts) consider(s, 1);
+    for (key k : heads)
+        if (!constants.count(k)) consider(key_name(k), key_arity(k));
+    return several ? 0 : found;
+}
+
 bool tables::disjoint(int a, int b) {
     key k = a < b ? key_of(a, b) : key_of(b, a);
     auto found = disjoint_memo.find(k);

@@ -112,6 +112,10 @@ struct tables {
     // taken before the objects); -1 when there is none or more than one. Searches counts the
     // searches of one class: past a few dozen there is no suggestion.
     int suggestion(int name, int a, int& searches);
+    // The one name/arity that #show could have meant by name/arity: the same name with another
+    // arity, or a name one edit away with the same arity, among the atoms the model has (the
+    // constants' value atoms, the sorts' atoms, the heads); none (0) when there is none or more.
+    key shown_suggestion(key written, bool value_atoms, int& searches);
 
   private:
     std::unordered_map<std::string, int> name_ids;
