@@ -89,6 +89,8 @@ struct tables {
     std::unordered_map<key, derived_values> derived;
     std::unordered_set<int> raw_names;    // lower-case words of raw blocks: names defined there
     std::unordered_set<int> const_names;  // names of #const statements, and those given to the solver
+    std::unordered_map<int, int> const_values;  // the first #const line's integer value, as clingo reads it
+    std::unordered_set<int> given_consts;       // names given to the solver, whose value overrides the #const
 
     // Questions about sorts, answered from the complete tables (and remembered).
     // True when sort s is sort a or one of its subsorts.
