@@ -58,7 +58,9 @@ class judgements {
         v = c->second;
         return true;
     }
-    std::string bound_text(int written, int name) const { return name < 0 ? std::to_string(written) : tables_.said(name); }
+    std::string bound_text(int written, int name) const {
+        return name < 0 ? std::to_string(written) : tables_.said(name);
+    }
 
     // A range whose #const bounds leave a sort without its objects, or give more than grounding can
     // go through.
@@ -91,7 +93,8 @@ class judgements {
         std::string text = "no constant, sort or atom of the model is " + tables_.shown(k);
         key s = tables_.shown_suggestion(k, true, searches);
         if (!s) {
-            note(warning_class::show, u.where, text + ": clingo shows nothing of it");
+            note(warning_class::show, u.where,
+                 text + (u.hides ? ": there is nothing to hide" : ": clingo shows nothing of it"));
             return;
         }
         note(warning_class::show, u.where, text + ": did you mean " + tables_.shown(s) + "?", u.where,

@@ -123,8 +123,9 @@ void reader::target_text(const ::statement& st) {
         target_text::split_directive_line(s, [&](target_text::part_kind k, std::string_view d) {
             if (k != target_text::part_kind::statement) return;
             if (d.substr(0, 1) == "#") d.remove_prefix(1);
-            if (d.substr(0, 5) == "show " || d.substr(0, 5) == "show\t") {
-                show_seen(target_text::trim(d.substr(5)), place);
+            if (d.substr(0, 5) == "show " || d.substr(0, 5) == "show\t" || d.substr(0, 5) == "hide " ||
+                d.substr(0, 5) == "hide\t") {
+                show_seen(target_text::trim(d.substr(5)), place, d[0] == 'h');
                 return;
             }
             if (d.substr(0, 6) == "const " || d.substr(0, 6) == "const\t") {
@@ -160,7 +161,7 @@ void reader::target_text(const ::statement& st) {
         } else if (show_state == 3 && i == item_kind::number) {
             std::string_view whole(show_name.data(),
                                    static_cast<std::size_t>(w.data() + w.size() - show_name.data()));
-            show_seen(whole, place);
+            show_seen(whole, place, false);
             show_state = 0;
         } else {
             show_state = i == item_kind::hash_word && w == "#show" ? 1 : 0;
@@ -242,9 +243,9 @@ void reader::const_seen(std::string_view rest, span value) {
     }
 }
 
-// "name/arity" of a #show (nothing when it is another form of the directive).
+// "name/arity" of a #show or a #hide (nothing when it is another form of the directive).
 template <class Place>
-void reader::show_seen(std::string_view d, Place&& place) {
+void reader::show_seen(std::string_view d, Place&& place, bool hides) {
     // "#show name." names the atoms of name/0.
     std::size_t slash = d.find('/');
     if (slash == 0) return;
@@ -259,7 +260,7 @@ void reader::show_seen(std::string_view d, Place&& place) {
         if (c < '0' || c > '9') return;
         arity = arity * 10 + (c - '0');
     }
-    uses_.shows.push_back({tables_.name_id(name), arity, place(d)});
+    uses_.shows.push_back({tables_.name_id(name), arity, place(d), hides});
 }
 
 key reader::atom_key(const atom* a) { return key_of(tables_.name_id(a->name), arity_of(a)); }

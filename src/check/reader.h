@@ -61,7 +61,7 @@ class reader {
     void range_seen(const number_range* r, span within, std::size_t& from, bool declares);
     void const_seen(std::string_view rest, span value);
     template <class Place>
-    void show_seen(std::string_view d, Place&& place);
+    void show_seen(std::string_view d, Place&& place, bool hides);
 
     // Rules.
     key atom_key(const atom* a);

@@ -64,6 +64,7 @@ struct show_use {
     int name;
     int arity;
     span where;  // of "name/arity"
+    bool hides;  // a #hide
 };
 struct compare_use {
     key k;
