@@ -139,7 +139,7 @@ void translation::read_directive(const text_place& at, std::string_view d) {
         }
         std::string shown = "#show " + std::string(head) + " : " + std::string(head);
         if (colon != std::string_view::npos) shown += ", " + std::string(trim(rest.substr(colon + 1)));
-        conditional_shows_.push_back(shown + ".");
+        conditional_shows_.push_back(conditional_show{shown + ".", whole, at.line});
         return;
     }
     if (take(d, "const") && !d.empty() && std::isspace(static_cast<unsigned char>(d[0]))) {
@@ -339,9 +339,9 @@ void translation::print_show_block() {
         // A message about a #show line is about the directive that named its signature.
         map_line_to(s.set_at, s.set_line);
     }
-    for (const std::string& c : conditional_shows_) {
-        out += c + "\n";
-        map_line_to({}, 0);
+    for (const conditional_show& c : conditional_shows_) {
+        out += c.text + "\n";
+        map_line_to(c.at, c.line);
     }
     sink_.write(out);
 }

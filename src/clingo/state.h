@@ -217,7 +217,12 @@ class translation {
     name_map<std::size_t> signature_index_;
     std::string signature_key_;  // scratch
     bool default_shown_ = true;
-    std::vector<std::string> conditional_shows_;
+    struct conditional_show {
+        std::string text;
+        span at;  // the directive
+        int line;
+    };
+    std::vector<conditional_show> conditional_shows_;
 
     // The walk that spell makes, and its visitor (terms.cpp).
     struct speller;
