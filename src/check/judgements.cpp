@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 namespace check {
 
@@ -85,11 +86,14 @@ class judgements {
         }
     }
 
-    // A #show of a name/arity that nothing of the model has: no constant, sort, head or raw block
-    // gives the name (a name only used, say in a body, is the undefined class's).
+    // A #show of a name/arity that nothing of the model has: no constant, sort, head, raw block or
+    // atom anywhere (one used in a body alone is the undefined class's) gives the name.
     void note_unknown_show(const show_use& u, int& searches) {
         key k = key_of(u.name, u.arity);
         if (tables_.heads.count(k) || tables_.is_sort_atom(k) || tables_.raw_names.count(u.name)) return;
+        if (used_atoms_.empty())
+            for (const atom_use& a : uses_.atom_uses) used_atoms_.insert(a.k);
+        if (used_atoms_.count(k)) return;
         std::string text = "no constant, sort or atom of the model is " + tables_.shown(k);
         key s = tables_.shown_suggestion(k, true, searches);
         if (!s) {
@@ -112,6 +116,7 @@ class judgements {
     tables& tables_;
     const uses& uses_;
     std::vector<finding>& findings_;
+    std::unordered_set<key> used_atoms_;  // of uses_.atom_uses, once a #show asks
 };
 
 using judgement = void (judgements::*)();
