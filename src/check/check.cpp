@@ -57,7 +57,11 @@ checker::checker(session& s) : impl_(std::make_unique<impl>(s)) { s.diag.keep_so
 checker::~checker() = default;
 
 void checker::constants_given(const std::vector<std::string>& names) {
-    for (const std::string& n : names) impl_->tables.const_names.insert(impl_->tables.name_id(n));
+    for (const std::string& n : names) {
+        int id = impl_->tables.name_id(n);
+        impl_->tables.const_names.insert(id);
+        impl_->tables.given_consts.insert(id);
+    }
 }
 
 void checker::statement(const ::statement& s) { impl_->read.statement(s); }

@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 namespace check {
 
@@ -46,6 +47,64 @@ class judgements {
         note(c, where, text + ": did you mean " + tables_.said(s) + "?", where, tables_.name_of(s));
     }
 
+    // The value clingo gives a range's bound, when it is known: a number, or a #const line's integer
+    // that the solver's options do not override.
+    bool bound_value(int written, int name, long long& v) const {
+        if (name < 0) {
+            v = written;
+            return true;
+        }
+        auto c = tables_.const_values.find(name);
+        if (c == tables_.const_values.end() || tables_.given_consts.count(name)) return false;
+        v = c->second;
+        return true;
+    }
+    std::string bound_text(int written, int name) const {
+        return name < 0 ? std::to_string(written) : tables_.said(name);
+    }
+
+    // A range whose #const bounds leave a sort without its objects, or give more than grounding can
+    // go through.
+    void note_range_size(const range_use& u) {
+        constexpr long long groundable = 10'000'000;
+        long long low = 0, high = 0;
+        if (u.high == no_bound && !u.high_name) return;
+        if (!bound_value(u.low, u.low_name, low) || !bound_value(u.high, u.high_name, high)) return;
+        std::string range = bound_text(u.low, u.low_name) + ".." + bound_text(u.high, u.high_name);
+        auto with_value = [&](int written, int name, long long v) {
+            return name < 0 ? std::to_string(written) : tables_.said(name) + " (" + std::to_string(v) + ")";
+        };
+        if (high < low) {
+            if (u.declares)
+                note(warning_class::range, u.where,
+                     "range " + range + " is empty: " + with_value(u.high, u.high_name, high) + " is below " +
+                         with_value(u.low, u.low_name, low) + ", so it declares no object");
+        } else if (high - low + 1 > groundable) {
+            note(warning_class::range, u.where,
+                 "range " + range + " holds " + std::to_string(high - low + 1) +
+                     " objects: grounding more than ten million does not end");
+        }
+    }
+
+    // A #show of a name/arity that nothing of the model has: no constant, sort, head, raw block or
+    // atom anywhere (one used in a body alone is the undefined class's) gives the name.
+    void note_unknown_show(const show_use& u, int& searches) {
+        key k = key_of(u.name, u.arity);
+        if (tables_.heads.count(k) || tables_.is_sort_atom(k) || tables_.raw_names.count(u.name)) return;
+        if (used_atoms_.empty())
+            for (const atom_use& a : uses_.atom_uses) used_atoms_.insert(a.k);
+        if (used_atoms_.count(k)) return;
+        std::string text = "no constant, sort or atom of the model is " + tables_.shown(k);
+        key s = tables_.shown_suggestion(k, true, searches);
+        if (!s) {
+            note(warning_class::show, u.where,
+                 text + (u.hides ? ": there is nothing to hide" : ": clingo shows nothing of it"));
+            return;
+        }
+        note(warning_class::show, u.where, text + ": did you mean " + tables_.shown(s) + "?", u.where,
+             tables_.name_of(key_name(s)) + '/' + std::to_string(key_arity(s)));
+    }
+
     // True when the atom of a formula is no constant, no sort and no other arity of a constant: an
     // undeclared name, said by the class equation or undefined.
     bool undeclared_atom(const formula_atom& u) const {
@@ -57,6 +116,7 @@ class judgements {
     tables& tables_;
     const uses& uses_;
     std::vector<finding>& findings_;
+    std::unordered_set<key> used_atoms_;  // of uses_.atom_uses, once a #show asks
 };
 
 using judgement = void (judgements::*)();
@@ -269,6 +329,8 @@ void judgements::judge_total() {
     }
 }
 
+// Bounds that no #const defines; a #const that clingo wraps to 32 bits; and ranges whose #const
+// bounds make a sort empty or too large to ground.
 void judgements::judge_range() {
     for (const variable_use& u : uses_.range_bounds) {
         if (tables_.const_names.count(u.name)) continue;
@@ -276,14 +338,24 @@ void judgements::judge_range() {
              "range bound " + tables_.said(u.name) + " is no #const of the program: define it with #const " +
                  tables_.said(u.name) + " = N. (or give the solver -c " + tables_.said(u.name) + "=N)");
     }
+    for (const const_use& u : uses_.wide_consts)
+        note(warning_class::range, u.where,
+             "#const " + tables_.said(u.name) + " = " + excerpt(u.where) +
+                 " is outside clingo's integers (-2147483648..2147483647): clingo reads it as " +
+                 std::to_string(u.read_as));
+    for (const range_use& u : uses_.named_ranges) note_range_size(u);
 }
 
 void judgements::judge_show() {
     if (ses_.opt.eql_atoms || ses_.opt.smt) return;
+    int searches = 0;
     for (const show_use& u : uses_.shows) {
         auto declared = tables_.constant_arity.find(u.name);
-        if (declared == tables_.constant_arity.end() || u.arity == 0 ||
-            tables_.constants.count(key_of(u.name, u.arity - 1)) || tables_.is_sort_atom(key_of(u.name, u.arity)))
+        if (declared == tables_.constant_arity.end()) {
+            note_unknown_show(u, searches);
+            continue;
+        }
+        if (tables_.constants.count(key_of(u.name, u.arity - 1)) || tables_.is_sort_atom(key_of(u.name, u.arity)))
             continue;
         std::string arity = '/' + std::to_string(declared->second + 1);
         note(warning_class::show, u.where,

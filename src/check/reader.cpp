@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <string>
 
 #include "parser/target_text.h"
@@ -59,7 +60,7 @@ void reader::objects_declared(const object_declaration* d, span where) {
         tables_.sorts_with_objects.insert(s);
         for (const object_value_list* l = o->object->object_value_list; l; l = l->next) {
             if (const number_range* r = l->number_range) {
-                range_seen(r, where, bounds_from);
+                range_seen(r, where, bounds_from, true);
                 integer_objects& ints = tables_.sort_integers[s];
                 if (r->low_name || r->high_name)
                     ints.unknown = true;
@@ -122,8 +123,9 @@ void reader::target_text(const ::statement& st) {
         target_text::split_directive_line(s, [&](target_text::part_kind k, std::string_view d) {
             if (k != target_text::part_kind::statement) return;
             if (d.substr(0, 1) == "#") d.remove_prefix(1);
-            if (d.substr(0, 5) == "show " || d.substr(0, 5) == "show\t") {
-                show_seen(target_text::trim(d.substr(5)), place);
+            if (d.substr(0, 5) == "show " || d.substr(0, 5) == "show\t" || d.substr(0, 5) == "hide " ||
+                d.substr(0, 5) == "hide\t") {
+                show_seen(target_text::trim(d.substr(5)), place, d[0] == 'h');
                 return;
             }
             if (d.substr(0, 6) == "const " || d.substr(0, 6) == "const\t") {
@@ -131,6 +133,7 @@ void reader::target_text(const ::statement& st) {
                 std::size_t n = 0;
                 while (n < rest.size() && target_text::name_char(rest[n])) ++n;
                 if (n) tables_.const_names.insert(tables_.name_id(rest.substr(0, n)));
+                if (n) const_seen(rest, place(rest));
                 return;
             }
             if (d.substr(0, 7) != "domain " && d.substr(0, 7) != "domain\t") return;
@@ -158,7 +161,7 @@ void reader::target_text(const ::statement& st) {
         } else if (show_state == 3 && i == item_kind::number) {
             std::string_view whole(show_name.data(),
                                    static_cast<std::size_t>(w.data() + w.size() - show_name.data()));
-            show_seen(whole, place);
+            show_seen(whole, place, false);
             show_state = 0;
         } else {
             show_state = i == item_kind::hash_word && w == "#show" ? 1 : 0;
@@ -194,18 +197,60 @@ span reader::bound_in(span within, std::string_view word, std::size_t& from) {
 }
 
 // A range's bounds written as names, which the program must define by #const.
-void reader::range_seen(const number_range* r, span within, std::size_t& from) {
-    if (r->low_name) uses_.range_bounds.push_back({tables_.name_id(r->low_name), bound_in(within, r->low_name, from)});
-    if (r->high_name) uses_.range_bounds.push_back({tables_.name_id(r->high_name), bound_in(within, r->high_name, from)});
+// Kept with the range, which the judgement reads once every #const is known.
+void reader::range_seen(const number_range* r, span within, std::size_t& from, bool declares) {
+    if (!r->low_name && !r->high_name) return;
+    range_use range{r->low, r->high, -1, -1, within, declares};
+    if (r->low_name) {
+        range.low_name = tables_.name_id(r->low_name);
+        range.where = bound_in(within, r->low_name, from);
+        uses_.range_bounds.push_back({range.low_name, range.where});
+    }
+    if (r->high_name) {
+        range.high_name = tables_.name_id(r->high_name);
+        range.where = bound_in(within, r->high_name, from);
+        uses_.range_bounds.push_back({range.high_name, range.where});
+    }
+    uses_.named_ranges.push_back(range);
 }
 
-// "name/arity" of a #show (nothing when it is another form of the directive).
+// "NAME = INTEGER" of a #const line (rest), with value the place of the text after the name: its
+// value as clingo reads it, which wraps an integer outside 32 bits. Another value (an expression,
+// a name) is not followed.
+void reader::const_seen(std::string_view rest, span value) {
+    std::size_t n = 0;
+    while (n < rest.size() && target_text::name_char(rest[n])) ++n;
+    int name = tables_.name_id(rest.substr(0, n));
+    std::string_view v = target_text::trim(rest.substr(n));
+    if (v.substr(0, 1) != "=") return;
+    v = target_text::trim(v.substr(1));
+    if (!v.empty() && v.back() == '.') v = target_text::trim(v.substr(0, v.size() - 1));
+    std::size_t digits = v.substr(0, 1) == "-" ? 1 : 0;
+    if (digits == v.size()) return;
+    std::uint32_t wrapped = 0;
+    unsigned long long magnitude = 0;
+    for (char c : v.substr(digits)) {
+        if (c < '0' || c > '9') return;
+        wrapped = wrapped * 10u + static_cast<std::uint32_t>(c - '0');
+        magnitude = std::min(magnitude * 10 + static_cast<unsigned>(c - '0'), 1ull << 40);
+    }
+    if (digits) wrapped = 0u - wrapped;
+    int read_as = static_cast<int>(wrapped);
+    tables_.const_values.try_emplace(name, read_as);
+    if (magnitude > (digits ? 2147483648ull : 2147483647ull)) {
+        std::size_t at = value.begin + static_cast<std::size_t>(v.data() - rest.data());
+        uses_.wide_consts.push_back({name, read_as, span{at, at + v.size()}});
+    }
+}
+
+// "name/arity" of a #show or a #hide (nothing when it is another form of the directive).
 template <class Place>
-void reader::show_seen(std::string_view d, Place&& place) {
+void reader::show_seen(std::string_view d, Place&& place, bool hides) {
+    // "#show name." names the atoms of name/0.
     std::size_t slash = d.find('/');
-    if (slash == std::string_view::npos || slash == 0) return;
+    if (slash == 0) return;
     std::string_view name = target_text::trim(d.substr(0, slash));
-    std::string_view number = target_text::trim(d.substr(slash + 1));
+    std::string_view number = slash == std::string_view::npos ? "0" : target_text::trim(d.substr(slash + 1));
     if (name.empty() || !std::islower(static_cast<unsigned char>(name[0])) || number.empty() || number.size() > 6)
         return;
     for (char c : name)
@@ -215,7 +260,7 @@ void reader::show_seen(std::string_view d, Place&& place) {
         if (c < '0' || c > '9') return;
         arity = arity * 10 + (c - '0');
     }
-    uses_.shows.push_back({tables_.name_id(name), arity, place(d)});
+    uses_.shows.push_back({tables_.name_id(name), arity, place(d), hides});
 }
 
 key reader::atom_key(const atom* a) { return key_of(tables_.name_id(a->name), arity_of(a)); }
@@ -288,7 +333,7 @@ bool reader::enter(const term* t, place_in_rule& c) {
         v.bound_inside = v.bound_inside || (c.binding && c.in_aggregate);
     } else if (t->kind == term_kind::number_or_variable) {
         std::size_t from = t->where.begin;
-        range_seen(t->child.number_range, t->where, from);
+        range_seen(t->child.number_range, t->where, from, false);
     } else if (t->kind == term_kind::atom) {
         // The atom on the left of an equation was noted with its atomic formula.
         if (t->child.atom != equation_atom_) {

@@ -58,9 +58,10 @@ class reader {
     void variables_declared(const variable_declaration* d);
     void target_text(const ::statement& st);
     span bound_in(span within, std::string_view word, std::size_t& from);
-    void range_seen(const number_range* r, span within, std::size_t& from);
+    void range_seen(const number_range* r, span within, std::size_t& from, bool declares);
+    void const_seen(std::string_view rest, span value);
     template <class Place>
-    void show_seen(std::string_view d, Place&& place);
+    void show_seen(std::string_view d, Place&& place, bool hides);
 
     // Rules.
     key atom_key(const atom* a);

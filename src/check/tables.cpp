@@ -149,13 +149,38 @@ int tables::suggestion(int name, int a, int& searches) {
     return found;
 }
 
+key tables::shown_suggestion(key written, bool value_atoms, int& searches) {
+    if (searches >= suggestion_searches) return 0;
+    ++searches;
+    const std::string& name = name_of(key_name(written));
+    key found = 0;
+    bool several = false;
+    auto consider = [&](int n, int arity) {
+        bool near = n == key_name(written) ? arity != key_arity(written)
+                                           : arity == key_arity(written) && one_edit_apart(name, name_of(n));
+        if (!near || found == key_of(n, arity)) return;
+        several = several || found != 0;
+        found = key_of(n, arity);
+    };
+    for (const auto& [k, c] : constants) consider(key_name(k), key_arity(k) + (value_atoms ? 1 : 0));
+    for (int s : declared_sorts) consider(s, 1);
+    for (int s : object_group_sorts) consider(s, 1);
+    for (key k : heads)
+        if (!constants.count(k)) consider(key_name(k), key_arity(k));
+    return several ? 0 : found;
+}
+
 bool tables::disjoint(int a, int b) {
     key k = a < b ? key_of(a, b) : key_of(b, a);
     auto found = disjoint_memo.find(k);
     if (found != disjoint_memo.end()) return found->second;
     const sort_members& x = members(a);
     const sort_members& y = members(b);
-    bool result = !x.open && !y.open && !x.unknown && !y.unknown;
+    // A bound written as a name leaves a sort's integers unknown, but an integer is never a named
+    // object: sorts whose integers cannot meet are disjoint whatever the bounds are.
+    auto has_integers = [](const sort_members& m) { return m.unknown || !m.ranges.empty(); };
+    bool integers_unknown = (x.unknown && has_integers(y)) || (y.unknown && has_integers(x));
+    bool result = !x.open && !y.open && !integers_unknown;
     for (std::size_t i = 0, j = 0; result && i < x.names.size() && j < y.names.size();) {
         if (x.names[i] == y.names[j])
             result = false;

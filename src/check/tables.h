@@ -89,6 +89,8 @@ struct tables {
     std::unordered_map<key, derived_values> derived;
     std::unordered_set<int> raw_names;    // lower-case words of raw blocks: names defined there
     std::unordered_set<int> const_names;  // names of #const statements, and those given to the solver
+    std::unordered_map<int, int> const_values;  // the first #const line's integer value, as clingo reads it
+    std::unordered_set<int> given_consts;       // names given to the solver, whose value overrides the #const
 
     // Questions about sorts, answered from the complete tables (and remembered).
     // True when sort s is sort a or one of its subsorts.
@@ -112,6 +114,10 @@ struct tables {
     // taken before the objects); -1 when there is none or more than one. Searches counts the
     // searches of one class: past a few dozen there is no suggestion.
     int suggestion(int name, int a, int& searches);
+    // The one name/arity that #show could have meant by name/arity: the same name with another
+    // arity, or a name one edit away with the same arity, among the atoms the model has (the
+    // constants' value atoms, the sorts' atoms, the heads); none (0) when there is none or more.
+    key shown_suggestion(key written, bool value_atoms, int& searches);
 
   private:
     std::unordered_map<std::string, int> name_ids;

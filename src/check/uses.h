@@ -45,10 +45,26 @@ struct variable_use {
     int name;
     span where;
 };
+// A range with a bound written as a name (low_name or high_name; -1 for a number).
+struct range_use {
+    int low;
+    int high;
+    int low_name;
+    int high_name;
+    span where;  // the named bound (the higher one when both are names)
+    bool declares;  // in an object declaration: the range makes objects of a sort
+};
+// A #const line's integer value outside clingo's 32-bit integers.
+struct const_use {
+    int name;
+    int read_as;  // the value wrapped to 32 bits, as clingo reads it
+    span where;   // the value
+};
 struct show_use {
     int name;
     int arity;
     span where;  // of "name/arity"
+    bool hides;  // a #hide
 };
 struct compare_use {
     key k;
@@ -82,6 +98,8 @@ struct uses {
     std::vector<variable_use> lone_variables;
     std::vector<variable_use> unbound_variables;  // undeclared, and bound by no positive literal
     std::vector<variable_use> range_bounds;       // names that bound a range
+    std::vector<range_use> named_ranges;
+    std::vector<const_use> wide_consts;
     std::vector<show_use> shows;
     std::vector<compare_use> compares;
     std::vector<redeclaration> redeclarations;

@@ -353,6 +353,13 @@ void translation::map_lines(const item& it, const item_origin& o) {
     } while (at != std::string_view::npos);
 }
 
+void translation::map_line_to(span where, int line) {
+    if (!line_map_) return;
+    program_line l;
+    if (where.end > where.begin) l.where = location_of(place(where, line));
+    line_map_->lines.push_back(l);
+}
+
 void translation::print_item(const item& it, std::vector<std::uint32_t>& numbers) {
     sink_.write(texts_.data() + it.text_offset, it.text_size);
     if (it.kind != item_kind::line) {

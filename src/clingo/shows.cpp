@@ -17,7 +17,7 @@ std::size_t translation::signature_of(std::string_view name, int arity) {
     key += '/';
     key += std::to_string(arity);
     auto [index, fresh] = find_or_enter(signature_index_, key, signatures_.size());
-    if (fresh) signatures_.push_back(signature{std::string(name), arity, -1});
+    if (fresh) signatures_.push_back(signature{std::string(name), arity, -1, {}, 0});
     return index;
 }
 
@@ -117,7 +117,7 @@ void translation::read_directive(const text_place& at, std::string_view d) {
         std::string name;
         int arity = 0;
         if (parse_signature(rest, name, arity)) {
-            set_visibility(name, arity, show);
+            set_visibility(name, arity, show, whole, at.line);
             return;
         }
         std::vector<std::string_view> args;
@@ -130,7 +130,7 @@ void translation::read_directive(const text_place& at, std::string_view d) {
         bool all_variables = colon == std::string_view::npos;
         for (std::string_view a : args) all_variables = all_variables && is_variable(a);
         if (all_variables) {
-            set_visibility(name, static_cast<int>(args.size()), show);
+            set_visibility(name, static_cast<int>(args.size()), show, whole, at.line);
             return;
         }
         if (hide) {
@@ -139,7 +139,7 @@ void translation::read_directive(const text_place& at, std::string_view d) {
         }
         std::string shown = "#show " + std::string(head) + " : " + std::string(head);
         if (colon != std::string_view::npos) shown += ", " + std::string(trim(rest.substr(colon + 1)));
-        conditional_shows_.push_back(shown + ".");
+        conditional_shows_.push_back(conditional_show{shown + ".", whole, at.line});
         return;
     }
     if (take(d, "const") && !d.empty() && std::isspace(static_cast<unsigned char>(d[0]))) {
@@ -202,8 +202,11 @@ void translation::note_atom_signature(std::string_view atom) {
     note_signature(atom.substr(0, i), arity);
 }
 
-void translation::set_visibility(std::string_view name, int arity, bool shown) {
-    signatures_[signature_of(name, arity)].shown = shown ? 1 : 0;
+void translation::set_visibility(std::string_view name, int arity, bool shown, span at, int line) {
+    signature& s = signatures_[signature_of(name, arity)];
+    s.shown = shown ? 1 : 0;
+    s.set_at = at;
+    s.set_line = line;
 }
 
 void translation::read_directive_line(const text_place& at, std::string_view text) {
@@ -305,6 +308,7 @@ void translation::print_show_block() {
     for (const signature& s : signatures_)
         if (is_constant(s) && s.shown != -1 && (s.shown == 1) != h_shown) apart = true;
     std::string out = "#show.\n";
+    map_line_to({}, 0);
     for (const signature& s : signatures_) {
         if (&s == h && apart) {
             for (const signature& c : signatures_) {
@@ -321,6 +325,7 @@ void translation::print_show_block() {
                 out += " : ";
                 out += value;
                 out += ".\n";
+                map_line_to(c.set_at, c.set_line);
             }
             continue;
         }
@@ -331,8 +336,13 @@ void translation::print_show_block() {
         out += '/';
         out += std::to_string(s.arity);
         out += ".\n";
+        // A message about a #show line is about the directive that named its signature.
+        map_line_to(s.set_at, s.set_line);
     }
-    for (const std::string& c : conditional_shows_) out += c + "\n";
+    for (const conditional_show& c : conditional_shows_) {
+        out += c.text + "\n";
+        map_line_to(c.at, c.line);
+    }
     sink_.write(out);
 }
 

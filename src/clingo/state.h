@@ -110,7 +110,9 @@ class translation {
     void note_atom_signature(std::string_view atom_text);  // "p(a,b)" -> p/2
     // A declared constant f of n arguments: its value predicate f/(n+1), and h/1 with -a.
     void note_constant(std::string_view name, int arity);
-    void set_visibility(std::string_view name, int arity, bool shown);
+    void set_visibility(std::string_view name, int arity, bool shown, span at = {}, int line = 0);
+    // One more line of the program, from the model's text at where (none when where is empty).
+    void map_line_to(span where, int line);
     void read_directive(const text_place& at, std::string_view d);
     void read_directive_line(const text_place& at, std::string_view text);
     void read_raw_block(const text_place& at, std::string_view text);
@@ -212,12 +214,19 @@ class translation {
         std::string name;
         int arity;
         signed char shown;  // -1: no directive named it
+        span set_at;        // the directive that named it last, when the program's lines are mapped
+        int set_line;
     };
     std::vector<signature> signatures_;
     name_map<std::size_t> signature_index_;
     std::string signature_key_;  // scratch
     bool default_shown_ = true;
-    std::vector<std::string> conditional_shows_;
+    struct conditional_show {
+        std::string text;
+        span at;  // the directive
+        int line;
+    };
+    std::vector<conditional_show> conditional_shows_;
 
     // The walk that spell makes, and its visitor (terms.cpp).
     struct speller;

@@ -22,7 +22,7 @@
     X(compare, "compare", "\"==\" beside a declared constant: the term is compared, not its value")         \
     X(order, "order", "a constant used before its declaration, where the translation does not know it")     \
     X(total, "total", "without -p, a value of a constant that nothing can derive")                          \
-    X(range, "range", "a range bound that is no #const of the program")                                     \
-    X(show, "show", "#show f/N of a declared constant whose atoms have another arity")                      \
+    X(range, "range", "a bound that is no #const; a range empty or too large; a #const past 32 bits")       \
+    X(show, "show", "#show f/N that no atom of the model has: another arity, or no such name")              \
     X(unsafe, "unsafe", "a variable that no declaration covers and no positive literal binds")              \
     X(weight, "weight", "an optimisation's weight or priority that is a name, not a number")

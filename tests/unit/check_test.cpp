@@ -210,3 +210,29 @@ TEST(Checker, LongNamesAreCutInTheTextNotInTheFix) {
     EXPECT_NE(misspelt->text.find(object.substr(0, 200) + "..."), std::string::npos);
     ASSERT_EQ(misspelt->fixes.size(), 1u);
 }
+
+// A #show of a signature that nothing has gets the one near signature as its fix, over the span of
+// "name/arity": a constant's value atom (one argument more), a sort's atom, a head of an undeclared
+// atom with the same name and another arity. Two near ones are no fix.
+TEST(Checker, ShowOfAnUnknownSignatureSuggestsTheOneNearAtom) {
+    const char model[] =
+        ":- sorts disk.\n"
+        ":- objects 1..2 :: disk.\n"
+        ":- constants move(disk) :: boolean; mode(disk) :: boolean.\n"
+        "done(1).\n"
+        "#show mvoe/2.\n"  // move/2 by a swap
+        "#show dsik/1.\n"  // the sort's atom
+        "#show done/2.\n"  // done/1, the head
+        "#show moe/2.\n"   // move/2 and mode/2 are both one edit away
+        "#show done/1.\n";
+    EXPECT_EQ(check(model), (std::vector<std::string>{
+                                "4:1-7 done/1 is not declared: done(1) reads as done(1) = true",
+                                "5:7-12 no constant, sort or atom of the model is mvoe/2: did you mean move/2?",
+                                "fix 5:7-5:12 move/2",
+                                "6:7-12 no constant, sort or atom of the model is dsik/1: did you mean disk/1?",
+                                "fix 6:7-6:12 disk/1",
+                                "7:7-12 no constant, sort or atom of the model is done/2: did you mean done/1?",
+                                "fix 7:7-7:12 done/1",
+                                "8:7-11 no constant, sort or atom of the model is moe/2: clingo shows nothing of it",
+                            }));
+}
