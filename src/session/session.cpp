@@ -129,10 +129,14 @@ bool arrow_before(std::string_view bytes, std::size_t offset) {
 }
 // Whether "not(" (blanks allowed before the parenthesis) stands on offset's line before it: the
 // negation of other languages, which reads the literal inside as the arguments of an atom "not".
+// Both look no further than hint_window bytes around the error, so that a model with a syntax error
+// in every statement costs time in proportion to its size.
+constexpr std::size_t hint_window = 4096;
+
 bool not_with_parentheses_before(std::string_view bytes, std::size_t offset) {
-    std::size_t line_start = offset == 0 ? std::string_view::npos : bytes.rfind('\n', offset - 1);
-    line_start = line_start == std::string_view::npos ? 0 : line_start + 1;
-    std::string_view line = bytes.substr(line_start, offset - line_start);
+    std::size_t from = offset > hint_window ? offset - hint_window : 0;
+    std::string_view line = bytes.substr(from, offset - from);
+    if (std::size_t nl = line.rfind('\n'); nl != std::string_view::npos) line.remove_prefix(nl + 1);
     auto word_char = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
     for (std::size_t at = line.find("not"); at != std::string_view::npos; at = line.find("not", at + 1)) {
         if (at > 0 && word_char(line[at - 1])) continue;
@@ -145,17 +149,20 @@ bool not_with_parentheses_before(std::string_view bytes, std::size_t offset) {
 // Whether a line before offset's own starts a comment with "%*" that no "*%" closes before
 // offset's line: the block comment of other languages, whose later lines are read as statements.
 bool open_block_comment_before(std::string_view bytes, std::size_t offset) {
-    std::size_t line_start = bytes.rfind('\n', offset == 0 ? 0 : offset - 1);
-    if (line_start == std::string_view::npos || offset == 0) return false;
-    std::size_t opened = bytes.rfind("%*", line_start);
+    if (offset == 0) return false;
+    std::size_t from = offset > hint_window ? offset - hint_window : 0;
+    std::string_view before = bytes.substr(from, offset - from);
+    std::size_t line_start = before.rfind('\n');
+    if (line_start == std::string_view::npos) return false;
+    std::size_t opened = before.rfind("%*", line_start);
     if (opened == std::string_view::npos) return false;
     // The '%' must start the comment of its line.
-    std::size_t opened_line = bytes.rfind('\n', opened);
+    std::size_t opened_line = before.rfind('\n', opened);
     opened_line = opened_line == std::string_view::npos ? 0 : opened_line + 1;
-    if (bytes.substr(opened_line, opened - opened_line).find('%') != std::string_view::npos) return false;
+    if (before.substr(opened_line, opened - opened_line).find('%') != std::string_view::npos) return false;
     // A closing "*%" on offset's line or after it: a block was meant, not a line of stars.
-    return bytes.substr(opened, line_start - opened).find("*%") == std::string_view::npos &&
-           bytes.find("*%", line_start) != std::string_view::npos;
+    return before.substr(opened, line_start - opened).find("*%") == std::string_view::npos &&
+           bytes.substr(from + line_start, hint_window).find("*%") != std::string_view::npos;
 }
 // A declaration's keyword in any case ("Sorts" is no constraint's body).
 bool is_declaration_word(std::string_view w) {
