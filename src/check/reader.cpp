@@ -7,18 +7,13 @@
 #include <cstdint>
 #include <string>
 
+#include "parser/symbols.h"
 #include "parser/target_text.h"
 #include "support/text.h"
 
 namespace check {
 
 namespace {
-int arity_of(const atom* a) {
-    int n = 0;
-    for (const term_list* l = a->term_list; l; l = l->next) ++n;
-    return n;
-}
-
 // The term of a single-term expression, or null.
 const term* single_term(const arithmetic_expression* e) {
     return e->kind == expression_kind::single_term ? e->left.term : nullptr;
@@ -263,7 +258,7 @@ void reader::show_seen(std::string_view d, Place&& place, bool hides) {
     uses_.shows.push_back({tables_.name_id(name), arity, place(d), hides});
 }
 
-key reader::atom_key(const atom* a) { return key_of(tables_.name_id(a->name), arity_of(a)); }
+key reader::atom_key(const atom* a) { return key_of(tables_.name_id(a->name), argument_count(a)); }
 
 // What a single term stands for: an object name, an integer, a variable, or something else.
 value reader::value_of(const arithmetic_expression* e) {

@@ -14,9 +14,6 @@ int units_of(unsigned char byte) {
     return byte >= 0xf0 ? 2 : 1;          // four bytes make a surrogate pair
 }
 
-bool name_char(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
 
 bool before(point a, point b) { return a.line < b.line || (a.line == b.line && a.character < b.character); }
 }  // namespace
@@ -318,6 +315,10 @@ bool is_name_for(symbol_kind kind, std::string_view text) {
     static constexpr std::string_view keywords[] = {"constants", "variables", "objects", "sorts", "not",   "abs",
                                                     "mod",       "show",      "hide",    "const", "domain"};
     return std::find(std::begin(keywords), std::end(keywords), text) == std::end(keywords);
+}
+
+bool name_char(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
 }  // namespace modasp::lsp

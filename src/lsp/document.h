@@ -109,5 +109,7 @@ std::optional<long long> const_value(const std::string& name, const std::vector<
 // Whether text may name a symbol of this kind: an identifier for sorts, objects and constants (not
 // a keyword), a variable name for variables.
 bool is_name_for(symbol_kind kind, std::string_view text);
+// Whether c may stand in a name or a variable of the language.
+bool name_char(char c);
 
 }  // namespace modasp::lsp
