@@ -206,7 +206,7 @@ test("the status and the counts describe the last action on the current text", {
     assert.equal(await page.$eval("#examples", (e) => e.selectedOptions[0].textContent), "(your model)");
     // Solving it says why it was not solved, with the same count.
     await press(page, "solve", "solves");
-    assert.match(await status(), new RegExp(`^The model has errors: ${errors} errors? .*not solved \\(exit status 1\\)`));
+    assert.match(await status(), new RegExp(`^The model has errors, not solved: ${errors} errors? .*\\(exit status 1\\)\\.$`));
     // Solved, then edited: the answers stay, marked as of an earlier text, and lose their count.
     await page.selectOption("#examples", "colouring_choice");
     await page.waitForFunction(() => /^Checked: no errors/.test(document.getElementById("status").textContent));

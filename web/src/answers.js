@@ -159,6 +159,7 @@ export function renderAnswers(pane, answers, status, interrupted, { constants = 
   const optimum = optimumLine(answers);
   if (optimum) pane.appendChild(optimum);
   const declared = new Map(constants.map((c) => [`${c.name}/${c.sorts.length}`, c]));
+  const stepped = constants.some((c) => c.step >= 0);
   answers.answers.slice(0, shownAnswers).forEach((answer, k) => {
     const section = element("section", undefined, "answer");
     section.dataset.answer = String(k + 1);
@@ -171,7 +172,7 @@ export function renderAnswers(pane, answers, status, interrupted, { constants = 
     const plans = new Map();
     const trueBooleans = [];
     for (const [key, value] of Object.entries(answer.values)) {
-      if (addToPlan(plans, declared, key, value)) continue;
+      if (stepped && addToPlan(plans, declared, key, value)) continue;
       if (value === true) {
         trueBooleans.push(key);
         continue;

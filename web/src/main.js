@@ -106,7 +106,7 @@ async function check() {
   view.dispatch(setDiagnostics(view.state, editorDiagnostics(result.diagnostics)));
   offerHorizons(result.horizons || []);
   if (!$("solve").disabled && (described.text !== text || described.what === "check"))
-    describe("check", text, `Checked: ${countsText(messageCounts(result.messages))}.`);
+    describe("check", text, `Checked: ${countsText(result.messages) || "no errors or warnings"}.`);
   done("checks");
   return result;
 }
@@ -123,13 +123,15 @@ function messageCounts(text) {
   for (const m of text.matchAll(/^\S.*?: (error|warning|note): /gm)) ++counts[m[1]];
   return counts;
 }
-function countsText({ error, warning, note }) {
+// "2 errors, 1 warning (see Diagnostics)", or "" when there are none.
+function countsText(text) {
+  const counts = messageCounts(text);
   const parts = [];
-  const plural = (n, word) => `${n} ${word}${n === 1 ? "" : "s"}`;
-  if (error) parts.push(plural(error, "error"));
-  if (warning) parts.push(plural(warning, "warning"));
-  if (note) parts.push(plural(note, "note"));
-  return parts.length ? `${parts.join(", ")} (see Diagnostics)` : "no errors or warnings";
+  for (const severity of ["error", "warning", "note"]) {
+    const n = counts[severity];
+    if (n) parts.push(`${n} ${severity}${n === 1 ? "" : "s"}`);
+  }
+  return parts.length ? `${parts.join(", ")} (see Diagnostics)` : "";
 }
 
 const view = new EditorView({
@@ -175,7 +177,7 @@ async function translate() {
   const statuses = classic.result.status === clingo.result.status ? `${classic.result.status}` :
     `${classic.result.status} classic, ${clingo.result.status} clingo`;
   if (described.what === "translate" && described.text === text)
-    setStatus(`Translated: ${countsText(messageCounts(clingo.result.messages))} (exit status ${statuses}).`);
+    setStatus(`Translated: ${countsText(clingo.result.messages) || "no errors or warnings"} (exit status ${statuses}).`);
   reveal("classic");
   done("translations");
 }
@@ -248,28 +250,24 @@ async function solveModel() {
   solvedModel = solved;
   $("out-text").textContent = step.stdout;
   const answers = step.answers;
-  const messages = countsText(messageCounts(step.stderr));
+  const messages = countsText(step.stderr);
   const since = model() === solved ? "" : " The model has changed since Solve was pressed.";
   // The check of the text as it is now has the last word on the messages and their count.
   if (since) scheduleCheck();
-  if (runs === 0 && step.status !== 0) {
-    setStatus((step.status === 1 ? `The model has errors: ${messages}, not solved (exit status 1).` :
-      `Not solved: ${messages} (exit status ${step.status}).`) + since);
-    reveal("diagnostics");
-    return;
-  }
-  if (step.status === 2 || !answers || !Array.isArray(answers.answers)) {
-    setStatus(`The solver failed: ${messages} (exit status ${step.status}).${since}`);
+  if ((runs === 0 && step.status !== 0) || step.status === 2 || !answers || !Array.isArray(answers.answers)) {
+    const why = runs > 0 ? "The solver failed" : step.status === 1 ? "The model has errors, not solved" : "Not solved";
+    setStatus(`${why}${messages ? `: ${messages}` : ""} (exit status ${step.status}).${since}`);
+    staleAnswers("The last solve found no answers: these are of the one before it.");
     reveal("diagnostics");
     return;
   }
   renderAnswers($("answers"), answers, step.status, stopped, { constants, showLine });
   offerExplanation(answers);
-  $("answers-stale").hidden = since === "";
-  $("answers-count").textContent = `${answers.models}${answers.more ? "+" : ""}`;
+  $("answers-stale").hidden = true;
+  if (since) staleAnswers(editedSince);
+  else $("answers-count").textContent = `${answers.models}${answers.more ? "+" : ""}`;
   const count = `${answers.models}${answers.more ? "+" : ""} answer set${answers.models === 1 ? "" : "s"}`;
-  const noted = messages === "no errors or warnings" ? "" : `, ${messages}`;
-  setStatus(`${answers.result}${stopped ? " (stopped)" : ""}, ${count}${noted} (exit status ${step.status}).${since}`);
+  setStatus(`${answers.result}${stopped ? " (stopped)" : ""}, ${count}${messages ? `, ${messages}` : ""} (exit status ${step.status}).${since}`);
   reveal("answers");
 }
 
@@ -395,15 +393,21 @@ function describe(what, text, status) {
 // answers stay, marked as of an earlier text, and the Example menu no longer names an example.
 function modelEdited() {
   if (!$("solve").disabled && described.what !== "edit") describe("edit", null, "Checking…");
-  if ($("answers-count").textContent !== "") {
-    $("answers-stale").hidden = false;
-    $("answers-count").textContent = "";
-  }
+  if ($("answers-count").textContent !== "") staleAnswers(editedSince);
   const menu = $("examples");
   if (menu.value && examples) {
     const example = examples[menu.value];
     if (view.state.doc.length !== example.length || model() !== example) menu.value = "";
   }
+}
+
+// The answers shown no longer describe the current text: said above them, and no count on their tab.
+const editedSince = "The model has changed since these answers were found: Solve again for its own.";
+function staleAnswers(why) {
+  if (!$("answers").querySelector(".summary")) return;
+  $("answers-stale").textContent = why;
+  $("answers-stale").hidden = false;
+  $("answers-count").textContent = "";
 }
 
 // ---- The horizon: the model's names that bound a sort's integers, offered in the field's list.
@@ -488,7 +492,8 @@ function applyTheme(theme) {
   document.documentElement.dataset.theme = theme;
   const other = theme === "dark" ? "light" : "dark";
   $("theme").textContent = other === "dark" ? "☾" : "☀";
-  $("theme").title = $("theme").ariaLabel = `${other === "dark" ? "Dark" : "Light"} colours`;
+  $("theme").title = `${other === "dark" ? "Dark" : "Light"} colours`;
+  $("theme").setAttribute("aria-label", $("theme").title);
 }
 function toggleTheme() {
   const next = document.documentElement.dataset.theme === "dark" ? "light" : "dark";
