@@ -389,8 +389,9 @@ function describe(what, text, status) {
   described = { what, text };
   setStatus(status);
 }
-// An edit: what the status and the counts said is of another text, until the check says anew; the
-// answers stay, marked as of an earlier text, and the Example menu no longer names an example.
+// An edit (or a switch): what the status and the counts said is of another text, until the check
+// says anew; the answers stay, marked as of an earlier text, and the Example menu no longer names an
+// example.
 function modelEdited() {
   if (!$("solve").disabled && described.what !== "edit") describe("edit", null, "Checking…");
   if ($("answers-count").textContent !== "") staleAnswers(editedSince);
@@ -402,7 +403,7 @@ function modelEdited() {
 }
 
 // The answers shown no longer describe the current text: said above them, and no count on their tab.
-const editedSince = "The model has changed since these answers were found: Solve again for its own.";
+const editedSince = "The model or its switches have changed since these answers were found: Solve again for theirs.";
 function staleAnswers(why) {
   if (!$("answers").querySelector(".summary")) return;
   $("answers-stale").textContent = why;
@@ -525,7 +526,12 @@ async function start() {
   $("solve").onclick = solve;
   $("stop").onclick = stop;
   $("share").onclick = share;
-  for (const [id] of switches) $(id).onchange = scheduleCheck;
+  // A switch changes what the text means as much as an edit does.
+  for (const [id] of switches)
+    $(id).onchange = () => {
+      scheduleCheck();
+      modelEdited();
+    };
   for (const tab of document.querySelectorAll("[data-tab]")) tab.onclick = () => show(tab.dataset.tab);
   setUpMenu();
   view.contentDOM.setAttribute("aria-label", "Model");
