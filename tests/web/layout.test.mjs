@@ -214,6 +214,14 @@ test("the status and the counts describe the last action on the current text", {
     assert.match(await status(), /^SATISFIABLE, 1\+ answer set \(exit status 10\)\.$/);
     assert.equal(await count("answers"), "1+");
     assert.equal(await page.isVisible("#answers-stale"), false);
+    // A switch changes the program as an edit does.
+    await page.check("#opt-p");
+    await page.waitForFunction(() => /^Checked: /.test(document.getElementById("status").textContent));
+    assert.equal(await count("answers"), "");
+    assert.equal(await page.isVisible("#answers-stale"), true);
+    await press(page, "solve", "solves");
+    assert.equal(await count("answers"), "1+");
+    assert.equal(await page.isVisible("#answers-stale"), false);
     await page.click(".cm-content .cm-line:nth-child(1)");
     await page.keyboard.type("% edited\n");
     await page.waitForFunction(() => /^Checked: no errors/.test(document.getElementById("status").textContent));
