@@ -151,11 +151,11 @@ for (const [width, height] of sizes) {
         assert.ok(m.answersHeight > height / 2, JSON.stringify(m));
         if (phone) {
           await page.click('#views [data-view="editor"]');
-          assert.deepEqual(await page.evaluate(() => [window.getComputedStyle(document.getElementById("editor")).display !== "none",
-            window.getComputedStyle(document.getElementById("outputs")).display !== "none"]), [true, false]);
+          const model = await page.evaluate(measure);
+          assert.deepEqual([model.editorShown, model.outputsShown], [true, false]);
           await page.click("#menu");
-          assert.ok(await page.isVisible("#models"));
-          assert.equal((await page.evaluate(measure)).pageScrollsSideways, false);
+          const menu = await page.evaluate(measure);
+          assert.ok(menu.controls && !menu.pageScrollsSideways, JSON.stringify(menu));
           await page.screenshot({ path: path.join(shots, `${width}x${height}-${scheme}-menu.png`) });
           await page.keyboard.press("Escape");
           assert.equal(await page.isVisible("#models"), false);
@@ -292,6 +292,15 @@ test("a Tower of Hanoi solved with the horizon the field offers: the 7-move plan
     const expected = cliJson(["--solve", "--horizon=n"], hanoi);
     const want = Object.entries(expected.answers[0].values).filter(([, v]) => v === true).map(([k]) => k).sort();
     assert.deepEqual(moves.map(({ disk, to }, t) => `move(${disk},${to},${t})`).sort(), want);
+    // From 8 steps on, one step is idle: its column stands, empty.
+    await page.fill("#horizon", "n=8..9");
+    await press(page, "solve", "solves");
+    assert.equal(await page.textContent("#answers .horizon"), "Horizon: n = 8");
+    const columns = await page.$eval('table.plan[data-constant="move/3"]', (t) =>
+      [...t.tHead.rows[0].cells].slice(2).map((c, k) => [c.textContent,
+        [...t.tBodies[0].rows].filter((r) => r.cells[2 + k].textContent === "✓").length]));
+    assert.deepEqual(columns.map(([step]) => step), ["0", "1", "2", "3", "4", "5", "6", "7"]);
+    assert.deepEqual(columns.map(([, marks]) => marks).sort(), [0, 1, 1, 1, 1, 1, 1, 1]);
   } finally {
     await page.context().close();
   }

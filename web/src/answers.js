@@ -63,7 +63,7 @@ function constantTable(name, rows, constant) {
 // its other arguments (in the order the answer gives them), one column per step (by value), each
 // cell the value at that step; a boolean's true is a check mark and its false a blank, and a row
 // that is never true is left out (the moves not made).
-export function planGrid(name, rows, constant) {
+function planGrid(name, rows, constant) {
   const step = constant.step;
   const others = (args) => args.filter((_, i) => i !== step);
   const steps = [...new Set(rows.map((r) => r.args[step]))];
@@ -92,6 +92,11 @@ export function planGrid(name, rows, constant) {
       td.dataset.step = steps[k];
       tr.appendChild(td);
     }
+  }
+  if (!body.rows.length) {
+    const none = body.insertRow().insertCell();
+    none.colSpan = rows[0].args.length - 1 + steps.length;
+    none.textContent = "never true";
   }
   return table;
 }
