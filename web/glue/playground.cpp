@@ -10,7 +10,9 @@
 //       The document: {"status": N, "output": TEXT, "messages": TEXT, "diagnostics": [{"line",
 //       "column", "end_line", "end_column", "severity", "class", "text"}]}: "output" is what the
 //       command line prints on standard output, "messages" what it prints on standard error, and
-//       "diagnostics" every message with its position, for the editor's marks.
+//       "diagnostics" every message with its position, for the editor's marks. The check's
+//       document also has "horizons": the names that bound a sort's integers (`0..n`, `0..n-1`),
+//       in input order, each once: the values a horizon can name.
 //   modasp_solve_start(model, length, flags, options, options_length, size)
 //       Starts solving the model as --solve does, with the options of a JSON object (each may be
 //       left out): {"models": N (--solve=N, 1 by default, 0 for all), "solver_args": [the arguments
@@ -24,7 +26,9 @@
 //       printed so far, as the command line prints it. Once "done" is true there are no runs left:
 //       "status" is the exit status, and "answers" the document of --solve --json, whether or not
 //       "json" was asked for (the answers' table is made from it), null if a step failed. "program"
-//       is the clingo program (in the first answer only; empty when the model has an error). Options
+//       is the clingo program, and "constants" the model's constants, [{"name", "sorts": [each
+//       argument's sort], "step": the argument that is the horizon's step, or -1}] (both in the
+//       first answer only; empty when the model has an error). Options
 //       that are not understood end the session at once, with status 2 and the reason on "stderr".
 //       A call that fails as a whole (the module out of memory, a result that is not JSON) answers
 //       done with status 2 and its reason on "stderr"; H is then 0 when no session was made.
@@ -39,6 +43,7 @@
 //
 // flags: 1 -p (partial functions), 2 -t (weak typing), 4 -y (types shown), 8 -a (value atoms as
 // h(eql(...))).
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
@@ -137,6 +142,43 @@ void member(std::string& doc, const char* name, std::string_view value_json) {
 
 void string_member(std::string& doc, const char* name, std::string_view text) {
     member(doc, name, json_text::quoted(text));
+}
+
+// The names that bound a sort's integers, as the index writes them ("n", or "n-1" for 0..n-1).
+std::string horizon_names(const std::vector<modasp::symbol>& symbols) {
+    std::vector<std::string_view> names;
+    for (const modasp::symbol& s : symbols)
+        for (const modasp::number_range& r : s.numbers) {
+            std::string_view high = r.high;
+            if (high.empty() || !std::islower(static_cast<unsigned char>(high[0]))) continue;
+            high = high.substr(0, high.find('-'));
+            if (std::find(names.begin(), names.end(), high) == names.end()) names.push_back(high);
+        }
+    std::string list = "[";
+    for (std::string_view n : names) {
+        if (list.size() > 1) list += ',';
+        json_text::append_string(list, n);
+    }
+    return list + ']';
+}
+
+// The constants of program_facts with their argument sorts and, for a horizon, which argument
+// is its step (as the answer reader orders them).
+std::string constants_list(const modasp::program_facts& facts, const std::string& horizon) {
+    std::vector<int> steps = step_arguments(facts, horizon);
+    std::string list = "[";
+    for (std::size_t k = 0; k < facts.constants.size() && k < facts.argument_sorts.size(); ++k) {
+        if (list.size() > 1) list += ',';
+        list += "{\"name\":";
+        json_text::append_string(list, facts.constants[k].name);
+        list += ",\"sorts\":[";
+        for (std::size_t a = 0; a < facts.argument_sorts[k].size(); ++a) {
+            if (a) list += ',';
+            json_text::append_string(list, facts.argument_sorts[k][a]);
+        }
+        list += "],\"step\":" + std::to_string(steps[k]) + '}';
+    }
+    return list + ']';
 }
 
 char* failure(const char* what, std::size_t* size) {
@@ -299,6 +341,7 @@ class solving_session {
             return;
         }
         program_ = std::move(t.result.output);
+        constants_ = constants_list(t.result.facts, options_.horizon);
         options_.eql_atoms = o.eql_atoms;
         options_.at_once = 1;  // clingo-wasm solves one program at a time
         solve_printer print{[this](std::string_view s) { out_ += s; }, [this](std::string_view s) { err_ += s; }};
@@ -365,7 +408,10 @@ class solving_session {
         const std::string& answers = options_.json ? out_ : answers_;
         bool whole = done_ && json::accept(answers);
         member(doc, "answers", whole ? std::string_view(answers) : std::string_view("null"));
-        if (first) string_member(doc, "program", program_);
+        if (first) {
+            string_member(doc, "program", program_);
+            member(doc, "constants", constants_);
+        }
         return doc + '}';
     }
 
@@ -387,6 +433,7 @@ class solving_session {
 
     solve_options options_;
     std::string program_;
+    std::string constants_ = "[]";  // constants_list's
     std::string out_, err_;
     std::string answers_;  // the table's JSON document (or the ERROR document of a model with an error)
     std::unique_ptr<solve_steps> steps_;
@@ -424,6 +471,7 @@ char* modasp_translate(const char* model, std::size_t length, int mode, int flag
         string_member(doc, "output", t.result.output);
         string_member(doc, "messages", t.messages);
         member(doc, "diagnostics", t.diagnostics);
+        if (m == modasp::mode::check) member(doc, "horizons", horizon_names(t.result.symbols));
         doc += '}';
         return hand_over(doc, size);
     } catch (const std::exception& e) {

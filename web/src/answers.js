@@ -1,7 +1,8 @@
-// The answers pane: per answer set, one table per constant (its arguments as columns, then its
-// value), the true booleans, the other shown atoms and the costs; the count and the solver's status
-// above them, with the horizon's value and the explanation when there are. `answers` is the
-// document of --solve --json, as solving's steps write it.
+// The answers pane: per answer set, one table per constant (its arguments as columns headed by
+// their sorts, then its value) or, for a constant with the horizon's step, its plan by step; the true
+// booleans, the other shown atoms and the costs; the count and the solver's status above them, with
+// the horizon's value, the optimum and the explanation when there are. `answers` is the document of
+// --solve --json, as solving's steps write it.
 
 // "f(a,g(b),\"c,d\")" -> ["f", ["a", "g(b)", "\"c,d\""]]; "f" -> ["f", []].
 export function splitKey(key) {
@@ -35,13 +36,19 @@ function element(tag, text, className) {
   return e;
 }
 
-function constantTable(name, rows) {
+// The head of a constant's table or grid: each argument's sort as the model declares it ("arg K"
+// where the page was not told the sorts).
+function argumentHeads(constant, arity) {
+  const sorts = constant && constant.sorts.length === arity ? constant.sorts : [];
+  return Array.from({ length: arity }, (_, i) => sorts[i] || `arg ${i + 1}`);
+}
+
+function constantTable(name, rows, constant) {
   const table = element("table", undefined, "constant");
   table.dataset.constant = name;
   table.appendChild(element("caption", name));
-  const arity = rows[0].args.length;
   const head = table.createTHead().insertRow();
-  for (let i = 1; i <= arity; ++i) head.appendChild(element("th", `arg ${i}`));
+  for (const sort of argumentHeads(constant, rows[0].args.length)) head.appendChild(element("th", sort));
   head.appendChild(element("th", "value"));
   const body = table.createTBody();
   for (const row of rows) {
@@ -52,11 +59,88 @@ function constantTable(name, rows) {
   return table;
 }
 
+// A constant with the horizon's step among its arguments, as a plan by step: one row per value of
+// its other arguments (in the order the answer gives them), one column per step (by value), each
+// cell the value at that step; a boolean's true is a check mark and its false a blank, and a row
+// that is never true is left out (the moves not made).
+function planGrid(name, rows, constant) {
+  const step = constant.step;
+  const others = (args) => args.filter((_, i) => i !== step);
+  const steps = [...new Set(rows.map((r) => r.args[step]))];
+  if (steps.every((t) => /^-?\d+$/.test(t))) steps.sort((a, b) => Number(a) - Number(b));
+  const cells = new Map(); // the other arguments' text -> {args, by step}
+  for (const row of rows) {
+    const key = others(row.args).join(",");
+    if (!cells.has(key)) cells.set(key, { args: others(row.args), at: new Map() });
+    cells.get(key).at.set(row.args[step], row.value);
+  }
+  const table = element("table", undefined, "plan");
+  table.dataset.constant = name;
+  const sorts = argumentHeads(constant, rows[0].args.length);
+  table.appendChild(element("caption", `${name} by ${sorts[step]}`));
+  const head = table.createTHead().insertRow();
+  for (const sort of others(sorts)) head.appendChild(element("th", sort));
+  for (const t of steps) head.appendChild(element("th", t));
+  const body = table.createTBody();
+  for (const { args, at } of cells.values()) {
+    const values = steps.map((t) => at.get(t));
+    if (values.every((v) => v === undefined || v === false)) continue;
+    const tr = body.insertRow();
+    for (const a of args) tr.appendChild(element("td", a, "key"));
+    for (const [k, v] of values.entries()) {
+      const td = element("td", v === true ? "✓" : v === false || v === undefined ? "" : v);
+      td.dataset.step = steps[k];
+      tr.appendChild(td);
+    }
+  }
+  if (!body.rows.length) {
+    const none = body.insertRow().insertCell();
+    none.colSpan = rows[0].args.length - 1 + steps.length;
+    none.textContent = "never true";
+  }
+  return table;
+}
+
+// --explain's constraints that cannot hold together, each line a link to it in the editor.
+function explanationList(explanation, showLine) {
+  const list = element("ul", undefined, "explanation");
+  for (const c of explanation) {
+    const item = element("li");
+    if (c.line === null || !showLine) {
+      item.textContent = c.line === null ? c.text : `line ${c.line}: ${c.text}`;
+    } else {
+      const link = element("button", `line ${c.line}`, "line");
+      link.type = "button";
+      link.dataset.line = String(c.line);
+      link.title = "Show this line in the editor";
+      link.onclick = () => showLine(c.line, c.column || 1);
+      item.append(link, `: ${c.text}`);
+    }
+    list.appendChild(item);
+  }
+  return list;
+}
+
+// An optimisation's answer: its costs (highest priority first), and whether it is known optimal.
+function costsText(costs, optimal) {
+  return `cost ${costs.join(" ")}${optimal ? " · optimal" : ""}`;
+}
+function optimumLine(answers) {
+  const best = answers.answers.length ? answers.answers[answers.answers.length - 1].costs : null;
+  if (!best) return null;
+  const proven = answers.optimal > 0;
+  const line = element("p", `${proven ? "Optimum" : "Best found, not proven optimal"}: cost ${best.join(" ")}`, "costs optimum");
+  line.title = "the costs by priority, highest first";
+  return line;
+}
+
 // Past this many answer sets the page shows only the count: the tables of thousands would keep
 // the page busy for long.
 export const shownAnswers = 200;
 
-export function renderAnswers(pane, answers, status, interrupted) {
+// `constants` are the solving's constants (name, argument sorts, the horizon's step argument), for
+// the tables' heads and the plans by step; `showLine(line, column)` moves the editor to a line.
+export function renderAnswers(pane, answers, status, interrupted, { constants = [], showLine = null } = {}) {
   pane.replaceChildren();
   const summary = element("p", undefined, "summary");
   summary.id = "answers-summary";
@@ -75,20 +159,25 @@ export function renderAnswers(pane, answers, status, interrupted) {
   }
   if (answers.explanation) {
     pane.appendChild(element("h4", "No answer set: these cannot hold together"));
-    const list = element("ul", undefined, "explanation");
-    for (const c of answers.explanation) list.appendChild(element("li", c.line === null ? c.text : `line ${c.line}: ${c.text}`));
-    pane.appendChild(list);
+    pane.appendChild(explanationList(answers.explanation, showLine));
   }
+  const optimum = optimumLine(answers);
+  if (optimum) pane.appendChild(optimum);
+  const declared = new Map(constants.map((c) => [`${c.name}/${c.sorts.length}`, c]));
+  const stepped = constants.some((c) => c.step >= 0);
   answers.answers.slice(0, shownAnswers).forEach((answer, k) => {
     const section = element("section", undefined, "answer");
     section.dataset.answer = String(k + 1);
-    section.appendChild(element("h3", `Answer ${k + 1}`));
+    const heading = section.appendChild(element("h3", `Answer ${k + 1}`));
+    if (answer.costs) heading.appendChild(element("span", costsText(answer.costs, k < (answers.optimal || 0)), "costs"));
     // Values by constant, in the reader's order as the document lists them (by constant, then by
     // arguments with integers by value, a horizon's steps one after the other); true booleans on
     // their own.
     const byConstant = new Map();
+    const plans = new Map();
     const trueBooleans = [];
     for (const [key, value] of Object.entries(answer.values)) {
+      if (stepped && addToPlan(plans, declared, key, value)) continue;
       if (value === true) {
         trueBooleans.push(key);
         continue;
@@ -99,7 +188,8 @@ export function renderAnswers(pane, answers, status, interrupted) {
       if (!byConstant.has(id)) byConstant.set(id, []);
       byConstant.get(id).push({ args, value });
     }
-    for (const [id, rows] of byConstant) section.appendChild(constantTable(id, rows));
+    for (const [id, rows] of byConstant) section.appendChild(constantTable(id, rows, declared.get(id)));
+    for (const [id, rows] of plans) section.appendChild(planGrid(id, rows, declared.get(id)));
     if (trueBooleans.length) {
       section.appendChild(element("h4", "True"));
       const list = element("ul", undefined, "booleans");
@@ -112,9 +202,20 @@ export function renderAnswers(pane, answers, status, interrupted) {
       for (const a of answer.atoms) list.appendChild(element("li", a));
       section.appendChild(list);
     }
-    if (answer.costs) section.appendChild(element("p", `Optimization: ${answer.costs.join(" ")}`, "costs"));
     pane.appendChild(section);
   });
   const hidden = answers.answers.length - shownAnswers;
   if (hidden > 0) pane.appendChild(element("p", `… and ${hidden} more answer sets, not shown.`, "more"));
+}
+
+// A value of a constant with the horizon's step, kept for its plan by step (false values too: they
+// make the idle steps' columns); false when the value is not one.
+function addToPlan(plans, declared, key, value) {
+  const [name, args] = splitKey(key);
+  const id = `${name}/${args.length}`;
+  const constant = declared.get(id);
+  if (!constant || constant.step < 0 || constant.step >= args.length) return false;
+  if (!plans.has(id)) plans.set(id, []);
+  plans.get(id).push({ args, value });
+  return true;
 }

@@ -87,6 +87,7 @@ let checkTimer = 0;
 let checkSerial = 0;
 let solvedModel = null; // the model whose solving's messages the Diagnostics pane shows
 // The check alone, a moment after the last keystroke; a later check makes an earlier answer stale.
+// Its status stands unless another action (a translation, a solve) has described this text since.
 function scheduleCheck() {
   clearTimeout(checkTimer);
   checkTimer = setTimeout(check, 250);
@@ -103,12 +104,34 @@ async function check() {
     showDiagnostics(result.messages, result.status);
   }
   view.dispatch(setDiagnostics(view.state, editorDiagnostics(result.diagnostics)));
+  offerHorizons(result.horizons || []);
+  if (!$("solve").disabled && (described.text !== text || described.what === "check"))
+    describe("check", text, `Checked: ${countsText(result.messages) || "no errors or warnings"}.`);
   done("checks");
   return result;
 }
 function showDiagnostics(text, status) {
   $("out-diagnostics").textContent = text || (status === 0 ? "No messages." : "");
-  $("diagnostics-count").textContent = String(text.split("\n").filter((l) => /: (error|warning|note): /.test(l)).length);
+  const { error, warning, note } = messageCounts(text);
+  $("diagnostics-count").textContent = String(error + warning + note);
+}
+
+// The messages of a text as the command line prints them, by severity (their excerpts, indented,
+// are not messages).
+function messageCounts(text) {
+  const counts = { error: 0, warning: 0, note: 0 };
+  for (const m of text.matchAll(/^\S.*?: (error|warning|note): /gm)) ++counts[m[1]];
+  return counts;
+}
+// "2 errors, 1 warning (see Diagnostics)", or "" when there are none.
+function countsText(text) {
+  const counts = messageCounts(text);
+  const parts = [];
+  for (const severity of ["error", "warning", "note"]) {
+    const n = counts[severity];
+    if (n) parts.push(`${n} ${severity}${n === 1 ? "" : "s"}`);
+  }
+  return parts.length ? `${parts.join(", ")} (see Diagnostics)` : "";
 }
 
 const view = new EditorView({
@@ -126,7 +149,9 @@ const view = new EditorView({
       lintGutter(),
       keymap.of([...defaultKeymap, ...historyKeymap]),
       EditorView.updateListener.of((u) => {
-        if (u.docChanged) scheduleCheck();
+        if (!u.docChanged) return;
+        scheduleCheck();
+        modelEdited();
       }),
       EditorView.lineWrapping,
     ],
@@ -141,7 +166,7 @@ function setModel(text) {
 async function translate() {
   const text = model();
   const f = flags();
-  setStatus("Translating…");
+  describe("translate", text, "Translating…");
   const [classic, clingo] = await Promise.all([
     ask("translate", { model: text, mode: 0, flags: f }),
     ask("translate", { model: text, mode: 1, flags: f }),
@@ -149,8 +174,11 @@ async function translate() {
   $("out-classic").textContent = classic.result.output;
   $("out-clingo").textContent = clingo.result.output;
   showDiagnostics(clingo.result.messages, clingo.result.status);
-  setStatus(`Translated (exit status ${classic.result.status} / ${clingo.result.status}).`);
-  show("classic");
+  const statuses = classic.result.status === clingo.result.status ? `${classic.result.status}` :
+    `${classic.result.status} classic, ${clingo.result.status} clingo`;
+  if (described.what === "translate" && described.text === text)
+    setStatus(`Translated: ${countsText(clingo.result.messages) || "no errors or warnings"} (exit status ${statuses}).`);
+  reveal("classic");
   done("translations");
 }
 
@@ -193,10 +221,11 @@ async function solve() {
 }
 
 async function solveModel() {
-  setStatus("Solving…");
   const solved = model();
+  describe("solve", solved, "Solving…");
   let { result: step } = await ask("solveStart", { model: solved, flags: flags(), options: solveOptions() });
   const session = step.session;
+  const constants = step.constants || [];
   if (step.program) $("out-clingo").textContent = step.program;
   let runs = 0;
   let stopped = false;
@@ -221,19 +250,42 @@ async function solveModel() {
   solvedModel = solved;
   $("out-text").textContent = step.stdout;
   const answers = step.answers;
-  if (runs === 0 && step.status !== 0) {
-    setStatus(step.status === 1 ? "The model has errors (exit status 1): not solved." : `Not solved (exit status ${step.status}).`);
-    show("diagnostics");
+  const messages = countsText(step.stderr);
+  const since = model() === solved ? "" : " The model has changed since Solve was pressed.";
+  // The check of the text as it is now has the last word on the messages and their count.
+  if (since) scheduleCheck();
+  if ((runs === 0 && step.status !== 0) || step.status === 2 || !answers || !Array.isArray(answers.answers)) {
+    const why = runs > 0 ? "The solver failed" : step.status === 1 ? "The model has errors, not solved" : "Not solved";
+    setStatus(`${why}${messages ? `: ${messages}` : ""} (exit status ${step.status}).${since}`);
+    staleAnswers("The last solve found no answers: these are of the one before it.");
+    reveal("diagnostics");
     return;
   }
-  if (step.status === 2 || !answers || !Array.isArray(answers.answers)) {
-    setStatus(`The solver failed (exit status ${step.status}).`);
-    show("diagnostics");
-    return;
-  }
-  renderAnswers($("answers"), answers, step.status, stopped);
-  setStatus(`${answers.result}, ${answers.models}${answers.more ? "+" : ""} answer set${answers.models === 1 ? "" : "s"} (exit status ${step.status}).`);
-  show("answers");
+  renderAnswers($("answers"), answers, step.status, stopped, { constants, showLine });
+  offerExplanation(answers);
+  $("answers-stale").hidden = true;
+  if (since) staleAnswers(editedSince);
+  else $("answers-count").textContent = `${answers.models}${answers.more ? "+" : ""}`;
+  const count = `${answers.models}${answers.more ? "+" : ""} answer set${answers.models === 1 ? "" : "s"}`;
+  setStatus(`${answers.result}${stopped ? " (stopped)" : ""}, ${count}${messages ? `, ${messages}` : ""} (exit status ${step.status}).${since}`);
+  reveal("answers");
+}
+
+// An unsatisfiable model solved without --explain: a button that solves it again with it.
+function offerExplanation(answers) {
+  if (answers.result !== "UNSATISFIABLE" || answers.explanation || $("explain").checked) return;
+  const offer = document.createElement("p");
+  offer.className = "explain-offer";
+  const button = document.createElement("button");
+  button.type = "button";
+  button.id = "explain-again";
+  button.textContent = "Explain: which constraints cannot hold together?";
+  button.onclick = () => {
+    $("explain").checked = true;
+    solve();
+  };
+  offer.appendChild(button);
+  $("answers").appendChild(offer);
 }
 
 // One run of clingo: the program and the arguments that --solve gives clingo; resolves to its
@@ -288,6 +340,85 @@ function show(name) {
     $(`pane-${tab.dataset.tab}`).hidden = !on;
   }
 }
+// An output that an action made: its tab, and on a narrow screen the outputs' view.
+function reveal(name) {
+  show(name);
+  setView("outputs");
+}
+
+// ---- A narrow screen: the model and the outputs as two views, the controls in the menu's panel.
+function setView(name) {
+  document.querySelector("main").dataset.view = name;
+  for (const tab of document.querySelectorAll("[data-view]"))
+    if (tab.tagName === "BUTTON") tab.setAttribute("aria-selected", tab.dataset.view === name ? "true" : "false");
+}
+function openMenu(open) {
+  document.querySelector("header").classList.toggle("open", open);
+  $("menu").setAttribute("aria-expanded", String(open));
+}
+function setUpMenu() {
+  const header = document.querySelector("header");
+  $("menu").onclick = () => openMenu(!header.classList.contains("open"));
+  document.addEventListener("click", (e) => {
+    if (!header.contains(e.target)) openMenu(false);
+  });
+  document.addEventListener("keydown", (e) => {
+    if (e.key === "Escape") openMenu(false);
+  });
+  // An action taken from the panel closes it; the switches and fields leave it open.
+  for (const id of ["translate", "share", "solve"]) $(id).addEventListener("click", () => openMenu(false));
+  for (const tab of document.querySelectorAll("#views [data-view]")) tab.onclick = () => setView(tab.dataset.view);
+}
+
+// The editor at a line of the model (a line of the explanation), its text selected.
+function showLine(line) {
+  const doc = view.state.doc;
+  if (line < 1 || line > doc.lines) return;
+  const target = doc.line(line);
+  setView("editor");
+  view.dispatch({ selection: { anchor: target.from, head: target.to } });
+  view.focus();
+  // A view that was hidden (a narrow screen's outputs view) is measured anew before it scrolls.
+  requestAnimationFrame(() => view.dispatch({ effects: EditorView.scrollIntoView(target.from, { y: "center" }) }));
+}
+
+// ---- The status: what the last action on the current text found. `described` is that action
+// and the text it was taken on (null once the text was edited, until its check).
+let described = { what: null, text: null };
+function describe(what, text, status) {
+  described = { what, text };
+  setStatus(status);
+}
+// An edit (or a switch): what the status and the counts said is of another text, until the check
+// says anew; the answers stay, marked as of an earlier text, and the Example menu no longer names an
+// example.
+function modelEdited() {
+  if (!$("solve").disabled && described.what !== "edit") describe("edit", null, "Checking…");
+  if ($("answers-count").textContent !== "") staleAnswers(editedSince);
+  const menu = $("examples");
+  if (menu.value && examples) {
+    const example = examples[menu.value];
+    if (view.state.doc.length !== example.length || model() !== example) menu.value = "";
+  }
+}
+
+// The answers shown no longer describe the current text: said above them, and no count on their tab.
+const editedSince = "The model or its switches have changed since these answers were found: Solve again for theirs.";
+function staleAnswers(why) {
+  if (!$("answers").querySelector(".summary")) return;
+  $("answers-stale").textContent = why;
+  $("answers-stale").hidden = false;
+  $("answers-count").textContent = "";
+}
+
+// ---- The horizon: the model's names that bound a sort's integers, offered in the field's list.
+function offerHorizons(names) {
+  const list = $("horizons");
+  if ([...list.options].map((o) => o.value).join(" ") === names.join(" ")) return;
+  list.replaceChildren(...names.map((n) => Object.assign(document.createElement("option"), { value: n })));
+  $("horizon").title = `--horizon: the least value of a #const NAME (from 0, or from FROM to TO) with an answer set${
+    names.length ? `; the model's bounds: ${names.join(", ")}` : ""}`;
+}
 // Each finished check, translation and solve counts on the page's body (data-checks, ...), which
 // is how the tests know that one is over.
 function done(what) {
@@ -298,8 +429,9 @@ function setStatus(text) {
 }
 
 // ---- Examples (examples.json in the page's folder: name -> model).
+let examples = null;
 async function loadExamples() {
-  const examples = await (await fetch(new URL("./examples.json", import.meta.url))).json();
+  examples = await (await fetch(new URL("./examples.json", import.meta.url))).json();
   const menu = $("examples");
   for (const name of Object.keys(examples)) {
     const option = document.createElement("option");
@@ -308,9 +440,13 @@ async function loadExamples() {
     menu.appendChild(option);
   }
   menu.onchange = () => {
-    if (menu.value) setModel(examples[menu.value]);
+    if (!menu.value) return;
+    // Another model's horizon would name a constant this one may not have.
+    $("horizon").value = "";
+    setModel(examples[menu.value]);
+    openMenu(false);
+    setView("editor");
   };
-  return examples;
 }
 
 // ---- Sharing: the model and the switches in the URL's fragment, which never leaves the browser.
@@ -351,13 +487,18 @@ async function share() {
   }
 }
 
-// ---- Light and dark colours: the system's unless chosen.
+// ---- Light and dark colours: the system's, as it changes, until the user picks one.
+let themePicked = false;
 function applyTheme(theme) {
   document.documentElement.dataset.theme = theme;
-  $("theme").textContent = theme === "dark" ? "Light" : "Dark";
+  const other = theme === "dark" ? "light" : "dark";
+  $("theme").textContent = other === "dark" ? "☾" : "☀";
+  $("theme").title = `${other === "dark" ? "Dark" : "Light"} colours`;
+  $("theme").setAttribute("aria-label", $("theme").title);
 }
 function toggleTheme() {
   const next = document.documentElement.dataset.theme === "dark" ? "light" : "dark";
+  themePicked = true;
   try {
     localStorage.setItem("modasp-theme", next);
   } catch {
@@ -374,14 +515,25 @@ async function start() {
   } catch {
     stored = null;
   }
-  applyTheme(stored || (matchMedia("(prefers-color-scheme: dark)").matches ? "dark" : "light"));
+  const system = matchMedia("(prefers-color-scheme: dark)");
+  themePicked = stored === "dark" || stored === "light";
+  applyTheme(themePicked ? stored : system.matches ? "dark" : "light");
+  system.addEventListener("change", () => {
+    if (!themePicked) applyTheme(system.matches ? "dark" : "light");
+  });
   $("theme").onclick = toggleTheme;
   $("translate").onclick = translate;
   $("solve").onclick = solve;
   $("stop").onclick = stop;
   $("share").onclick = share;
-  for (const [id] of switches) $(id).onchange = scheduleCheck;
+  // A switch changes what the text means as much as an edit does.
+  for (const [id] of switches)
+    $(id).onchange = () => {
+      scheduleCheck();
+      modelEdited();
+    };
   for (const tab of document.querySelectorAll("[data-tab]")) tab.onclick = () => show(tab.dataset.tab);
+  setUpMenu();
   view.contentDOM.setAttribute("aria-label", "Model");
   window.addEventListener("hashchange", () => {
     const shared = fromFragment();
@@ -390,7 +542,7 @@ async function start() {
       setModel(shared.model);
     }
   });
-  const examples = await loadExamples();
+  await loadExamples();
   const shared = fromFragment();
   if (shared) {
     setFlags(shared.flags);
@@ -405,7 +557,7 @@ async function start() {
   await check();
   window.playground.readyAt = performance.now();
   document.body.dataset.ready = "true";
-  setStatus("Ready.");
+  if (described.what === "check") setStatus(`Ready. ${$("status").textContent}`);
 }
 
 // For the tests and the benchmark: the model, and a call timed inside the worker.
