@@ -8,6 +8,7 @@
 
 #include "clingo/rules.h"
 #include "clingo/state.h"
+#include "parser/layout.h"
 
 namespace clingo {
 
@@ -218,8 +219,12 @@ struct translation::tree_builder {
             tr.tree_results_.push_back(tr.leaf_node(f->atomic_formula));
             return false;
         }
-        if (is_implication(f) && is_implication(f->left))
-            tr.error(span{f->op_at, f->op_at + 2}, "implications chained without parentheses");
+        if (is_implication(f) && is_implication(f->left)) {
+            // A "<-" that starts a line after a rule: likelier two rules, the period left out.
+            bool outermost = f == tr.current_->child.rule->formula_rule->formula;
+            tr.error(span{f->op_at, f->op_at + 2}, "implications chained without parentheses",
+                     outermost ? missing_period_at(tr.s_.diag.source.bytes(), f) : std::string_view::npos);
+        }
         return true;
     }
     void leave(const formula* f, const walk::no_context&) {

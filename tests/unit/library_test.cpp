@@ -314,6 +314,41 @@ TEST(Library, HabitsOfOtherLanguagesGetANoteAndItsFix) {
     }
 }
 
+// A "<-" at the first column after a complete statement: the period class's warning, or a note on
+// the clingo mode's refusal of the chained implications it makes, each with the fix that inserts
+// the period where the statement before ends (trailing blanks left alone).
+TEST(Library, APeriodLeftOutIsSaidWithTheFixThatPutsItBack) {
+    const std::string head =
+        ":- sorts node; colour.\n"
+        ":- objects 1..3 :: node; red, green :: colour.\n"
+        ":- constants paint(node) :: colour.\n"
+        ":- variables X :: node.\n";
+    auto fixes_of = [](const modasp::diagnostic& d) {
+        std::string text;
+        for (const modasp::fix& f : d.fixes)
+            text += std::to_string(f.line) + ":" + std::to_string(f.column) + "-" + std::to_string(f.end_line) + ":" +
+                    std::to_string(f.end_column) + " " + f.replacement;
+        return text;
+    };
+    for (modasp::mode mode : {modasp::mode::check, modasp::mode::clingo}) {
+        modasp::options opt;
+        opt.mode = mode;
+        std::string source = head + "paint(1) = red  \n<- paint(X) = green.\n";
+        modasp::result got = modasp::translate(source, "m.ma", opt);
+        ASSERT_EQ(got.diagnostics.size(), 1u);
+        EXPECT_EQ(got.diagnostics[0].warning_class, "period");
+        EXPECT_EQ(modasp::format(got.diagnostics[0], source), "m.ma:5:15: warning: missing period at the end of line 5?\n");
+        EXPECT_EQ(fixes_of(got.diagnostics[0]), "5:15-5:14 .");
+
+        source = head + "paint(1) = red <- paint(2) = red\n<- paint(X) = green.\n";
+        got = modasp::translate(source, "m.ma", opt);
+        ASSERT_GE(got.diagnostics.size(), 2u);
+        EXPECT_EQ(got.diagnostics[0].text, "clingo mode: implications chained without parentheses");
+        EXPECT_EQ(modasp::format(got.diagnostics[1], source), "m.ma:5:33: note: missing period at the end of line 5?\n");
+        EXPECT_EQ(fixes_of(got.diagnostics[1]), "5:33-5:32 .");
+    }
+}
+
 TEST(Library, CallAfterASyntaxErrorTranslatesAfresh) {
     // Input that stops in the middle of a deeply nested statement, and one with a stray token.
     const std::string broken[] = {
