@@ -38,7 +38,11 @@ local function diagnostics()
     local code = d.code or (d.user_data and d.user_data.lsp and d.user_data.lsp.code) or ""
     table.insert(list, { d.lnum, d.col, d.severity, code })
   end
-  table.sort(list, function(a, b) return a[1] < b[1] or (a[1] == b[1] and a[2] < b[2]) end)
+  table.sort(list, function(a, b)
+    if a[1] ~= b[1] then return a[1] < b[1] end
+    if a[2] ~= b[2] then return a[2] < b[2] end
+    return a[3] < b[3]
+  end)
   return list
 end
 
@@ -82,11 +86,11 @@ function cases.typing()
   vim.api.nvim_buf_set_lines(0, line - 1, line, false, { "<- urgnt(J) & start(J) = T & T >= 2." })
   local last = vim.api.nvim_buf_line_count(0)
   vim.api.nvim_buf_set_lines(0, last, last, false, { "late(J) <- start(J) = T" })
-  -- The error at the end of input, past the last line; the note at the end of the half-typed one.
+  -- The error and its note at the end of the half-typed statement, on its own line.
   diagnostics_become("the typo and the half-typed statement",
-    { { line - 1, 3, W, "undefined" }, { last, 23, I, "" }, { last + 1, 0, E, "" } })
+    { { line - 1, 3, W, "undefined" }, { last, 23, E, "" }, { last, 23, I, "" } })
   vim.api.nvim_buf_set_lines(0, line - 1, line, false, { "<- urgent(J) & start(J) = T & T >= 2." })
-  diagnostics_become("the typo gone", { { last, 23, I, "" }, { last + 1, 0, E, "" } })
+  diagnostics_become("the typo gone", { { last, 23, E, "" }, { last, 23, I, "" } })
   vim.api.nvim_buf_set_lines(0, last, last + 1, false, { "late(J) <- start(J) = T & T > 6." })
   diagnostics_become("the statement finished", {})
 end

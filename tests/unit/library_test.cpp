@@ -224,7 +224,7 @@ TEST(Library, MistakesArePlacedAtTheirLineAndColumn) {
          modasp::severity::warning, "sort", "sort colur is not declared"},
         {"object of another sort", head + "paint(1) = 3.\n", modasp::mode::check, 4, 12, 12, modasp::severity::warning,
          "value", "3 is not in colour, the value sort of paint/1"},
-        {"missing period", ":- sorts s\n:- objects a :: s.\n", modasp::mode::check, 2, 1, 2, modasp::severity::error,
+        {"missing period", ":- sorts s\n:- objects a :: s.\n", modasp::mode::check, 1, 11, 11, modasp::severity::error,
          "", "syntax error, unexpected \":-\", expecting \".\" or \">>\" or \";\""},
     };
     for (const row& r : rows) {
@@ -244,13 +244,15 @@ TEST(Library, MistakesArePlacedAtTheirLineAndColumn) {
         EXPECT_EQ(d.warning_class, r.warning_class);
         EXPECT_EQ(d.text, r.text);
     }
-    // A period at the end of the line before would have done: a note says so, after the error.
+    // A period at the end of the line before would have done: a note says so, after the error; the
+    // next statement is read (its sort was the half-typed one's).
     modasp::options check;
     check.mode = modasp::mode::check;
     const std::string source = ":- sorts s\n:- objects a :: s.\n";
     modasp::result got = modasp::translate(source, "m.ma", check);
-    ASSERT_EQ(got.diagnostics.size(), 2u);
+    ASSERT_EQ(got.diagnostics.size(), 3u);
     EXPECT_EQ(modasp::format(got.diagnostics[1], source), "m.ma:1:11: note: missing period at the end of line 1?\n");
+    EXPECT_EQ(got.diagnostics[2].warning_class, "sort");
 }
 
 // The habits of other rule languages: the syntax error, then a note that says what to write here,
