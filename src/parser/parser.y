@@ -482,7 +482,9 @@ optimization_weight
 
 /* Checking skips a statement with a syntax error to the next period, so that one half-typed
    statement does not hide the others; an error in the last one ends the parse at the end of input,
-   which the session then takes for the end of the model (session.cpp). The rule is in a third
+   which the session then takes for the end of the model (session.cpp). Where a line at its first
+   column plainly starts the next statement (next_statement_start), the error gives the rule a
+   period of its own instead, and the tokens from that line on are read again (resume_at). The rule is in a third
    parser alone (CMakeLists.txt makes its grammar from this file without the comment's first and
    last lines; checking_parser.cpp compiles it with the tree builder): a state that can shift the
    error token has no default reduction, so the rule here would change where the other parsers see

@@ -95,6 +95,23 @@ function cases.typing()
   diagnostics_become("the statement finished", {})
 end
 
+-- A statement half-typed between complete ones: its error alone, at the end of its own line; the
+-- statements after it are read as written (the rule that gives moved the value true is not lost,
+-- so no total warning comes with it). A half-typed statement whose next line is indented goes on
+-- into it, and its error stands where the parse stopped.
+function cases.half_typed()
+  open("blocks_world.ma")
+  diagnostics_become("a clean example", {})
+  local line = find("move(B,L,T) -> moved(B,T).")
+  vim.api.nvim_buf_set_lines(0, line - 1, line - 1, false, { "<- move(B,L,T) & on(B," })
+  diagnostics_become("the half-typed statement alone", { { line - 1, 22, E, "" } })
+  vim.api.nvim_buf_set_lines(0, line, line + 1, false, { "  move(B,L,T) -> moved(B,T)." })
+  local moved, column = find("moved(block, astep) :: boolean")
+  diagnostics_become("an indented continuation", { { moved - 1, column, W, "total" }, { line, 14, E, "" } })
+  vim.api.nvim_buf_set_lines(0, line - 1, line + 1, false, { "move(B,L,T) -> moved(B,T)." })
+  diagnostics_become("the statement taken back", {})
+end
+
 -- Hover, definition (the client jumps) and references, against the text itself.
 function cases.navigation()
   local client = open("scheduling.ma")

@@ -351,6 +351,48 @@ TEST(Library, APeriodLeftOutIsSaidWithTheFixThatPutsItBack) {
     }
 }
 
+// A half-typed statement's error stands at the end of its last token in every positioned mode: where
+// a line at its first column starts the next statement (one that the parse went past, one that it
+// stopped at) or where the input ends. Checking reads the statements after it as written: the
+// rule for lit true that follows is not lost, so no total warning comes.
+TEST(Library, AHalfTypedStatementEndsWhereTheNextStarts) {
+    const std::string head =
+        ":- sorts node.\n"
+        ":- objects 1..3 :: node.\n"
+        ":- constants lit(node) :: boolean.\n"
+        ":- variables X :: node.\n"
+        "lit(X) = false <- not lit(X).\n";
+    struct row {
+        const char* what;
+        std::string body;
+        int line, column;
+        const char* text;
+    } rows[] = {
+        {"the parse went past the next start", "<- lit(X) & lit(\nlit(X) <- not lit(X) = false.\n", 6, 17,
+         "syntax error, unfinished statement (the next starts on line 7)"},
+        {"the next start unexpected", "<- lit(X) & lit(\n<- lit(1).\nlit(X) <- not lit(X) = false.\n", 6, 17,
+         "syntax error, unexpected \"<-\", expecting INTEGER or IDENTIFIER or VARIABLE or \"-\" or \"(\" or \"abs\""},
+        {"the end of input", "lit(X) <- not lit(X) = false.\n<- lit(X) & lit(\n\n", 7, 17,
+         "syntax error, unexpected end of input, expecting INTEGER or IDENTIFIER or VARIABLE or \"-\" or \"(\" or "
+         "\"abs\""},
+    };
+    for (modasp::mode mode : {modasp::mode::check, modasp::mode::clingo, modasp::mode::solve}) {
+        for (const row& r : rows) {
+            SCOPED_TRACE(r.what);
+            modasp::options opt;
+            opt.mode = mode;
+            modasp::result got = modasp::translate(head + r.body, "m.ma", opt);
+            EXPECT_EQ(got.status, 1);
+            ASSERT_EQ(got.diagnostics.size(), 1u);
+            const modasp::diagnostic& d = got.diagnostics[0];
+            EXPECT_EQ(d.severity, modasp::severity::error);
+            EXPECT_EQ(d.line, r.line);
+            EXPECT_EQ(d.column, r.column);
+            EXPECT_EQ(d.text, r.text);
+        }
+    }
+}
+
 TEST(Library, CallAfterASyntaxErrorTranslatesAfresh) {
     // Input that stops in the middle of a deeply nested statement, and one with a stray token.
     const std::string broken[] = {
