@@ -130,6 +130,15 @@ std::string described(const modasp::result& r) {
     return s.str();
 }
 
+// A diagnostic's fixes as "LINE:COL-END_LINE:END_COL REPLACEMENT", one after the other.
+std::string fixes_text(const modasp::diagnostic& d) {
+    std::string text;
+    for (const modasp::fix& f : d.fixes)
+        text += std::to_string(f.line) + ":" + std::to_string(f.column) + "-" + std::to_string(f.end_line) + ":" +
+                std::to_string(f.end_column) + " " + f.replacement;
+    return text;
+}
+
 std::string formatted(const modasp::result& r, const std::string& source) {
     std::string s;
     for (const modasp::diagnostic& d : r.diagnostics) s += modasp::format(d, source);
@@ -288,11 +297,7 @@ TEST(Library, HabitsOfOtherLanguagesGetANoteAndItsFix) {
             const modasp::diagnostic& note = got.diagnostics[1];
             EXPECT_EQ(note.severity, modasp::severity::note);
             EXPECT_EQ(note.text.rfind(r.note, 0), 0u) << note.text;
-            std::string fixes;
-            for (const modasp::fix& f : got.diagnostics[0].fixes)
-                fixes += std::to_string(f.line) + ":" + std::to_string(f.column) + "-" + std::to_string(f.end_line) +
-                         ":" + std::to_string(f.end_column) + " " + f.replacement;
-            EXPECT_EQ(fixes, r.fix);
+            EXPECT_EQ(fixes_text(got.diagnostics[0]), r.fix);
         }
     }
     // A refusal that a later declaration explains says so in itself, in both modes that refuse.
@@ -325,29 +330,20 @@ TEST(Library, APeriodLeftOutIsSaidWithTheFixThatPutsItBack) {
         ":- objects 1..3 :: node; red, green :: colour.\n"
         ":- constants paint(node) :: colour.\n"
         ":- variables X :: node.\n";
-    auto fixes_of = [](const modasp::diagnostic& d) {
-        std::string text;
-        for (const modasp::fix& f : d.fixes)
-            text += std::to_string(f.line) + ":" + std::to_string(f.column) + "-" + std::to_string(f.end_line) + ":" +
-                    std::to_string(f.end_column) + " " + f.replacement;
-        return text;
-    };
     for (modasp::mode mode : {modasp::mode::check, modasp::mode::clingo}) {
-        modasp::options opt;
-        opt.mode = mode;
         std::string source = head + "paint(1) = red  \n<- paint(X) = green.\n";
-        modasp::result got = modasp::translate(source, "m.ma", opt);
+        modasp::result got = modasp::translate(source, "m.ma", make(mode));
         ASSERT_EQ(got.diagnostics.size(), 1u);
         EXPECT_EQ(got.diagnostics[0].warning_class, "period");
         EXPECT_EQ(modasp::format(got.diagnostics[0], source), "m.ma:5:15: warning: missing period at the end of line 5?\n");
-        EXPECT_EQ(fixes_of(got.diagnostics[0]), "5:15-5:14 .");
+        EXPECT_EQ(fixes_text(got.diagnostics[0]), "5:15-5:14 .");
 
         source = head + "paint(1) = red <- paint(2) = red\n<- paint(X) = green.\n";
-        got = modasp::translate(source, "m.ma", opt);
+        got = modasp::translate(source, "m.ma", make(mode));
         ASSERT_GE(got.diagnostics.size(), 2u);
         EXPECT_EQ(got.diagnostics[0].text, "clingo mode: implications chained without parentheses");
         EXPECT_EQ(modasp::format(got.diagnostics[1], source), "m.ma:5:33: note: missing period at the end of line 5?\n");
-        EXPECT_EQ(fixes_of(got.diagnostics[1]), "5:33-5:32 .");
+        EXPECT_EQ(fixes_text(got.diagnostics[1]), "5:33-5:32 .");
     }
 }
 
@@ -379,9 +375,7 @@ TEST(Library, AHalfTypedStatementEndsWhereTheNextStarts) {
     for (modasp::mode mode : {modasp::mode::check, modasp::mode::clingo, modasp::mode::solve}) {
         for (const row& r : rows) {
             SCOPED_TRACE(r.what);
-            modasp::options opt;
-            opt.mode = mode;
-            modasp::result got = modasp::translate(head + r.body, "m.ma", opt);
+            modasp::result got = modasp::translate(head + r.body, "m.ma", make(mode));
             EXPECT_EQ(got.status, 1);
             ASSERT_EQ(got.diagnostics.size(), 1u);
             const modasp::diagnostic& d = got.diagnostics[0];
