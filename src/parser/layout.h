@@ -17,8 +17,7 @@ inline std::size_t missing_period_at(std::string_view bytes, const formula* f) {
     std::size_t arrow = f->op_at;
     if (arrow == 0 || arrow >= bytes.size() || bytes[arrow - 1] != '\n') return std::string_view::npos;
     std::size_t end = arrow;
-    while (end > 0 && (bytes[end - 1] == ' ' || bytes[end - 1] == '\t' || bytes[end - 1] == '\r' || bytes[end - 1] == '\n'))
-        --end;
+    while (end > 0 && std::string_view(" \t\r\n").find(bytes[end - 1]) != std::string_view::npos) --end;
     return end > 0 ? end : std::string_view::npos;
 }
 

@@ -657,12 +657,23 @@ bool shifted_from_statement_start(const parser_state::read_token_record* first,
     return true;
 }
 
+/* Whether a token starts statements and seldom continues one across a line: an arrow or ":-", a
+   directive line or comment, an optimisation, a name, "not" or a choice. A capital or a number at
+   the start of a line is likelier a part of the statement before, a name in capitals or an object. */
+bool plainly_starts_statement(int kind) {
+    switch (kind) {
+    case LARROW: case COLON_DASH: case ASP_TEXT: case MINIMIZE: case MAXIMIZE: case IDENTIFIER: case NOT: case LBRACE:
+        return true;
+    default: return false;
+    }
+}
+
 /* The token of the statement being read (the unexpected one last) where a new statement plainly
    starts: the first, after the statement's own first token, that begins a line at its first
-   column and from which the tokens up to the unexpected one (that one included, unless it is the
-   end of input) read as the start of a statement; or the end of input itself. Candidates are
-   looked for among the last tokens only, and a few of them, so that a long statement costs no
-   more than a short one. Returns the token's index, or 0 for none. */
+   column, plainly starts statements, and from which the tokens up to the unexpected one (that one
+   included, unless it is the end of input) read as the start of a statement; or the end of input
+   itself. Candidates are looked for among the last tokens only, and a few of them, so that a long
+   statement costs no more than a short one. Returns the token's index, or 0 for none. */
 std::size_t next_statement_start(parse_host& s) {
     constexpr std::size_t window = 1024;
     constexpr int most_tried = 32;
@@ -674,9 +685,7 @@ std::size_t next_statement_start(parse_host& s) {
     int tried = 0;
     for (std::size_t i = k > window ? k - window : 1; i <= k && tried < most_tried; ++i) {
         if (i == k && at_end) return k;
-        // A capital at the start of a line where the statement wants more is likelier a name
-        // meant in lower case than a statement begun with a variable.
-        if (!s.begins_line(tokens[i].where.begin) || (i == k && tokens[i].kind == VARIABLE)) continue;
+        if (!plainly_starts_statement(tokens[i].kind) || !s.begins_line(tokens[i].where.begin)) continue;
         ++tried;
         if (shifted_from_statement_start(tokens.data() + i, through, s.parse.pushed)) return i;
     }

@@ -93,8 +93,8 @@ class session final : public parse_host {
     // expected ones (by their grammar names; period: "." among them), with a note when a period at
     // the end of the line before would have helped. A half-typed statement's error stands after
     // its last token.
-    void report_syntax_error(span where, const char* unexpected, const char* const* expected, int n,
-                             bool period, const half_typed_end& end) override;
+    void report_syntax_error(span where, const char* unexpected, const char* const* expected, int n, bool period,
+                             const half_typed_end& end) override;
     bool begins_line(std::size_t offset) const override;
     void token_replayed(span where) override;
     // A hint on a syntax error for a habit of other rule languages, with an edit that mends it

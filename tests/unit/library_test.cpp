@@ -335,14 +335,16 @@ TEST(Library, APeriodLeftOutIsSaidWithTheFixThatPutsItBack) {
         modasp::result got = modasp::translate(source, "m.ma", make(mode));
         ASSERT_EQ(got.diagnostics.size(), 1u);
         EXPECT_EQ(got.diagnostics[0].warning_class, "period");
-        EXPECT_EQ(modasp::format(got.diagnostics[0], source), "m.ma:5:15: warning: missing period at the end of line 5?\n");
+        EXPECT_EQ(modasp::format(got.diagnostics[0], source),
+                  "m.ma:5:15: warning: missing period at the end of line 5?\n");
         EXPECT_EQ(fixes_text(got.diagnostics[0]), "5:15-5:14 .");
 
         source = head + "paint(1) = red <- paint(2) = red\n<- paint(X) = green.\n";
         got = modasp::translate(source, "m.ma", make(mode));
         ASSERT_GE(got.diagnostics.size(), 2u);
         EXPECT_EQ(got.diagnostics[0].text, "clingo mode: implications chained without parentheses");
-        EXPECT_EQ(modasp::format(got.diagnostics[1], source), "m.ma:5:33: note: missing period at the end of line 5?\n");
+        EXPECT_EQ(modasp::format(got.diagnostics[1], source),
+                  "m.ma:5:33: note: missing period at the end of line 5?\n");
         EXPECT_EQ(fixes_text(got.diagnostics[1]), "5:33-5:32 .");
     }
 }
