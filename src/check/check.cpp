@@ -33,7 +33,9 @@ void give(session& ses, const std::vector<finding>& findings) {
         std::vector<fix> fixes;
         if (!f->replacement.empty()) {
             position p = ses.diag.source.locate(f->fix_where);
-            fixes.push_back(fix{p.line, p.column, p.line, p.end_column, f->replacement});
+            // An empty place is an insertion: it ends before it begins.
+            int end = f->fix_where.end > f->fix_where.begin ? p.end_column : p.column - 1;
+            fixes.push_back(fix{p.line, p.column, p.line, end, f->replacement});
         }
         ses.diag.warn(f->c, f->where, f->text, std::move(fixes));
     }

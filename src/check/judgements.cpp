@@ -8,6 +8,8 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "parser/layout.h"
+
 namespace check {
 
 namespace {
@@ -383,6 +385,15 @@ void judgements::judge_weight() {
         if (key_arity(u.k) == 0 && tables_.const_names.count(key_name(u.k))) continue;
         note(warning_class::weight, u.where,
              "weight " + excerpt(u.where) + " is no number: clingo ignores an element whose weight is a name");
+    }
+}
+
+// "p = v" and then "<- body." on the next line, the period forgotten: one rule with p = v as its
+// head, which changes the model and is valid all the same. The fix puts the period back.
+void judgements::judge_period() {
+    for (std::size_t at : uses_.missing_periods) {
+        int line = ses_.diag.source.locate(span{at - 1, at}).line;
+        note(warning_class::period, span{at, at}, missing_period_text(line), span{at, at}, ".");
     }
 }
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "parser/layout.h"
 #include "parser/symbols.h"
 #include "parser/target_text.h"
 #include "support/text.h"
@@ -462,6 +463,10 @@ void reader::rule_seen(const rule* r) {
     // The head: what the implications at the top point to; a rule without one is all head. The
     // head is read first, then the bodies from the innermost out.
     rule_parts_.clear();
+    // A chain of implications is refused by the clingo mode, whose error says where the period is.
+    if (std::size_t at = missing_period_at(ses_.diag.source.bytes(), f);
+        at != std::string_view::npos && !is_implication(f->left->form))
+        uses_.missing_periods.push_back(at);
     if (fr->constraint) {
         rule_parts_.emplace_back(f, false);
     } else {

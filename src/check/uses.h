@@ -105,6 +105,7 @@ struct uses {
     std::vector<redeclaration> redeclarations;
     std::vector<grouping_use> groupings;
     std::vector<atom_use> weights;  // an optimisation's weights and priorities written as a name or an atom
+    std::vector<std::size_t> missing_periods;  // where a period belongs before a "<-" that starts a line
 };
 
 }  // namespace check

@@ -5,6 +5,7 @@
 
 #include "clingo/clingo.h"
 #include "clingo/state.h"
+#include "parser/layout.h"
 
 namespace clingo {
 
@@ -74,17 +75,21 @@ std::uint32_t translation::intern_variable(std::string_view name) {
 
 bool translation::declared(std::uint32_t var) const { return var < domain_of_.size() && !domain_of_[var].empty(); }
 
-void translation::error(span where, std::string_view text) {
+void translation::error(span where, std::string_view text, std::size_t period_at) {
     // One message per text and statement, at the first place in the text: walks do not go in
     // input order.
     for (std::size_t i : statement_errors_) {
         note& n = notes_[i];
         if (n.text != text) continue;
-        if (where.begin < n.where.begin) n.where = where;
+        if (where.begin < n.where.begin) {
+            n.where = where;
+            n.period_at = period_at;
+        }
         return;
     }
     statement_errors_.push_back(notes_.size());
     notes_.push_back(note{where, current_->line, note_kind::error, 0, text});
+    notes_.back().period_at = period_at;
     ++errors_;
 }
 
@@ -315,6 +320,7 @@ void translation::give_messages() {
                         " is declared only after this statement, and a name is a constant only from its "
                         "declaration on: move the declaration up";
             s_.diag.report(severity::error, place(n.where, n.line), std::move(text));
+            if (n.period_at != std::string_view::npos && s_.diag.keep_source) missing_period_note(n.period_at);
             continue;
         }
         if (!declared(n.var)) continue;
@@ -333,6 +339,17 @@ void translation::give_messages() {
                      std::to_string(disjunctive_rules_) +
                          (disjunctive_rules_ == 1 ? " disjunctive rule" : " disjunctive rules") +
                          ": clingo 5.4 can lose answer sets of disjunctive programs; run it with --eq=0");
+}
+
+// The note that a period left out explains the error before it, with the fix that inserts it.
+void translation::missing_period_note(std::size_t at) {
+    position p = s_.diag.source.locate(span{at - 1, at});
+    message m;
+    m.level = severity::note;
+    m.where = position{p.line, p.end_column + 1, p.end_column + 1};
+    m.text = missing_period_text(p.line);
+    m.fixes.push_back(fix{p.line, p.end_column + 1, p.line, p.end_column, "."});
+    s_.diag.add(std::move(m));
 }
 
 void translation::map_lines(const item& it, const item_origin& o) {

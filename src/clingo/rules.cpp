@@ -8,6 +8,7 @@
 
 #include "clingo/rules.h"
 #include "clingo/state.h"
+#include "parser/layout.h"
 
 namespace clingo {
 
@@ -212,14 +213,18 @@ std::string negations(unsigned nots) { return nots == 0 ? "" : nots == 1 ? "not 
 // once its operands are built.
 struct translation::tree_builder {
     translation& tr;
+    const formula* root;
 
     bool enter(const formula* f, walk::no_context&) {
         if (f->form == formula_form::atomic) {
             tr.tree_results_.push_back(tr.leaf_node(f->atomic_formula));
             return false;
         }
-        if (is_implication(f) && is_implication(f->left))
-            tr.error(span{f->op_at, f->op_at + 2}, "implications chained without parentheses");
+        if (is_implication(f) && is_implication(f->left)) {
+            // A "<-" that starts a line after a rule: likelier two rules, the period left out.
+            tr.error(span{f->op_at, f->op_at + 2}, "implications chained without parentheses",
+                     f == root ? missing_period_at(tr.s_.diag.source.bytes(), f) : std::string_view::npos);
+        }
         return true;
     }
     void leave(const formula* f, const walk::no_context&) {
@@ -244,7 +249,7 @@ struct translation::tree_builder {
 // Returns the root's node.
 std::uint32_t translation::build_tree(const formula* root) {
     tree_results_.clear();
-    tree_builder builder{*this};
+    tree_builder builder{*this, root};
     tree_walk_.formula(root, builder);
     return tree_results_.back();
 }

@@ -83,8 +83,9 @@ class translation {
     std::uint32_t intern_variable(std::string_view name);
     bool declared(std::uint32_t var) const;
     // What clingo cannot take, at where in the current statement: once per text and statement, at
-    // the first place. The text is a constant.
-    void error(span where, std::string_view text);
+    // the first place. The text is a constant. period_at: where a period left out would have made
+    // the refused statement two, said in a note with its fix.
+    void error(span where, std::string_view text, std::size_t period_at = std::string_view::npos);
     position place(span where, int line);
     void add_line(std::string_view text);
     void add_item(std::string_view text, item_kind kind, std::uint32_t vars_offset, std::uint32_t vars_size);
@@ -102,6 +103,7 @@ class translation {
     void variable_declaration_text(const variable_declaration& d);
     void text_statement(const statement& s);
     void give_messages();
+    void missing_period_note(std::size_t at);
     void print_item(const item& it, std::vector<std::uint32_t>& numbers);
 
     // Visibility (shows.cpp).
@@ -201,6 +203,7 @@ class translation {
         // follows, the error says so.
         std::string lone_name = {};
         int lone_arity = -1;
+        std::size_t period_at = std::string_view::npos;
     };
     std::vector<note> notes_;
     std::size_t errors_ = 0;

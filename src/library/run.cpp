@@ -23,8 +23,9 @@ class discarded : public byte_sink {
 
 // The messages of --check that come once the whole input is read, from the checker and the clingo
 // printer each in input order: held until the end of the run and passed on in input order, by line
-// (a bucket per line, so the sort is linear), then by column, stable. The messages of the parse
-// (an error and its note) pass at once. As a consumer, it learns when the parse is over.
+// (a bucket per line, so the sort is linear), then by column, stable; a note stays after the message
+// it is about, wherever it points. The messages of the parse (an error and its note) pass at once.
+// As a consumer, it learns when the parse is over.
 class in_input_order : public message_sink, public consumer {
   public:
     in_input_order(message_sink& to, const source_text& source) : to_(to), source_(source) {}
@@ -39,14 +40,19 @@ class in_input_order : public message_sink, public consumer {
     // A held message gets its excerpt when it is passed on, if the sink will show it then.
     bool wants_excerpt(const message& m) const override { return !holding_ && to_.wants_excerpt(m); }
     void pass_on() {
+        // Each message's place in the order: its own, or for a note that of the message before it.
+        std::vector<std::size_t> placed(held_.size());
         std::size_t lines = 0;
-        for (const message& m : held_) lines = std::max(lines, static_cast<std::size_t>(m.where.line));
+        for (std::size_t i = 0; i < held_.size(); ++i) {
+            placed[i] = held_[i].level == severity::note && i > 0 ? placed[i - 1] : i;
+            lines = std::max(lines, static_cast<std::size_t>(held_[placed[i]].where.line));
+        }
         std::vector<std::vector<std::size_t>> by_line(lines + 1);
         for (std::size_t i = 0; i < held_.size(); ++i)
-            by_line[static_cast<std::size_t>(held_[i].where.line)].push_back(i);
+            by_line[static_cast<std::size_t>(held_[placed[i]].where.line)].push_back(i);
         for (std::vector<std::size_t>& line : by_line) {
             std::stable_sort(line.begin(), line.end(), [&](std::size_t a, std::size_t b) {
-                return held_[a].where.column < held_[b].where.column;
+                return held_[placed[a]].where.column < held_[placed[b]].where.column;
             });
             for (std::size_t i : line) {
                 message& m = held_[i];

@@ -14,6 +14,16 @@
 // The parser's semantic value (the generated header defines it).
 union YYSTYPE;
 
+// Where a syntax error found a half-typed statement to end (parser.y): after its last token, where a
+// line that starts at its first column begins the next statement. next is that line's first token
+// when the parse went past it (the unexpected token came later), and empty when the unexpected
+// token is that first token or the end of input.
+struct half_typed_end {
+    bool found = false;
+    span last{0, 0};
+    span next{0, 0};
+};
+
 // The parser's own state between tokens (parser.y).
 struct parser_state {
     // The stacks once on the heap (they start in the parser's own arrays); whoever runs the parser
@@ -34,6 +44,19 @@ struct parser_state {
     std::vector<int> pushed;
     span previous_token{0, 0};
 
+    // For a syntax error in the positioned modes, which looks for where a half-typed statement
+    // ends: each token of the statement being read (the lookahead after a statement that needed it
+    // is the next one's), with its kind, its span and the value the scanner gave it. The recovering
+    // parser reads the tokens of replay again, first to last, once it has dropped such a statement.
+    struct read_token_record {
+        int kind;
+        span where;
+        alignas(8) unsigned char value[16];
+    };
+    std::vector<read_token_record> statement_tokens;
+    std::vector<read_token_record> replay;
+    std::size_t replayed = 0;
+
     void note_overwrite(std::ptrdiff_t position, int state) {
         if (position < 0 || position > read_top) return;
         if (!overwritten.empty() && overwritten.back().first <= position) return;  // saved already
@@ -53,11 +76,15 @@ class parse_host {
     // A message at the token just read ("syntax error", "memory exhausted", ...).
     virtual void report_error(const char* message) = 0;
     // A syntax error at where: the unexpected token and the n expected ones, by their grammar names
-    // (period: "." is among them).
+    // (period: "." is among them), and where the statement ends if it was half-typed.
     virtual void report_syntax_error(span where, const char* unexpected, const char* const* expected, int n,
-                                     bool period) = 0;
+                                     bool period, const half_typed_end& end) = 0;
     // A statement with a syntax error was skipped to its period (the recovering parser only).
     virtual statement* skip_statement(span where) = 0;
+    // Whether offset is the first byte of a line of the input (false where the input is not kept).
+    virtual bool begins_line(std::size_t offset) const = 0;
+    // A token read again after a dropped statement: it may be the first of the next.
+    virtual void token_replayed(span where) = 0;
 
   protected:
     ~parse_host() = default;

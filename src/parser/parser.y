@@ -482,7 +482,9 @@ optimization_weight
 
 /* Checking skips a statement with a syntax error to the next period, so that one half-typed
    statement does not hide the others; an error in the last one ends the parse at the end of input,
-   which the session then takes for the end of the model (session.cpp). The rule is in a third
+   which the session then takes for the end of the model (session.cpp). Where a line at its first
+   column plainly starts the next statement (next_statement_start), the error gives the rule a
+   period of its own instead, and the tokens from that line on are read again (resume_at). The rule is in a third
    parser alone (CMakeLists.txt makes its grammar from this file without the comment's first and
    last lines; checking_parser.cpp compiles it with the tree builder): a state that can shift the
    error token has no default reduction, so the rule here would change where the other parsers see
@@ -564,6 +566,8 @@ bool would_shift(std::vector<int>& pushed, const yy_state_t* bottom, const yy_st
 }
 }  // namespace
 
+static_assert(sizeof(YYSTYPE) <= sizeof(parser_state::read_token_record::value), "a token's value fits its record");
+
 static int read_token(MODASP_BUILDER& builder, parse_host& s, YYSTYPE* value, span* where, const void* bottom,
                       const void* top) {
     const yy_state_t* b = static_cast<const yy_state_t*>(bottom);
@@ -577,7 +581,23 @@ static int read_token(MODASP_BUILDER& builder, parse_host& s, YYSTYPE* value, sp
     p.read_bottom = b;
     p.read_top = t - b;
     p.overwritten.clear();
-    return next_token(value, where, s.scanner);
+    parser_state::read_token_record r;
+    if (p.replayed < p.replay.size()) {
+        r = p.replay[p.replayed++];
+        if (p.replayed == p.replay.size()) {
+            p.replay.clear();
+            p.replayed = 0;
+        }
+        std::memcpy(static_cast<void*>(value), r.value, sizeof(YYSTYPE));
+        *where = r.where;
+        s.token_replayed(r.where);
+    } else {
+        r.kind = next_token(value, where, s.scanner);
+        r.where = *where;
+        std::memcpy(r.value, static_cast<const void*>(value), sizeof(YYSTYPE));
+    }
+    p.statement_tokens.push_back(r);
+    return r.kind;
 }
 
 namespace {
@@ -602,6 +622,91 @@ bool acceptable_at_read(parse_host& s, yysymbol_kind_t lookahead, yysymbol_kind_
 }
 }  // namespace
 
+namespace {
+/* Whether the tokens first..last (last excluded), read from the start of a statement, are each
+   shifted in turn, after the reductions they call for, as the parser's tables say. */
+bool shifted_from_statement_start(const parser_state::read_token_record* first,
+                                  const parser_state::read_token_record* last, std::vector<int>& stack) {
+    stack.assign(1, 0);
+    for (const parser_state::read_token_record* t = first; t != last; ++t) {
+        yysymbol_kind_t token = YYTRANSLATE(t->kind);
+        for (;;) {
+            int state = stack.back();
+            int rule = yypact[state];
+            if (yypact_value_is_default(rule) || (rule += token) < 0 || YYLAST < rule || yycheck[rule] != token) {
+                rule = yydefact[state];
+                if (rule == 0) return false;
+            } else {
+                rule = yytable[rule];
+                if (yytable_value_is_error(rule)) return false;
+                if (rule > 0) {
+                    stack.push_back(rule);
+                    break;
+                }
+                rule = -rule;
+            }
+            // A reduction below the statement's start would end the statement: not a start.
+            if (static_cast<std::size_t>(yyr2[rule]) >= stack.size()) return false;
+            stack.resize(stack.size() - static_cast<std::size_t>(yyr2[rule]));
+            int below = stack.back();
+            int lhs = yyr1[rule] - YYNTOKENS;
+            int i = yypgoto[lhs] + below;
+            stack.push_back(0 <= i && i <= YYLAST && yycheck[i] == below ? yytable[i] : yydefgoto[lhs]);
+        }
+    }
+    return true;
+}
+
+/* Whether a token starts statements and seldom continues one across a line: an arrow or ":-", a
+   directive line or comment, an optimisation, a name, "not" or a choice. A capital or a number at
+   the start of a line is likelier a part of the statement before, a name in capitals or an object. */
+bool plainly_starts_statement(int kind) {
+    switch (kind) {
+    case LARROW: case COLON_DASH: case ASP_TEXT: case MINIMIZE: case MAXIMIZE: case IDENTIFIER: case NOT: case LBRACE:
+        return true;
+    default: return false;
+    }
+}
+
+/* The token of the statement being read (the unexpected one last) where a new statement plainly
+   starts: the first, after the statement's own first token, that begins a line at its first
+   column, plainly starts statements, and from which the tokens up to the unexpected one (that one
+   included, unless it is the end of input) read as the start of a statement; or the end of input
+   itself. Candidates are looked for among the last tokens only, and a few of them, so that a long
+   statement costs no more than a short one. Returns the token's index, or 0 for none. */
+std::size_t next_statement_start(parse_host& s) {
+    constexpr std::size_t window = 1024;
+    constexpr int most_tried = 32;
+    const std::vector<parser_state::read_token_record>& tokens = s.parse.statement_tokens;
+    if (tokens.size() < 2) return 0;
+    std::size_t k = tokens.size() - 1;
+    bool at_end = tokens[k].kind == YYEOF;
+    const parser_state::read_token_record* through = tokens.data() + k + (at_end ? 0 : 1);
+    int tried = 0;
+    for (std::size_t i = k > window ? k - window : 1; i <= k && tried < most_tried; ++i) {
+        if (i == k && at_end) return k;
+        if (!plainly_starts_statement(tokens[i].kind) || !s.begins_line(tokens[i].where.begin)) continue;
+        ++tried;
+        if (shifted_from_statement_start(tokens.data() + i, through, s.parse.pushed)) return i;
+    }
+    return at_end ? k : 0;
+}
+}  // namespace
+
+/* The parser with the recovery rule drops a half-typed statement at its end and reads the tokens
+   from where the next one starts again: the recovery shifts the error token and a period of its
+   own, which the recovery rule takes for the end of the statement dropped. */
+#ifndef MODASP_RECOVERS
+#define MODASP_RECOVERS 0
+#endif
+static void resume_at(parse_host& s, std::size_t start) {
+    parser_state& p = s.parse;
+    if (!MODASP_RECOVERS || p.statement_tokens[start].kind == YYEOF || !p.lookahead) return;
+    p.replay.assign(p.statement_tokens.begin() + static_cast<std::ptrdiff_t>(start), p.statement_tokens.end());
+    p.replayed = 0;
+    *p.lookahead = PERIOD;
+}
+
 /* The unexpected token and the tokens that would have been shifted instead, by their grammar names. */
 static int yyreport_syntax_error(const yypcontext_t* context, MODASP_BUILDER&, parse_host& s) {
     yysymbol_kind_t expected[YYNTOKENS];
@@ -617,6 +722,18 @@ static int yyreport_syntax_error(const yypcontext_t* context, MODASP_BUILDER&, p
         period = period || expected[i] == YYSYMBOL_PERIOD;
     }
     yysymbol_kind_t token = yypcontext_token(context);
-    s.report_syntax_error(*yypcontext_location(context), yysymbol_name(token), names, n, period);
+    half_typed_end end;
+    std::size_t start = 0;
+    const std::vector<parser_state::read_token_record>& tokens = s.parse.statement_tokens;
+    if (s.positioned && !tokens.empty() && tokens.back().where.begin == yypcontext_location(context)->begin &&
+        tokens.back().where.end == yypcontext_location(context)->end)
+        start = next_statement_start(s);
+    if (start > 0) {
+        end.found = true;
+        end.last = tokens[start - 1].where;
+        if (start + 1 < tokens.size()) end.next = tokens[start].where;
+    }
+    s.report_syntax_error(*yypcontext_location(context), yysymbol_name(token), names, n, period, end);
+    if (start > 0) resume_at(s, start);
     return 0;
 }

@@ -51,6 +51,11 @@ text_token* session::text_token_of(const char* bytes, std::size_t size, text_kin
 void session::statement_done(::statement& st, bool ahead) {
     for (consumer* c : consumers) c->statement(st);
     st.child.rule = nullptr;
+    std::vector<parser_state::read_token_record>& tokens = parse.statement_tokens;
+    if (ahead && !tokens.empty())
+        tokens.erase(tokens.begin(), tokens.end() - 1);
+    else
+        tokens.clear();
     if (!ahead) {
         statement_arena.reset();
         scan.at_statement_start = true;
@@ -60,9 +65,22 @@ void session::statement_done(::statement& st, bool ahead) {
 }
 
 ::statement* session::skip_statement(span) {
-    statement_arena.reset();
+    parse.statement_tokens.clear();
+    // The tokens read again keep their texts in the statement's records until the next is done.
+    if (parse.replay.empty()) statement_arena.reset();
     scan.at_statement_start = true;
     return nullptr;
+}
+
+bool session::begins_line(std::size_t offset) const {
+    const std::string& bytes = diag.source.bytes();
+    return offset <= bytes.size() && (offset == 0 || bytes[offset - 1] == '\n');
+}
+
+void session::token_replayed(span where) {
+    if (!scan.at_statement_start) return;
+    scan.statement_line = diag.source.locate(where).line;
+    scan.at_statement_start = false;
 }
 
 span session::last_match() const {
@@ -283,10 +301,26 @@ void session::report_unreported_invalid_characters() {
                     (more == 1 ? " more invalid-character error" : " more invalid-character errors") + " not shown");
 }
 
-void session::report_syntax_error(span where, const char* unexpected, const char* const* expected, int n, bool period) {
+void session::report_syntax_error(span where, const char* unexpected, const char* const* expected, int n, bool period,
+                                  const half_typed_end& end) {
     syntax_error_seen = true;
     if (!opt.positioned) {
         report_error("syntax error");
+        return;
+    }
+    // The statement stops making sense after its last token; where the parse went on past the
+    // start of the next statement, what it expected there is not what the statement lacked.
+    position at = diag.source.locate(where);
+    position stop = at;
+    if (end.found) {
+        position last = diag.source.locate(span{end.last.end - 1, end.last.end});
+        stop = position{last.line, last.column + 1, last.column + 1};
+    }
+    if (end.next.end > end.next.begin) {
+        diag.report(severity::error, stop,
+                    "syntax error, unfinished statement (the next starts on line " +
+                        std::to_string(diag.source.locate(end.next).line) + ")");
+        raise_status(1);
         return;
     }
     std::string text = "syntax error, unexpected ";
@@ -306,18 +340,17 @@ void session::report_syntax_error(span where, const char* unexpected, const char
             first = false;
         }
     }
-    position at = diag.source.locate(where);
     syntax_hint hint = hint_for(where, unexpected, expected, n);
     message m;
     m.level = severity::error;
-    m.where = at;
+    m.where = stop;
     m.text = text;
     if (!hint.replacement.empty()) {
         position p = diag.source.locate(hint.replace);
         m.fixes.push_back(fix{p.line, p.column, p.line, p.end_column, hint.replacement});
     }
     diag.add(std::move(m));
-    if (!hint.text.empty()) diag.report(severity::note, at, hint.text);
+    if (!hint.text.empty()) diag.report(severity::note, stop, hint.text);
     // The token before ended a line where a period would have done: the likeliest slip of all.
     const span& before = parse.previous_token;
     if (period && before.end > before.begin) {

@@ -91,9 +91,12 @@ class session final : public parse_host {
     void report_error(const char* message) override;
     // A syntax error at the token where: the classic line, or the unexpected token and the n
     // expected ones (by their grammar names; period: "." among them), with a note when a period at
-    // the end of the line before would have helped.
-    void report_syntax_error(span where, const char* unexpected, const char* const* expected, int n,
-                             bool period) override;
+    // the end of the line before would have helped. A half-typed statement's error stands after
+    // its last token.
+    void report_syntax_error(span where, const char* unexpected, const char* const* expected, int n, bool period,
+                             const half_typed_end& end) override;
+    bool begins_line(std::size_t offset) const override;
+    void token_replayed(span where) override;
     // A hint on a syntax error for a habit of other rule languages, with an edit that mends it
     // when there is one (an empty replacement: none).
     struct syntax_hint {

@@ -101,6 +101,8 @@ std::string excerpt_from(std::string_view source, std::size_t start, int column,
     std::size_t to = start + static_cast<std::size_t>(std::max(end_column, column));
     to = std::min(to, stop);
     std::string_view e = source.substr(from, to - from);
+    // Blanks show nothing: a place after the end of a line's last token, before its trailing blanks.
+    if (e.find_first_not_of(" \t") == std::string_view::npos) return {};
     bool cut = e.size() > longest_excerpt;
     if (cut) e = e.substr(0, longest_excerpt);
     // Control bytes would act on the terminal: they are shown by their code.

@@ -25,4 +25,5 @@
     X(range, "range", "a bound that is no #const; a range empty or too large; a #const past 32 bits")       \
     X(show, "show", "#show f/N that no atom of the model has: another arity, or no such name")              \
     X(unsafe, "unsafe", "a variable that no declaration covers and no positive literal binds")              \
-    X(weight, "weight", "an optimisation's weight or priority that is a name, not a number")
+    X(weight, "weight", "an optimisation's weight or priority that is a name, not a number")              \
+    X(period, "period", "a \"<-\" that starts a line after a complete statement: a period left out?")

@@ -38,7 +38,11 @@ local function diagnostics()
     local code = d.code or (d.user_data and d.user_data.lsp and d.user_data.lsp.code) or ""
     table.insert(list, { d.lnum, d.col, d.severity, code })
   end
-  table.sort(list, function(a, b) return a[1] < b[1] or (a[1] == b[1] and a[2] < b[2]) end)
+  table.sort(list, function(a, b)
+    if a[1] ~= b[1] then return a[1] < b[1] end
+    if a[2] ~= b[2] then return a[2] < b[2] end
+    return a[3] < b[3]
+  end)
   return list
 end
 
@@ -82,13 +86,30 @@ function cases.typing()
   vim.api.nvim_buf_set_lines(0, line - 1, line, false, { "<- urgnt(J) & start(J) = T & T >= 2." })
   local last = vim.api.nvim_buf_line_count(0)
   vim.api.nvim_buf_set_lines(0, last, last, false, { "late(J) <- start(J) = T" })
-  -- The error at the end of input, past the last line; the note at the end of the half-typed one.
+  -- The error and its note at the end of the half-typed statement, on its own line.
   diagnostics_become("the typo and the half-typed statement",
-    { { line - 1, 3, W, "undefined" }, { last, 23, I, "" }, { last + 1, 0, E, "" } })
+    { { line - 1, 3, W, "undefined" }, { last, 23, E, "" }, { last, 23, I, "" } })
   vim.api.nvim_buf_set_lines(0, line - 1, line, false, { "<- urgent(J) & start(J) = T & T >= 2." })
-  diagnostics_become("the typo gone", { { last, 23, I, "" }, { last + 1, 0, E, "" } })
+  diagnostics_become("the typo gone", { { last, 23, E, "" }, { last, 23, I, "" } })
   vim.api.nvim_buf_set_lines(0, last, last + 1, false, { "late(J) <- start(J) = T & T > 6." })
   diagnostics_become("the statement finished", {})
+end
+
+-- A statement half-typed between complete ones: its error alone, at the end of its own line; the
+-- statements after it are read as written (the rule that gives moved the value true is not lost,
+-- so no total warning comes with it). A half-typed statement whose next line is indented goes on
+-- into it, and its error stands where the parse stopped.
+function cases.half_typed()
+  open("blocks_world.ma")
+  diagnostics_become("a clean example", {})
+  local line = find("move(B,L,T) -> moved(B,T).")
+  vim.api.nvim_buf_set_lines(0, line - 1, line - 1, false, { "<- move(B,L,T) & on(B," })
+  diagnostics_become("the half-typed statement alone", { { line - 1, 22, E, "" } })
+  vim.api.nvim_buf_set_lines(0, line, line + 1, false, { "  move(B,L,T) -> moved(B,T)." })
+  local moved, column = find("moved(block, astep) :: boolean")
+  diagnostics_become("an indented continuation", { { moved - 1, column, W, "total" }, { line, 14, E, "" } })
+  vim.api.nvim_buf_set_lines(0, line - 1, line + 1, false, { "move(B,L,T) -> moved(B,T)." })
+  diagnostics_become("the statement taken back", {})
 end
 
 -- Hover, definition (the client jumps) and references, against the text itself.

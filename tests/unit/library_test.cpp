@@ -130,6 +130,15 @@ std::string described(const modasp::result& r) {
     return s.str();
 }
 
+// A diagnostic's fixes as "LINE:COL-END_LINE:END_COL REPLACEMENT", one after the other.
+std::string fixes_text(const modasp::diagnostic& d) {
+    std::string text;
+    for (const modasp::fix& f : d.fixes)
+        text += std::to_string(f.line) + ":" + std::to_string(f.column) + "-" + std::to_string(f.end_line) + ":" +
+                std::to_string(f.end_column) + " " + f.replacement;
+    return text;
+}
+
 std::string formatted(const modasp::result& r, const std::string& source) {
     std::string s;
     for (const modasp::diagnostic& d : r.diagnostics) s += modasp::format(d, source);
@@ -224,7 +233,7 @@ TEST(Library, MistakesArePlacedAtTheirLineAndColumn) {
          modasp::severity::warning, "sort", "sort colur is not declared"},
         {"object of another sort", head + "paint(1) = 3.\n", modasp::mode::check, 4, 12, 12, modasp::severity::warning,
          "value", "3 is not in colour, the value sort of paint/1"},
-        {"missing period", ":- sorts s\n:- objects a :: s.\n", modasp::mode::check, 2, 1, 2, modasp::severity::error,
+        {"missing period", ":- sorts s\n:- objects a :: s.\n", modasp::mode::check, 1, 11, 11, modasp::severity::error,
          "", "syntax error, unexpected \":-\", expecting \".\" or \">>\" or \";\""},
     };
     for (const row& r : rows) {
@@ -244,13 +253,15 @@ TEST(Library, MistakesArePlacedAtTheirLineAndColumn) {
         EXPECT_EQ(d.warning_class, r.warning_class);
         EXPECT_EQ(d.text, r.text);
     }
-    // A period at the end of the line before would have done: a note says so, after the error.
+    // A period at the end of the line before would have done: a note says so, after the error; the
+    // next statement is read (its sort was the half-typed one's).
     modasp::options check;
     check.mode = modasp::mode::check;
     const std::string source = ":- sorts s\n:- objects a :: s.\n";
     modasp::result got = modasp::translate(source, "m.ma", check);
-    ASSERT_EQ(got.diagnostics.size(), 2u);
+    ASSERT_EQ(got.diagnostics.size(), 3u);
     EXPECT_EQ(modasp::format(got.diagnostics[1], source), "m.ma:1:11: note: missing period at the end of line 1?\n");
+    EXPECT_EQ(got.diagnostics[2].warning_class, "sort");
 }
 
 // The habits of other rule languages: the syntax error, then a note that says what to write here,
@@ -286,11 +297,7 @@ TEST(Library, HabitsOfOtherLanguagesGetANoteAndItsFix) {
             const modasp::diagnostic& note = got.diagnostics[1];
             EXPECT_EQ(note.severity, modasp::severity::note);
             EXPECT_EQ(note.text.rfind(r.note, 0), 0u) << note.text;
-            std::string fixes;
-            for (const modasp::fix& f : got.diagnostics[0].fixes)
-                fixes += std::to_string(f.line) + ":" + std::to_string(f.column) + "-" + std::to_string(f.end_line) +
-                         ":" + std::to_string(f.end_column) + " " + f.replacement;
-            EXPECT_EQ(fixes, r.fix);
+            EXPECT_EQ(fixes_text(got.diagnostics[0]), r.fix);
         }
     }
     // A refusal that a later declaration explains says so in itself, in both modes that refuse.
@@ -311,6 +318,74 @@ TEST(Library, HabitsOfOtherLanguagesGetANoteAndItsFix) {
         modasp::result got = modasp::translate(head + body, "m.ma", check);
         for (const modasp::diagnostic& d : got.diagnostics)
             EXPECT_EQ(d.text.find("block comment"), std::string::npos) << body;
+    }
+}
+
+// A "<-" at the first column after a complete statement: the period class's warning, or a note on
+// the clingo mode's refusal of the chained implications it makes, each with the fix that inserts
+// the period where the statement before ends (trailing blanks left alone).
+TEST(Library, APeriodLeftOutIsSaidWithTheFixThatPutsItBack) {
+    const std::string head =
+        ":- sorts node; colour.\n"
+        ":- objects 1..3 :: node; red, green :: colour.\n"
+        ":- constants paint(node) :: colour.\n"
+        ":- variables X :: node.\n";
+    for (modasp::mode mode : {modasp::mode::check, modasp::mode::clingo}) {
+        std::string source = head + "paint(1) = red  \n<- paint(X) = green.\n";
+        modasp::result got = modasp::translate(source, "m.ma", make(mode));
+        ASSERT_EQ(got.diagnostics.size(), 1u);
+        EXPECT_EQ(got.diagnostics[0].warning_class, "period");
+        EXPECT_EQ(modasp::format(got.diagnostics[0], source),
+                  "m.ma:5:15: warning: missing period at the end of line 5?\n");
+        EXPECT_EQ(fixes_text(got.diagnostics[0]), "5:15-5:14 .");
+
+        source = head + "paint(1) = red <- paint(2) = red\n<- paint(X) = green.\n";
+        got = modasp::translate(source, "m.ma", make(mode));
+        ASSERT_GE(got.diagnostics.size(), 2u);
+        EXPECT_EQ(got.diagnostics[0].text, "clingo mode: implications chained without parentheses");
+        EXPECT_EQ(modasp::format(got.diagnostics[1], source),
+                  "m.ma:5:33: note: missing period at the end of line 5?\n");
+        EXPECT_EQ(fixes_text(got.diagnostics[1]), "5:33-5:32 .");
+    }
+}
+
+// A half-typed statement's error stands at the end of its last token in every positioned mode: where
+// a line at its first column starts the next statement (one that the parse went past, one that it
+// stopped at) or where the input ends. Checking reads the statements after it as written: the
+// rule for lit true that follows is not lost, so no total warning comes.
+TEST(Library, AHalfTypedStatementEndsWhereTheNextStarts) {
+    const std::string head =
+        ":- sorts node.\n"
+        ":- objects 1..3 :: node.\n"
+        ":- constants lit(node) :: boolean.\n"
+        ":- variables X :: node.\n"
+        "lit(X) = false <- not lit(X).\n";
+    struct row {
+        const char* what;
+        std::string body;
+        int line, column;
+        const char* text;
+    } rows[] = {
+        {"the parse went past the next start", "<- lit(X) & lit(\nlit(X) <- not lit(X) = false.\n", 6, 17,
+         "syntax error, unfinished statement (the next starts on line 7)"},
+        {"the next start unexpected", "<- lit(X) & lit(\n<- lit(1).\nlit(X) <- not lit(X) = false.\n", 6, 17,
+         "syntax error, unexpected \"<-\", expecting INTEGER or IDENTIFIER or VARIABLE or \"-\" or \"(\" or \"abs\""},
+        {"the end of input", "lit(X) <- not lit(X) = false.\n<- lit(X) & lit(\n\n", 7, 17,
+         "syntax error, unexpected end of input, expecting INTEGER or IDENTIFIER or VARIABLE or \"-\" or \"(\" or "
+         "\"abs\""},
+    };
+    for (modasp::mode mode : {modasp::mode::check, modasp::mode::clingo, modasp::mode::solve}) {
+        for (const row& r : rows) {
+            SCOPED_TRACE(r.what);
+            modasp::result got = modasp::translate(head + r.body, "m.ma", make(mode));
+            EXPECT_EQ(got.status, 1);
+            ASSERT_EQ(got.diagnostics.size(), 1u);
+            const modasp::diagnostic& d = got.diagnostics[0];
+            EXPECT_EQ(d.severity, modasp::severity::error);
+            EXPECT_EQ(d.line, r.line);
+            EXPECT_EQ(d.column, r.column);
+            EXPECT_EQ(d.text, r.text);
+        }
     }
 }
 
