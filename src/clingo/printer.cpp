@@ -198,10 +198,14 @@ void translation::object_declaration_text(const object_declaration& d) {
 void translation::constant_declaration_text(const constant_declaration& d) {
     for (const constant_list* g = d.constant_list; g; g = g->next) {
         const char* value_sort = g->constant->sort->name;
+        if (std::string_view(value_sort) == "boolean") note_boolean_named();
         for (const constant_value_list* l = g->constant->constant_value_list; l; l = l->next) {
             const constant_value* c = l->constant_value;
             std::vector<const char*> sorts;
-            for (const sort_list* s = c->argument_sort_list; s; s = s->next) sorts.push_back(s->sort->name);
+            for (const sort_list* s = c->argument_sort_list; s; s = s->next) {
+                sorts.push_back(s->sort->name);
+                if (std::string_view(s->sort->name) == "boolean") note_boolean_named();
+            }
             std::string args;
             for (std::size_t i = 0; i < sorts.size(); ++i) {
                 if (i) args += ',';
@@ -247,6 +251,7 @@ void translation::constant_declaration_text(const constant_declaration& d) {
 
 void translation::variable_declaration_text(const variable_declaration& d) {
     for (const variable_list* g = d.variable_list; g; g = g->next) {
+        if (std::string_view(g->variable->sort->name) == "boolean") note_boolean_named();
         for (const variable_value_list* l = g->variable->variable_value_list; l; l = l->next) {
             std::uint32_t v = intern_variable(l->variable_value->name);
             add_declaration(std::string(g->variable->sort->name) + "(" + l->variable_value->name + ")", {v});
@@ -289,6 +294,10 @@ void translation::text_statement(const statement& s) {
 void translation::read_statement(const statement& s) {
     current_ = &s;
     statement_errors_.clear();
+    if (!first_statement_.set()) first_statement_ = {s.where, s.line};
+    bool declaration = s.kind == statement_kind::sort_declaration || s.kind == statement_kind::object_declaration ||
+                       s.kind == statement_kind::constant_declaration || s.kind == statement_kind::variable_declaration;
+    if (declaration && !first_declaration_.set()) first_declaration_ = {s.where, s.line};
     switch (s.kind) {
     case statement_kind::sort_declaration: sort_declaration_text(*s.child.sort_declaration); break;
     case statement_kind::object_declaration: object_declaration_text(*s.child.object_declaration); break;
@@ -390,7 +399,8 @@ void translation::end_of_input() {
     }
     if (!keep_program_) return;
     sink_.write("boolean(true;false).\n");
-    if (line_map_) line_map_->lines.emplace_back();
+    const place_in_model& boolean = first_boolean_.set() ? first_boolean_ : first_statement_;
+    map_line_to(boolean.at, boolean.line);
     std::vector<std::uint32_t> numbers;
     for (std::size_t i = 0; i < items_.size(); ++i) {
         if (line_map_) map_lines(items_[i], origins_[i]);

@@ -216,6 +216,8 @@ class translation {
         signed char shown;  // -1: no directive named it
         span set_at;        // the directive that named it last, when the program's lines are mapped
         int set_line;
+        span first_at;      // the statement that named it first (empty: the translator's own)
+        int first_line;
     };
     std::vector<signature> signatures_;
     name_map<std::size_t> signature_index_;
@@ -227,6 +229,18 @@ class translation {
         int line;
     };
     std::vector<conditional_show> conditional_shows_;
+    // Where the lines of the translator's own stand in the model, when the program's lines are
+    // mapped: `boolean(true;false).` at the first declaration that names boolean, `#show.` at the
+    // first declaration; each at the first statement when there is none.
+    struct place_in_model {
+        span at;
+        int line = 0;
+        bool set() const { return at.end > at.begin; }
+    };
+    place_in_model first_boolean_, first_declaration_, first_statement_;
+    void note_boolean_named() {
+        if (!first_boolean_.set()) first_boolean_ = {current_->where, current_->line};
+    }
 
     // The walk that spell makes, and its visitor (terms.cpp).
     struct speller;
