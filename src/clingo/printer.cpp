@@ -74,18 +74,19 @@ std::uint32_t translation::intern_variable(std::string_view name) {
 
 bool translation::declared(std::uint32_t var) const { return var < domain_of_.size() && !domain_of_[var].empty(); }
 
-void translation::error(span where, std::string_view text) {
+translation::note& translation::error(span where, std::string_view text) {
     // One message per text and statement, at the first place in the text: walks do not go in
     // input order.
     for (std::size_t i : statement_errors_) {
         note& n = notes_[i];
         if (n.text != text) continue;
         if (where.begin < n.where.begin) n.where = where;
-        return;
+        return n;
     }
     statement_errors_.push_back(notes_.size());
     notes_.push_back(note{where, current_->line, note_kind::error, 0, text});
     ++errors_;
+    return notes_.back();
 }
 
 position translation::place(span where, int line) {
@@ -323,7 +324,15 @@ void translation::give_messages() {
                 text += ": " + n.lone_name + "/" + std::to_string(n.lone_arity) +
                         " is declared only after this statement, and a name is a constant only from its "
                         "declaration on: move the declaration up";
-            s_.diag.report(severity::error, place(n.where, n.line), std::move(text));
+            message m;
+            m.where = place(n.where, n.line);
+            m.text = std::move(text);
+            if (!n.fix_text.empty()) {
+                position p = place(n.fix_at, n.line);
+                m.fixes.push_back(fix{p.line, p.column, p.line, p.end_column, n.fix_text});
+            }
+            s_.diag.add(std::move(m));
+            if (!n.hint.empty()) s_.diag.report(severity::note, place(n.where, n.line), n.hint);
             continue;
         }
         if (!declared(n.var)) continue;

@@ -84,7 +84,8 @@ class translation {
     bool declared(std::uint32_t var) const;
     // What clingo cannot take, at where in the current statement: once per text and statement, at
     // the first place. The text is a constant.
-    void error(span where, std::string_view text);
+    struct note;
+    note& error(span where, std::string_view text);
     position place(span where, int line);
     void add_line(std::string_view text);
     void add_item(std::string_view text, item_kind kind, std::uint32_t vars_offset, std::uint32_t vars_size);
@@ -201,6 +202,10 @@ class translation {
         // follows, the error says so.
         std::string lone_name = {};
         int lone_arity = -1;
+        // A note that says what to write instead, with the edit that writes it (none when empty).
+        std::string hint = {};
+        span fix_at = {};
+        std::string fix_text = {};
     };
     std::vector<note> notes_;
     std::size_t errors_ = 0;
