@@ -772,6 +772,60 @@ def case_code_actions(s):
     s.stop()
 
 
+def apply_edit(text, edit):
+    """The text with one edit of the protocol applied (its positions in a text of ASCII alone)."""
+    lines = text.split("\n")
+    def offset(p):
+        return sum(len(l) + 1 for l in lines[:p["line"]]) + p["character"]
+    r = edit["range"]
+    return text[:offset(r["start"])] + edit["newText"] + text[offset(r["end"]):]
+
+
+def case_quick_fixes_of_habits(s):
+    """The quick fix of each note on other languages' habits and of a #show of a near name, offered
+    once over the whole document, and the model the edit makes has no error: a capitalised constant,
+    '<>', a '%*' block comment (two errors, one fix), '_', 'not(' around a literal and around a
+    formula, and the atom named not that 'not(q)' makes with nothing else wrong."""
+    s.start()
+    head = (":- sorts node; colour.\n:- objects 1..3 :: node; red, green :: colour.\n"
+            ":- constants paint(node) :: colour; edge(node, node) :: boolean.\n:- variables X, Y :: node.\n")
+    rows = [
+        ("Paint(1) = red.\n", "Replace 'Paint' with 'paint'", "paint(1) = red.\n"),
+        ("<- edge(X, Y) & X <> Y.\n", "Replace '<>' with '!='", "<- edge(X, Y) & X != Y.\n"),
+        ("%* a block\n   of text *%\npaint(1) = red.\n", "Replace '   of text *%' with '%   of text *%'",
+         "%* a block\n%   of text *%\npaint(1) = red.\n"),
+        ("<- edge(1, _).\n", "Replace '_' with 'V'", "<- edge(1, V).\n"),
+        ("<- not(paint(1) = red).\n", "Replace 'not(paint(1) = red)' with 'not paint(1) = red'",
+         "<- not paint(1) = red.\n"),
+        ("<- not(paint(1) = red & edge(1, 2)).\n", "Replace 'not(' with 'not ('",
+         "<- not (paint(1) = red & edge(1, 2)).\n"),
+        ("paint(1) = red <- not(edge(1, 2)).\n", "Replace 'not(edge(1, 2))' with 'not edge(1, 2)'",
+         "paint(1) = red <- not edge(1, 2).\n"),
+        ("#show paint/3.\n", "Replace 'paint/3' with 'paint/2'", "#show paint/2.\n"),
+    ]
+    s.open(head)
+    version = 1
+    whole = {"start": {"line": 0, "character": 0}, "end": {"line": 12, "character": 0}}
+    for body, title, fixed in rows:
+        version += 1
+        s.notify("textDocument/didChange", {"textDocument": {"uri": URI, "version": version},
+                                            "contentChanges": [{"text": head + body}]})
+        s.diagnostics()
+        actions = s.request("textDocument/codeAction", {"textDocument": {"uri": URI}, "range": whole,
+                                                        "context": {"diagnostics": []}})["result"]
+        expect("the fixes of %r" % body, [a["title"] for a in actions], [title])
+        edits = actions[0]["edit"]["changes"][URI]
+        expect("one edit for %r" % body, len(edits), 1)
+        text = apply_edit(head + body, edits[0])
+        expect("fixed %r" % body, text, head + fixed)
+        version += 1
+        s.notify("textDocument/didChange", {"textDocument": {"uri": URI, "version": version},
+                                            "contentChanges": [{"text": text}]})
+        errors = [d["message"] for d in s.diagnostics()["diagnostics"] if d["severity"] == 1]
+        expect("errors after fixing %r" % body, errors, [])
+    s.stop()
+
+
 CASES = {name[5:].replace("_", "-"): f for name, f in sorted(globals().items()) if name.startswith("case_")}
 
 
