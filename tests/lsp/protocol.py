@@ -496,7 +496,8 @@ def case_hover(s):
 def case_hover_on_numbers(s):
     """A sort says the integers it holds (its subsorts' too) as written, with a #const bound's
     value and, where every bound is known, how many objects that makes; an integer gives the sorts
-    whose ranges hold it, a #const name that bounds a range its value; in a comment, nothing."""
+    whose ranges hold it, a #const name its value (one that bounds no range: as its #const line
+    writes it); in a comment, nothing, and nothing for a name whose only #const is commented out."""
     s.start()
     s.open("#const n = 3.\n"                                                              # 0
            ":- sorts disk; peg; slot >> small; mixed.\n"
@@ -505,7 +506,10 @@ def case_hover_on_numbers(s):
            "<- on(2) = a & on(n) = b.\n"
            "% 2 n\n"                                                                      # 5
            "<- on(9) = a.\n"
-           "#show on/2.\n")
+           "#show on/2.\n"
+           "#const k = 1 + 1. % j\n"                                                    # 8
+           "<- on(k) = a & on(j) = b.\n"
+           "% #const j = 2.\n")
     line2 = ":- objects 1..n :: disk; a, b :: peg; 7, 1..3 :: slot; 5, 2..4 :: small; x :: mixed; 0..m :: mixed."
     cases = [
         ((1, 10), "sort disk: 1..n (1..3), 3 objects\nsupersorts: none\nsubsorts: none", (1, 9, 1, 13)),
@@ -517,13 +521,14 @@ def case_hover_on_numbers(s):
         ((2, line2.index("5, 2")), "5 :: small", (2, line2.index("5, 2"), 2, line2.index("5, 2") + 1)),
         ((0, 8), "#const n = 3", (0, 7, 0, 8)),
         ((4, 18), "#const n = 3", (4, 18, 4, 19)),
+        ((9, 6), "#const k = 1 + 1", (9, 6, 9, 7)),
     ]
     for (line, character), text, span in cases:
         r = s.request("textDocument/hover", at(line, character))["result"]
         expect("hover at %d:%d" % (line, character), (r["contents"]["value"], where(r)), (text, span))
     for line, character, what in [(2, line2.index("m ::"), "an unknown bound"), (5, 2, "a comment"),
                                   (5, 4, "a #const name in a comment"), (6, 6, "an integer of no sort"),
-                                  (7, 9, "an arity")]:
+                                  (7, 9, "an arity"), (9, 18, "a name whose #const is commented out")]:
         expect(what, s.request("textDocument/hover", at(line, character))["result"], None)
     s.stop()
 
