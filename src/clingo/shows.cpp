@@ -314,7 +314,6 @@ void translation::print_show_block() {
     const place_in_model& all = first_declaration_.set() ? first_declaration_ : first_statement_;
     map_line_to(all.at, all.line);
     // A message about a #show line is about the directive that named its signature, or else the
-    // statement that first named it.
     // statement that first named it (boolean/1, the translator's own, where boolean is named).
     auto map_show_line = [&](const signature& s) {
         if (s.set_at.end > s.set_at.begin) return map_line_to(s.set_at, s.set_line);

@@ -165,6 +165,7 @@ bool open_block_comment_before(std::string_view bytes, std::size_t offset) {
     return before.substr(opened, line_start - opened).find("*%") == std::string_view::npos &&
            bytes.substr(from + line_start, hint_window).find("*%") != std::string_view::npos;
 }
+// A hint's edit, when the bytes around the error give one.
 void take_edit(session::syntax_hint& h, const std::optional<habit_fixes::edit>& e) {
     if (!e) return;
     h.replace = e->replace;
@@ -253,7 +254,7 @@ session::syntax_hint session::hint_for(span where, const char* unexpected, const
 // An edit of the input at where, which may run over several lines.
 fix session::fix_at(span where, std::string replacement) {
     position from = diag.source.locate(where);
-    position to = diag.source.locate(span{where.end - 1, where.end});
+    position to = where.end > where.begin ? diag.source.locate(span{where.end - 1, where.end}) : from;
     return fix{from.line, from.column, to.line, to.end_column, std::move(replacement)};
 }
 
