@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <unordered_set>
+#include <vector>
 
 namespace habit_fixes {
 namespace {
@@ -80,13 +81,17 @@ std::optional<edit> negation_without_parentheses(std::string_view bytes, std::si
     line = line == std::string_view::npos || line < low ? low : line + 1;
     std::size_t line_end = bytes.find('\n', at);
     line_end = std::min(line_end == std::string_view::npos ? bytes.size() : line_end, at + window);
-    // The last "not(" whose parenthesis is still open at the error.
+    // The innermost "not(" whose parenthesis is still open at the error: the parentheses open
+    // there, in one pass.
+    std::vector<std::size_t> open;
+    for (std::size_t i = line; i < at; ++i) {
+        if (bytes[i] == '(') open.push_back(i);
+        if (bytes[i] == ')' && !open.empty()) open.pop_back();
+    }
     std::size_t found = std::string_view::npos;
-    for (std::size_t p = bytes.find("not(", line); p != std::string_view::npos && p < at; p = bytes.find("not(", p + 1)) {
-        if (p > 0 && name_char(bytes[p - 1])) continue;
-        int depth = 0;
-        for (std::size_t i = p + 3; i < at; ++i) depth += bytes[i] == '(' ? 1 : bytes[i] == ')' ? -1 : 0;
-        if (depth > 0) found = p;
+    for (auto p = open.rbegin(); p != open.rend() && found == std::string_view::npos; ++p) {
+        std::size_t n = *p;
+        if (n >= line + 3 && bytes.substr(n - 3, 3) == "not" && !(n > line + 3 && name_char(bytes[n - 4]))) found = n - 3;
     }
     if (found == std::string_view::npos) return std::nullopt;
     int depth = 0;
