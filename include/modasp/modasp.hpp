@@ -153,8 +153,9 @@ struct const_definition {
     std::string value;
     int line = 0;
 };
-// One line of the program: the model's statement it came from (line 0: a line of the translator's
-// own); in a raw block the solver's columns are the model's, from `where.column` (exact).
+// One line of the program: the model's statement it came from (a line of the translator's own: the
+// statement that caused it; line 0 only in a model with no statement); in a raw block the solver's
+// columns are the model's, from `where.column` (exact).
 struct program_line {
     location where;
     bool exact = false;

@@ -75,7 +75,7 @@ std::uint32_t translation::intern_variable(std::string_view name) {
 
 bool translation::declared(std::uint32_t var) const { return var < domain_of_.size() && !domain_of_[var].empty(); }
 
-void translation::error(span where, std::string_view text, std::size_t period_at) {
+translation::note& translation::error(span where, std::string_view text, std::size_t period_at) {
     // One message per text and statement, at the first place in the text: walks do not go in
     // input order.
     for (std::size_t i : statement_errors_) {
@@ -85,12 +85,13 @@ void translation::error(span where, std::string_view text, std::size_t period_at
             n.where = where;
             n.period_at = period_at;
         }
-        return;
+        return n;
     }
     statement_errors_.push_back(notes_.size());
     notes_.push_back(note{where, current_->line, note_kind::error, 0, text});
     notes_.back().period_at = period_at;
     ++errors_;
+    return notes_.back();
 }
 
 position translation::place(span where, int line) {
@@ -203,10 +204,14 @@ void translation::object_declaration_text(const object_declaration& d) {
 void translation::constant_declaration_text(const constant_declaration& d) {
     for (const constant_list* g = d.constant_list; g; g = g->next) {
         const char* value_sort = g->constant->sort->name;
+        if (std::string_view(value_sort) == "boolean") note_boolean_named();
         for (const constant_value_list* l = g->constant->constant_value_list; l; l = l->next) {
             const constant_value* c = l->constant_value;
             std::vector<const char*> sorts;
-            for (const sort_list* s = c->argument_sort_list; s; s = s->next) sorts.push_back(s->sort->name);
+            for (const sort_list* s = c->argument_sort_list; s; s = s->next) {
+                sorts.push_back(s->sort->name);
+                if (std::string_view(s->sort->name) == "boolean") note_boolean_named();
+            }
             std::string args;
             for (std::size_t i = 0; i < sorts.size(); ++i) {
                 if (i) args += ',';
@@ -252,6 +257,7 @@ void translation::constant_declaration_text(const constant_declaration& d) {
 
 void translation::variable_declaration_text(const variable_declaration& d) {
     for (const variable_list* g = d.variable_list; g; g = g->next) {
+        if (std::string_view(g->variable->sort->name) == "boolean") note_boolean_named();
         for (const variable_value_list* l = g->variable->variable_value_list; l; l = l->next) {
             std::uint32_t v = intern_variable(l->variable_value->name);
             add_declaration(std::string(g->variable->sort->name) + "(" + l->variable_value->name + ")", {v});
@@ -294,6 +300,10 @@ void translation::text_statement(const statement& s) {
 void translation::read_statement(const statement& s) {
     current_ = &s;
     statement_errors_.clear();
+    if (!first_statement_.set()) first_statement_ = {s.where, s.line};
+    bool declaration = s.kind == statement_kind::sort_declaration || s.kind == statement_kind::object_declaration ||
+                       s.kind == statement_kind::constant_declaration || s.kind == statement_kind::variable_declaration;
+    if (declaration && !first_declaration_.set()) first_declaration_ = {s.where, s.line};
     switch (s.kind) {
     case statement_kind::sort_declaration: sort_declaration_text(*s.child.sort_declaration); break;
     case statement_kind::object_declaration: object_declaration_text(*s.child.object_declaration); break;
@@ -319,8 +329,16 @@ void translation::give_messages() {
                 text += ": " + n.lone_name + "/" + std::to_string(n.lone_arity) +
                         " is declared only after this statement, and a name is a constant only from its "
                         "declaration on: move the declaration up";
-            s_.diag.report(severity::error, place(n.where, n.line), std::move(text));
+            message m;
+            m.where = place(n.where, n.line);
+            m.text = std::move(text);
+            if (!n.fix_text.empty()) {
+                position p = place(n.fix_at, n.line);
+                m.fixes.push_back(fix{p.line, p.column, p.line, p.end_column, n.fix_text});
+            }
+            s_.diag.add(std::move(m));
             if (n.period_at != std::string_view::npos && s_.diag.keep_source) missing_period_note(n.period_at);
+            if (!n.hint.empty()) s_.diag.report(severity::note, place(n.where, n.line), n.hint);
             continue;
         }
         if (!declared(n.var)) continue;
@@ -407,7 +425,8 @@ void translation::end_of_input() {
     }
     if (!keep_program_) return;
     sink_.write("boolean(true;false).\n");
-    if (line_map_) line_map_->lines.emplace_back();
+    const place_in_model& boolean = first_boolean_.set() ? first_boolean_ : first_statement_;
+    map_line_to(boolean.at, boolean.line);
     std::vector<std::uint32_t> numbers;
     for (std::size_t i = 0; i < items_.size(); ++i) {
         if (line_map_) map_lines(items_[i], origins_[i]);

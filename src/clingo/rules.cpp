@@ -38,9 +38,9 @@ leaf atom_leaf(std::string text, span where) {
     return l;
 }
 
-// The first atom named `not` in the expressions, in written order (either may be null); whole when
+// The first atom named `not` in the expressions, in written order (either may be null); null when
 // there is none, as when the name stands in a range's bound.
-span not_atom_span(const arithmetic_expression* left, const arithmetic_expression* right, span whole) {
+const atom* first_not_atom(const arithmetic_expression* left, const arithmetic_expression* right) {
     struct first_not {
         const atom* found = nullptr;
         bool enter(const arithmetic_expression*, walk::no_context&) { return !found; }
@@ -53,14 +53,33 @@ span not_atom_span(const arithmetic_expression* left, const arithmetic_expressio
     walk::walker<> walker;
     if (left) walker.expression(left, visitor);
     if (right && !visitor.found) walker.expression(right, visitor);
-    return visitor.found ? visitor.found->where : whole;
+    return visitor.found;
+}
+
+// Whether the atom of one argument a is the left side of an atomic formula, as in `not(q)` or
+// `not(f(X)) = v`: the negation of other languages, which here is written `not q`, `not f(X) = v`.
+bool negation_in_parentheses(const atom* a, const arithmetic_expression* left) {
+    return left && left->kind == expression_kind::single_term && left->left.term->kind == term_kind::atom &&
+           left->left.term->child.atom == a && a->term_list && !a->term_list->next;
 }
 }  // namespace
 
 // text: the clingo text of left, of right, or of both; whole: the atomic formula's span.
 void translation::check_not_name(const std::string& text, const arithmetic_expression* left,
                                  const arithmetic_expression* right, span whole) {
-    if (names_not(text)) error(not_atom_span(left, right, whole), "predicate name not");
+    if (!names_not(text)) return;
+    const atom* a = first_not_atom(left, right);
+    note& n = error(a ? a->where : whole, "predicate name not");
+    if (!a || !negation_in_parentheses(a, left) || !s_.diag.keep_source) return;
+    std::string_view bytes = s_.diag.source.bytes();
+    std::string_view written = bytes.substr(a->where.begin, a->where.end - a->where.begin);
+    std::size_t open = written.find('(');
+    if (open == std::string_view::npos || written.back() != ')' || written.find('\n') != std::string_view::npos) return;
+    n.fix_at = a->where;
+    n.fix_text = "not " + std::string(written.substr(open + 1, written.size() - open - 2));
+    n.hint = "'not' is written before the literal it negates, with no parentheses: " +
+             std::string(bytes.substr(whole.begin, a->where.begin - whole.begin)) + n.fix_text +
+             std::string(bytes.substr(a->where.end, whole.end - a->where.end));
 }
 
 std::uint32_t translation::intern_leaf(leaf&& l) {

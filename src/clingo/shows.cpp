@@ -17,7 +17,10 @@ std::size_t translation::signature_of(std::string_view name, int arity) {
     key += '/';
     key += std::to_string(arity);
     auto [index, fresh] = find_or_enter(signature_index_, key, signatures_.size());
-    if (fresh) signatures_.push_back(signature{std::string(name), arity, -1, {}, 0});
+    if (fresh) {
+        place_in_model first = current_ ? place_in_model{current_->where, current_->line} : place_in_model{};
+        signatures_.push_back(signature{std::string(name), arity, -1, {}, 0, first.at, first.line});
+    }
     return index;
 }
 
@@ -308,7 +311,16 @@ void translation::print_show_block() {
     for (const signature& s : signatures_)
         if (is_constant(s) && s.shown != -1 && (s.shown == 1) != h_shown) apart = true;
     std::string out = "#show.\n";
-    map_line_to({}, 0);
+    const place_in_model& all = first_declaration_.set() ? first_declaration_ : first_statement_;
+    map_line_to(all.at, all.line);
+    // A message about a #show line is about the directive that named its signature, or else the
+    // statement that first named it (boolean/1, the translator's own, where boolean is named).
+    auto map_show_line = [&](const signature& s) {
+        if (s.set_at.end > s.set_at.begin) return map_line_to(s.set_at, s.set_line);
+        if (s.first_at.end > s.first_at.begin) return map_line_to(s.first_at, s.first_line);
+        const place_in_model& own = first_boolean_.set() ? first_boolean_ : first_statement_;
+        map_line_to(own.at, own.line);
+    };
     for (const signature& s : signatures_) {
         if (&s == h && apart) {
             for (const signature& c : signatures_) {
@@ -325,7 +337,7 @@ void translation::print_show_block() {
                 out += " : ";
                 out += value;
                 out += ".\n";
-                map_line_to(c.set_at, c.set_line);
+                map_show_line(c);
             }
             continue;
         }
@@ -336,8 +348,7 @@ void translation::print_show_block() {
         out += '/';
         out += std::to_string(s.arity);
         out += ".\n";
-        // A message about a #show line is about the directive that named its signature.
-        map_line_to(s.set_at, s.set_line);
+        map_show_line(s);
     }
     for (const conditional_show& c : conditional_shows_) {
         out += c.text + "\n";

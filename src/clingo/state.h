@@ -85,7 +85,8 @@ class translation {
     // What clingo cannot take, at where in the current statement: once per text and statement, at
     // the first place. The text is a constant. period_at: where a period left out would have made
     // the refused statement two, said in a note with its fix.
-    void error(span where, std::string_view text, std::size_t period_at = std::string_view::npos);
+    struct note;
+    note& error(span where, std::string_view text, std::size_t period_at = std::string_view::npos);
     position place(span where, int line);
     void add_line(std::string_view text);
     void add_item(std::string_view text, item_kind kind, std::uint32_t vars_offset, std::uint32_t vars_size);
@@ -204,6 +205,10 @@ class translation {
         std::string lone_name = {};
         int lone_arity = -1;
         std::size_t period_at = std::string_view::npos;
+        // A note that says what to write instead, with the edit that writes it (none when empty).
+        std::string hint = {};
+        span fix_at = {};
+        std::string fix_text = {};
     };
     std::vector<note> notes_;
     std::size_t errors_ = 0;
@@ -219,6 +224,8 @@ class translation {
         signed char shown;  // -1: no directive named it
         span set_at;        // the directive that named it last, when the program's lines are mapped
         int set_line;
+        span first_at;      // the statement that named it first (empty: the translator's own)
+        int first_line;
     };
     std::vector<signature> signatures_;
     name_map<std::size_t> signature_index_;
@@ -230,6 +237,18 @@ class translation {
         int line;
     };
     std::vector<conditional_show> conditional_shows_;
+    // Where the lines of the translator's own stand in the model, when the program's lines are
+    // mapped: `boolean(true;false).` at the first declaration that names boolean, `#show.` at the
+    // first declaration; each at the first statement when there is none.
+    struct place_in_model {
+        span at;
+        int line = 0;
+        bool set() const { return at.end > at.begin; }
+    };
+    place_in_model first_boolean_, first_declaration_, first_statement_;
+    void note_boolean_named() {
+        if (!first_boolean_.set()) first_boolean_ = {current_->where, current_->line};
+    }
 
     // The walk that spell makes, and its visitor (terms.cpp).
     struct speller;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "parser/symbols.h"
+#include "session/habit_fixes.h"
 #include "scanner/scanner.h"
 
 session::session(const translation_options& options, output& o, std::size_t memory_limit)
@@ -182,6 +183,12 @@ bool open_block_comment_before(std::string_view bytes, std::size_t offset) {
     return before.substr(opened, line_start - opened).find("*%") == std::string_view::npos &&
            bytes.substr(from + line_start, hint_window).find("*%") != std::string_view::npos;
 }
+// A hint's edit, when the bytes around the error give one.
+void take_edit(session::syntax_hint& h, const std::optional<habit_fixes::edit>& e) {
+    if (!e) return;
+    h.replace = e->replace;
+    h.replacement = e->replacement;
+}
 // A declaration's keyword in any case ("Sorts" is no constraint's body).
 bool is_declaration_word(std::string_view w) {
     std::string lower;
@@ -252,12 +259,21 @@ session::syntax_hint session::hint_for(span where, const char* unexpected, const
         h.replacement = std::string("!=");
     } else if (not_with_parentheses_before(bytes, where.begin)) {
         h.text = "'not' is written before the literal it negates, with no parentheses: not p, not f(X) = v";
+        take_edit(h, habit_fixes::negation_without_parentheses(bytes, where.begin));
     } else if (open_block_comment_before(bytes, where.begin)) {
         h.text =
             "'%*' opens no block comment: a comment runs from '%' to the end of its line, so each line of it "
             "starts with '%'";
+        take_edit(h, habit_fixes::line_comments_for_block(bytes, where.begin));
     }
     return h;
+}
+
+// An edit of the input at where, which may run over several lines.
+fix session::fix_at(span where, std::string replacement) {
+    position from = diag.source.locate(where);
+    position to = where.end > where.begin ? diag.source.locate(span{where.end - 1, where.end}) : from;
+    return fix{from.line, from.column, to.line, to.end_column, std::move(replacement)};
 }
 
 void session::report_error(const char* message) {
@@ -268,9 +284,14 @@ void session::report_error(const char* message) {
         bool invalid = std::strcmp(message, "Invalid token ") == 0;
         if (invalid && !invalid_character_reported(where)) return;
         const char* text = scanner_text(*this);
-        diag.report(severity::error, diag.source.locate(where),
-                    invalid && text ? invalid_text(text, scanner_length(*this)) : std::string(message));
-        if (invalid && text && scanner_length(*this) == 1 && text[0] == '_')
+        ::message m;
+        m.where = diag.source.locate(where);
+        m.text = invalid && text ? invalid_text(text, scanner_length(*this)) : std::string(message);
+        bool underscore = invalid && text && scanner_length(*this) == 1 && text[0] == '_';
+        if (auto e = underscore ? habit_fixes::variable_for_underscore(diag.source.bytes(), where.begin) : std::nullopt)
+            m.fixes.push_back(fix_at(e->replace, e->replacement));
+        diag.add(std::move(m));
+        if (underscore)
             diag.report(severity::note, diag.source.locate(where),
                         "there is no anonymous variable '_': write a variable of its own that occurs only here");
         return;
@@ -345,10 +366,7 @@ void session::report_syntax_error(span where, const char* unexpected, const char
     m.level = severity::error;
     m.where = stop;
     m.text = text;
-    if (!hint.replacement.empty()) {
-        position p = diag.source.locate(hint.replace);
-        m.fixes.push_back(fix{p.line, p.column, p.line, p.end_column, hint.replacement});
-    }
+    if (!hint.replacement.empty()) m.fixes.push_back(fix_at(hint.replace, hint.replacement));
     diag.add(std::move(m));
     if (!hint.text.empty()) diag.report(severity::note, stop, hint.text);
     // The token before ended a line where a period would have done: the likeliest slip of all.

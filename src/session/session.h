@@ -105,6 +105,8 @@ class session final : public parse_host {
         std::string replacement;
     };
     syntax_hint hint_for(span where, const char* unexpected, const char* const* expected, int n) const;
+    // An edit of the input at where (a span of one line or more), as a message's fix.
+    fix fix_at(span where, std::string replacement);
     // Enters a name with a copy of its text that lives to the end of the run. An arity past
     // symbol_table::max_arity is reported as an error and not entered.
     void enter_symbol(const char* name, bool is_function, int arity);

@@ -43,8 +43,10 @@ void message_log::add_line(std::string_view l) {
         if (at == std::string_view::npos) continue;
         std::string_view where = l.substr(0, at);
         std::size_t c1 = where.find(':');
-        if (c1 == std::string_view::npos) continue;
         std::string_view file = where.substr(0, c1);
+        // FILE: LEVEL: TEXT, a message about the whole model.
+        if (c1 == std::string_view::npos)
+            return add(file == "-" ? std::string_view() : file, 0, 0, level, std::string(l.substr(at + tag.size())));
         int line = std::atoi(std::string(where.substr(c1 + 1)).c_str());
         std::size_t c2 = where.find(':', c1 + 1);
         int column = c2 == std::string_view::npos ? 0 : std::atoi(std::string(where.substr(c2 + 1)).c_str());
@@ -119,9 +121,11 @@ std::string solver_messages::mapped(std::string_view l, std::string& below) cons
         two_lines = true;
         rest = i + 1;
     }
-    if (line < 1 || static_cast<std::size_t>(line) > map_.size()) return std::string(l);
+    // Past the program's end, or a line that stands nowhere in the model (a model with no statement):
+    // the model's file alone, as a message about the whole model is said.
+    if (line < 1 || static_cast<std::size_t>(line) > map_.size()) return file_ + ":" + std::string(l.substr(rest));
     const modasp::program_line& p = map_[static_cast<std::size_t>(line) - 1];
-    if (p.where.line == 0) return std::string(l);
+    if (p.where.line == 0) return file_ + ":" + std::string(l.substr(rest));
     std::string out = file_ + ":";
     if (p.exact) {
         // A span over several lines is cut to its first, as the model's own messages are.

@@ -496,7 +496,8 @@ def case_hover(s):
 def case_hover_on_numbers(s):
     """A sort says the integers it holds (its subsorts' too) as written, with a #const bound's
     value and, where every bound is known, how many objects that makes; an integer gives the sorts
-    whose ranges hold it, a #const name that bounds a range its value; in a comment, nothing."""
+    whose ranges hold it, a #const name its value (one that bounds no range: as its #const line
+    writes it); in a comment, nothing, and nothing for a name whose only #const is commented out."""
     s.start()
     s.open("#const n = 3.\n"                                                              # 0
            ":- sorts disk; peg; slot >> small; mixed.\n"
@@ -505,7 +506,10 @@ def case_hover_on_numbers(s):
            "<- on(2) = a & on(n) = b.\n"
            "% 2 n\n"                                                                      # 5
            "<- on(9) = a.\n"
-           "#show on/2.\n")
+           "#show on/2.\n"
+           "#const k = 1 + 1. % j\n"                                                    # 8
+           "<- on(k) = a & on(j) = b.\n"
+           "% #const j = 2.\n")
     line2 = ":- objects 1..n :: disk; a, b :: peg; 7, 1..3 :: slot; 5, 2..4 :: small; x :: mixed; 0..m :: mixed."
     cases = [
         ((1, 10), "sort disk: 1..n (1..3), 3 objects\nsupersorts: none\nsubsorts: none", (1, 9, 1, 13)),
@@ -517,13 +521,14 @@ def case_hover_on_numbers(s):
         ((2, line2.index("5, 2")), "5 :: small", (2, line2.index("5, 2"), 2, line2.index("5, 2") + 1)),
         ((0, 8), "#const n = 3", (0, 7, 0, 8)),
         ((4, 18), "#const n = 3", (4, 18, 4, 19)),
+        ((9, 6), "#const k = 1 + 1", (9, 6, 9, 7)),
     ]
     for (line, character), text, span in cases:
         r = s.request("textDocument/hover", at(line, character))["result"]
         expect("hover at %d:%d" % (line, character), (r["contents"]["value"], where(r)), (text, span))
     for line, character, what in [(2, line2.index("m ::"), "an unknown bound"), (5, 2, "a comment"),
                                   (5, 4, "a #const name in a comment"), (6, 6, "an integer of no sort"),
-                                  (7, 9, "an arity")]:
+                                  (7, 9, "an arity"), (9, 18, "a name whose #const is commented out")]:
         expect(what, s.request("textDocument/hover", at(line, character))["result"], None)
     s.stop()
 
@@ -769,6 +774,60 @@ def case_code_actions(s):
         "start": {"line": 1, "character": 0}, "end": {"line": 1, "character": 7}},
         "context": {"diagnostics": []}})
     expect("no fixes", r["result"], [])
+    s.stop()
+
+
+def apply_edit(text, edit):
+    """The text with one edit of the protocol applied (its positions in a text of ASCII alone)."""
+    lines = text.split("\n")
+    def offset(p):
+        return sum(len(l) + 1 for l in lines[:p["line"]]) + p["character"]
+    r = edit["range"]
+    return text[:offset(r["start"])] + edit["newText"] + text[offset(r["end"]):]
+
+
+def case_quick_fixes_of_habits(s):
+    """The quick fix of each note on other languages' habits and of a #show of a near name, offered
+    once over the whole document, and the model the edit makes has no error: a capitalised constant,
+    '<>', a '%*' block comment (two errors, one fix), '_', 'not(' around a literal and around a
+    formula, and the atom named not that 'not(q)' makes with nothing else wrong."""
+    s.start()
+    head = (":- sorts node; colour.\n:- objects 1..3 :: node; red, green :: colour.\n"
+            ":- constants paint(node) :: colour; edge(node, node) :: boolean.\n:- variables X, Y :: node.\n")
+    rows = [
+        ("Paint(1) = red.\n", "Replace 'Paint' with 'paint'", "paint(1) = red.\n"),
+        ("<- edge(X, Y) & X <> Y.\n", "Replace '<>' with '!='", "<- edge(X, Y) & X != Y.\n"),
+        ("%* a block\n   of text *%\npaint(1) = red.\n", "Replace '   of text *%' with '%   of text *%'",
+         "%* a block\n%   of text *%\npaint(1) = red.\n"),
+        ("<- edge(1, _).\n", "Replace '_' with 'V'", "<- edge(1, V).\n"),
+        ("<- not(paint(1) = red).\n", "Replace 'not(paint(1) = red)' with 'not paint(1) = red'",
+         "<- not paint(1) = red.\n"),
+        ("<- not(paint(1) = red & edge(1, 2)).\n", "Replace 'not(' with 'not ('",
+         "<- not (paint(1) = red & edge(1, 2)).\n"),
+        ("paint(1) = red <- not(edge(1, 2)).\n", "Replace 'not(edge(1, 2))' with 'not edge(1, 2)'",
+         "paint(1) = red <- not edge(1, 2).\n"),
+        ("#show paint/3.\n", "Replace 'paint/3' with 'paint/2'", "#show paint/2.\n"),
+    ]
+    s.open(head)
+    version = 1
+    whole = {"start": {"line": 0, "character": 0}, "end": {"line": 12, "character": 0}}
+    for body, title, fixed in rows:
+        version += 1
+        s.notify("textDocument/didChange", {"textDocument": {"uri": URI, "version": version},
+                                            "contentChanges": [{"text": head + body}]})
+        s.diagnostics()
+        actions = s.request("textDocument/codeAction", {"textDocument": {"uri": URI}, "range": whole,
+                                                        "context": {"diagnostics": []}})["result"]
+        expect("the fixes of %r" % body, [a["title"] for a in actions], [title])
+        edits = actions[0]["edit"]["changes"][URI]
+        expect("one edit for %r" % body, len(edits), 1)
+        text = apply_edit(head + body, edits[0])
+        expect("fixed %r" % body, text, head + fixed)
+        version += 1
+        s.notify("textDocument/didChange", {"textDocument": {"uri": URI, "version": version},
+                                            "contentChanges": [{"text": text}]})
+        errors = [d["message"] for d in s.diagnostics()["diagnostics"] if d["severity"] == 1]
+        expect("errors after fixing %r" % body, errors, [])
     s.stop()
 
 

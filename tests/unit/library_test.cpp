@@ -264,7 +264,7 @@ TEST(Library, MistakesArePlacedAtTheirLineAndColumn) {
     EXPECT_EQ(got.diagnostics[2].warning_class, "sort");
 }
 
-// The habits of other rule languages: the syntax error, then a note that says what to write here,
+// The habits of other rule languages: the syntax error (or the clingo mode's refusal), then a note that says what to write here,
 // and the fix where one edit is it (in every positioned mode alike).
 TEST(Library, HabitsOfOtherLanguagesGetANoteAndItsFix) {
     const std::string head =
@@ -281,9 +281,25 @@ TEST(Library, HabitsOfOtherLanguagesGetANoteAndItsFix) {
         {"capitalised constant", "Paint(1) = red.\n", "names of sorts, objects and constants start with a lower-case",
          "5:1-5:5 paint"},
         {"'<>'", "<- edge(X, Y) & X <> Y.\n", "'<>' is no operator here", "5:19-5:20 !="},
-        {"'%*' block comment", "%* a block\n   of text *%\npaint(1) = red.\n", "'%*' opens no block comment", ""},
-        {"'_'", "<- edge(1, _).\n", "there is no anonymous variable '_'", ""},
-        {"'not('", "<- not(paint(1) = red).\n", "'not' is written before the literal it negates", ""},
+        // Each line of the block after its first starts with '%'; what follows its end moves to a line of its own.
+        {"'%*' block comment", "%* a block\n   of text *%\npaint(1) = red.\n", "'%*' opens no block comment",
+         "6:1-6:13 %   of text *%"},
+        {"'%*' block comment and a statement after it", "%* a block\n\n of text *% paint(1) = red.\n",
+         "'%*' opens no block comment", "6:1-7:11 %\n% of text *%\n"},
+        // A variable of its own: one that the statement does not hold.
+        {"'_'", "<- edge(1, _).\n", "there is no anonymous variable '_'", "5:12-5:12 V"},
+        {"'_' beside V and V1", "<- edge(V, V1) & edge(_, 2).\n", "there is no anonymous variable '_'",
+         "5:23-5:23 V2"},
+        {"'_' that starts a name", "<- edge(1, _Y).\n", "there is no anonymous variable '_'", ""},
+        // One literal loses its parentheses; a formula keeps them, apart from 'not'.
+        {"'not('", "<- not(paint(1) = red).\n", "'not' is written before the literal it negates",
+         "5:4-5:22 not paint(1) = red"},
+        {"'not(' of a formula", "<- not(paint(1) = red & edge(1, 2)).\n",
+         "'not' is written before the literal it negates", "5:4-5:7 not ("},
+        // No syntax error: an atom named not, which the clingo mode refuses with the same note.
+        {"'not(' read as an atom", "paint(1) = red <- not(edge(1, 2)).\n",
+         "'not' is written before the literal it negates, with no parentheses: not edge(1, 2)",
+         "5:19-5:33 not edge(1, 2)"},
     };
     for (modasp::mode mode : {modasp::mode::check, modasp::mode::clingo}) {
         for (const row& r : rows) {
@@ -299,6 +315,16 @@ TEST(Library, HabitsOfOtherLanguagesGetANoteAndItsFix) {
             EXPECT_EQ(note.text.rfind(r.note, 0), 0u) << note.text;
             EXPECT_EQ(fixes_text(got.diagnostics[0]), r.fix);
         }
+    }
+    // Two '_' of one statement get two names, so that taking both fixes keeps them apart.
+    {
+        modasp::options opt;
+        opt.mode = modasp::mode::check;
+        modasp::result got = modasp::translate(head + "<- edge(_, 2) & edge(1, _).\n", "m.ma", opt);
+        std::string names;
+        for (const modasp::diagnostic& d : got.diagnostics)
+            for (const modasp::fix& f : d.fixes) names += f.replacement + " ";
+        EXPECT_EQ(names, "V V1 ");
     }
     // A refusal that a later declaration explains says so in itself, in both modes that refuse.
     for (modasp::mode mode : {modasp::mode::check, modasp::mode::clingo}) {

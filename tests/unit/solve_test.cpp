@@ -759,10 +759,11 @@ TEST(SolveSteps, SolverMessagesAtTheModelsLines) {
         // In a raw block: the solver's columns in the model's line; a span of two lines is cut to its first.
         {{"-:3:3-4: note: 'X' is unsafe\n", "-:3:1-11: error: e\n", "-:3:6-4:2: error: two lines\n"},
          "model.ma:3:3: note: 'X' is unsafe\nmodel.ma:3:1-10: error: e\nmodel.ma:3:6: error: two lines\n"},
-        // The translator's own line, a line past the program, clingo's and modasp's own: as they came.
+        // A line that stands nowhere in the model and a line past the program: at the model's file
+        // alone; a line that is no message of a line, clingo's and modasp's own: as they came.
         {{"-:1:1-21: info: own\n", "-:99:1-2: error: past\n", "-:2:x: error: odd\n", "*** ERROR: (clingo): stopped\n",
           "modasp: clingo failed (exit status 65)\n", "stray\n"},
-         "-:1:1-21: info: own\n-:99:1-2: error: past\n-:2:x: error: odd\n*** ERROR: (clingo): stopped\n"
+         "model.ma: info: own\nmodel.ma: error: past\n-:2:x: error: odd\n*** ERROR: (clingo): stopped\n"
          "modasp: clingo failed (exit status 65)\nstray\n"},
     };
     for (const row& c : rows) {
@@ -772,6 +773,13 @@ TEST(SolveSteps, SolverMessagesAtTheModelsLines) {
         messages.end_message();
         EXPECT_EQ(shown, c.shown) << c.lines[0];
     }
+    // --json's document reads the model's file back from a message at the file alone.
+    message_log log("model.ma");
+    solver_messages logged(map, program, "model.ma", &log, [](std::string_view) {});
+    logged.line("-:99:1-2: error: past\n");
+    EXPECT_EQ(log.document(),
+              "{\n  \"result\": \"ERROR\",\n  \"messages\": [\n    {\n      \"file\": \"model.ma\",\n      \"line\": null,\n"
+              "      \"column\": null,\n      \"severity\": \"error\",\n      \"text\": \"past\"\n    }\n  ]\n}\n");
 }
 
 TEST(SolveSteps, ErrorDocumentOfJson) {

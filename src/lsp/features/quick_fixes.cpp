@@ -1,5 +1,7 @@
 // Quick fixes: the edits that the diagnostics over a range suggest, one code action each.
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "lsp/features.h"
 #include "lsp/protocol.h"
@@ -20,6 +22,9 @@ std::string title_of(const std::string& old, const std::string& replacement) {
 
 json quick_fixes(const document& d, const std::vector<diagnostic>& diagnostics, const range& r) {
     json actions = json::array();
+    // Two messages about one mistake (the lines of a block comment, say) may carry the same edit:
+    // it is offered once.
+    std::vector<json> edits;
     for (const diagnostic& g : diagnostics) {
         if (g.fixes.empty()) continue;
         range where = d.range_of(g.line, g.column, g.end_line, g.end_column);
@@ -29,6 +34,8 @@ json quick_fixes(const document& d, const std::vector<diagnostic>& diagnostics, 
             std::size_t begin = d.offset_of(target.start), end = d.offset_of(target.end);
             std::string old = d.text().substr(begin, end > begin ? end - begin : 0);
             json edit = {{"range", to_json(target)}, {"newText", f.replacement}};
+            if (std::find(edits.begin(), edits.end(), edit) != edits.end()) continue;
+            edits.push_back(edit);
             actions.push_back({{"title", title_of(old, f.replacement)},
                                {"kind", "quickfix"},
                                {"diagnostics", {diagnostic_json(d, g)}},
