@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <utility>
 
 #include "lsp/methods.h"
 #include "lsp/protocol.h"
@@ -83,7 +84,12 @@ bool server::lifecycle(const std::string& method, const json& params, const json
     if (!initialized_) {
         if (method == "initialize") {
             // Settings refused leave the server uninitialized, to be asked again.
-            if (params.contains("initializationOptions")) workspace_.settings = options_from(params["initializationOptions"]);
+            if (params.contains("initializationOptions")) {
+                const json& given = params["initializationOptions"];
+                options settings = options_from(given);
+                workspace_.diagnostics_per_class = diagnostics_per_class_from(given);
+                workspace_.settings = std::move(settings);
+            }
             initialized_ = true;
             if (id) emit(out, response(*id, {{"capabilities", capabilities()}, {"serverInfo", {{"name", "modasp"}}}}));
         } else if (id) {

@@ -34,7 +34,7 @@ json did_open(workspace& w, const json& params) {
     const std::string& text = string_field(item, "text");
     int version = version_in(item, 0);
     auto it = w.documents.insert_or_assign(uri, document(uri, text, version)).first;
-    it->second.analyse(w.settings);
+    it->second.analyse(w.settings, w.diagnostics_per_class);
     publish(w, it->second);
     return nullptr;
 }
@@ -55,7 +55,7 @@ json did_change(workspace& w, const json& params) {
     int version = version_in(item, d.version());
     for (const auto& [where, text] : edits) d.replace(where, *text);
     d.set_version(version);
-    d.analyse(w.settings);
+    d.analyse(w.settings, w.diagnostics_per_class);
     publish(w, d);
     return nullptr;
 }
