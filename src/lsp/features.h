@@ -26,6 +26,9 @@ struct workspace {
     static constexpr std::size_t default_diagnostics_per_class = 100;
     // Where a handler puts the messages it sends on its own (the diagnostics it publishes).
     std::vector<std::string>* out = nullptr;
+    // The texts of documents in the message being handled, set aside from its tree (read_message);
+    // a handler may move them away.
+    std::vector<std::string> texts;
 
     // The document that params name; a refusal (InvalidParams) when it is not open.
     document& open_document(const nlohmann::json& params);

@@ -40,8 +40,8 @@ std::vector<std::string> server::handle(std::string_view body) {
     const json* id = nullptr;
     const std::string* method = nullptr;
     try {
-        message = json::parse(body.begin(), body.end(), nullptr, false);
-        if (message.is_discarded()) {
+        workspace_.texts.clear();
+        if (!read_message(body, message, workspace_.texts)) {
             emit(out, error_response(nullptr, error_code::parse_error, "Parse error: the message is not JSON"));
             return out;
         }
