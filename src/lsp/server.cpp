@@ -4,6 +4,10 @@
 
 #include <unistd.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <cerrno>
 #include <csignal>
 #include <utility>
@@ -130,6 +134,12 @@ void server::dispatch(const std::string& method, const json& params, const json*
 int serve(int in, int out) {
     // A client that goes away ends the session through a failed write, not a signal.
     std::signal(SIGPIPE, SIG_IGN);
+#ifdef __GLIBC__
+    // Every change is translated afresh with as much memory as the one before: what a translation
+    // gives back is kept for the next rather than returned to the system and faulted in again.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+#endif
     server s;
     frame_reader reader;
     std::string buffer(1 << 16, '\0');
