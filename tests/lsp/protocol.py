@@ -494,6 +494,37 @@ def case_options(s):
     s.stop()
 
 
+def case_document_texts(s):
+    """A document's text is read as JSON writes it (escapes, a surrogate pair) in an opening and in
+    a change; given twice in one change, the last counts, as for any member given twice; a text
+    that is no string is refused in an opening or in any change of a message, which then changes
+    nothing."""
+    s.start()
+    got = s.open(":- sorts a.\n% \u00e9\t\U0001F600\n<- q.\n")
+    expect("opened", [where(d) for d in got["diagnostics"]], [(2, 3, 2, 4)])
+    body = (b'{"jsonrpc": "2.0", "method": "textDocument/didChange", "params": {"textDocument": {"uri": "%s", '
+            b'"version": 2}, "contentChanges": [{"text": "<- p.\\n"}, {"text": "ignored", '
+            b'"text": "\\ud83d\\ude00 <- r.\\n"}]}}' % URI.encode())
+    s.write(b"Content-Length: %d\r\n\r\n" % len(body) + body)
+    expect("the last of two", [(where(d), d.get("code")) for d in s.diagnostics()["diagnostics"]],
+           [((0, 0, 0, 2), None), ((0, 6, 0, 7), "undefined")])
+    for text in (5, None, {"text": "x"}, ["x"]):
+        s.notify("textDocument/didChange", {"textDocument": {"uri": URI, "version": 3},
+                                            "contentChanges": [{"text": ":- sorts b.\n"}, {"text": text}]})
+        m = s.read()
+        expect("text %r" % (text,), (m["method"], m["params"]["message"]), (
+            "window/showMessage", "modasp could not take textDocument/didChange: Invalid params: 'text' is not a string"))
+        s.notify("textDocument/didOpen", {"textDocument": {"uri": URI, "languageId": "modasp", "version": 3, "text": text}})
+        expect("opened with text %r" % (text,), s.read()["params"]["message"],
+               "modasp could not take textDocument/didOpen: Invalid params: 'text' is not a string")
+    s.notify("textDocument/didChange", {"textDocument": {"uri": URI, "version": 4},
+                                        "contentChanges": [{"range": {"start": {"line": 0, "character": 0},
+                                                                      "end": {"line": 0, "character": 0}}, "text": "a."}]})
+    expect("the text as it was, a. before it", [where(d) for d in s.diagnostics()["diagnostics"]],
+           [(0, 2, 0, 4), (0, 0, 0, 1), (0, 8, 0, 9)])
+    s.stop()
+
+
 def case_changes(s):
     """A full change replaces the text (the version follows); a ranged change edits it in UTF-16
     units; closing clears the document's diagnostics and forgets it."""
