@@ -194,6 +194,12 @@ struct result {
 // Translates one model. source is its text, file_name the name messages give it.
 result translate(std::string_view source, std::string_view file_name, const options& opt);
 
+// The model's index of names alone, as a translation in the check mode gives it in result::symbols:
+// the model parsed past its syntax errors, neither checked nor translated. An editor asks for it
+// when it is first asked about a name after a change, and checks every change with the streaming
+// form over the text (below), which makes no index. Empty where memory runs out.
+std::vector<symbol> index_of(std::string_view source);
+
 // The positioned text of a diagnostic, "FILE:LINE:COL-END: severity: TEXT" and the offending text
 // from the source on the next line, indented by two blanks, exactly as the command line prints it;
 // every line ends with a line feed.
@@ -237,6 +243,10 @@ class diagnostic_handler {
 // diagnostic has its line alone.
 int translate(int fd, std::string_view file_name, const options& opt, output_sink& out,
               diagnostic_handler& diagnostics, program_facts* facts = nullptr);
+// The same over a text in memory: the columns and excerpts are at hand as in the first form's
+// result, and no diagnostic is kept but by the handler.
+int translate(std::string_view source, std::string_view file_name, const options& opt, output_sink& out,
+              diagnostic_handler& diagnostics);
 
 // Prints diagnostics as the command line prints them on standard error: each in the form of
 // format with its excerpt, a failure of the run itself as "modasp: TEXT", at most 20 warnings of

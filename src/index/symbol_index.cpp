@@ -11,14 +11,6 @@
 #include "parser/walk.h"
 
 namespace {
-std::string key_of(symbol_index::kind k, const std::string& name, int arity) {
-    std::string key(1, static_cast<char>('0' + static_cast<int>(k)));
-    key += name;
-    key += '/';
-    key += std::to_string(arity);
-    return key;
-}
-
 bool unplaced(span s) { return s.begin == s.end; }
 
 // Whether a directive's first item makes it one that names the model's names: #show, #hide, and
@@ -54,12 +46,20 @@ span symbol_index::subsort_span(const sort& s) const {
     return span{at, at + length};
 }
 
-symbol_index::entry& symbol_index::declare(kind what, const std::string& name, int arity, span where) {
-    auto [it, fresh] = by_key_.try_emplace(key_of(what, name, arity), entries_.size());
+std::uint32_t symbol_index::name_table::id(std::string_view name) {
+    auto it = ids_.find(name);
+    if (it != ids_.end()) return it->second;
+    auto id = static_cast<std::uint32_t>(names_.size());
+    ids_.emplace(names_.emplace_back(name), id);
+    return id;
+}
+
+symbol_index::entry& symbol_index::declare(kind what, std::string_view name, int arity, span where) {
+    auto [it, fresh] = by_key_.try_emplace(entry_key{names_.id(name), arity, what}, entries_.size());
     if (fresh) {
         entry e;
         e.what = what;
-        e.name = name;
+        e.name = std::string(name);
         e.arity = arity;
         e.declaration = s_.diag.source.locate(where);
         entries_.push_back(std::move(e));
@@ -73,7 +73,7 @@ void symbol_index::statement(const ::statement& st) {
         for (const sort_list* l = st.child.sort_declaration->sort_list; l; l = l->next) {
             entry& e = declare(kind::sort, l->sort->name, 0, l->sort->where);
             if (l->sort->subsort_name) {
-                uses_.push_back({l->sort->subsort_name, 0, subsort_span(*l->sort), true});
+                uses_.push_back({names_.id(l->sort->subsort_name), 0, subsort_span(*l->sort), true});
                 std::string sub(l->sort->subsort_name);
                 if (std::find(e.subsorts.begin(), e.subsorts.end(), sub) == e.subsorts.end())
                     e.subsorts.push_back(std::move(sub));
@@ -84,7 +84,7 @@ void symbol_index::statement(const ::statement& st) {
         for (const object_list* l = st.child.object_declaration->object_list; l; l = l->next) {
             const sort* s = l->object->sort;
             add_integers(declare(kind::sort, s->name, 0, s->where), l->object->object_value_list);
-            uses_.push_back({s->name, 0, s->where, true});
+            uses_.push_back({names_.id(s->name), 0, s->where, true});
             for (const object_value_list* v = l->object->object_value_list; v; v = v->next) {
                 if (!v->object_value || !v->object_value->name) continue;
                 entry& e = declare(kind::object, v->object_value->name, 0, v->object_value->where);
@@ -97,13 +97,13 @@ void symbol_index::statement(const ::statement& st) {
     case statement_kind::constant_declaration:
         for (const constant_list* g = st.child.constant_declaration->constant_list; g; g = g->next) {
             const sort* value_sort = g->constant->sort;
-            uses_.push_back({value_sort->name, 0, value_sort->where, true});
+            uses_.push_back({names_.id(value_sort->name), 0, value_sort->where, true});
             for (const constant_value_list* l = g->constant->constant_value_list; l; l = l->next) {
                 const constant_value* c = l->constant_value;
                 std::vector<std::string> sorts;
                 for (const sort_list* a = c->argument_sort_list; a; a = a->next) {
                     sorts.emplace_back(a->sort->name);
-                    uses_.push_back({a->sort->name, 0, a->sort->where, true});
+                    uses_.push_back({names_.id(a->sort->name), 0, a->sort->where, true});
                 }
                 entry& e = declare(kind::constant, c->name, static_cast<int>(sorts.size()), c->where);
                 if (e.value_sort.empty()) {
@@ -116,7 +116,7 @@ void symbol_index::statement(const ::statement& st) {
     case statement_kind::variable_declaration:
         for (const variable_list* g = st.child.variable_declaration->variable_list; g; g = g->next) {
             const sort* s = g->variable->sort;
-            uses_.push_back({s->name, 0, s->where, true});
+            uses_.push_back({names_.id(s->name), 0, s->where, true});
             for (const variable_value_list* l = g->variable->variable_value_list; l; l = l->next) {
                 entry& e = declare(kind::variable, l->variable_value->name, 0, l->variable_value->where);
                 if (e.value_sort.empty()) e.value_sort = s->name;
@@ -262,16 +262,17 @@ namespace {
 // (one the parser made up) is no use, and neither are its arguments.
 struct rule_uses {
     std::vector<symbol_index::use>& uses;
+    symbol_index::name_table& names;
 
     bool enter(const term* t, walk::no_context&) {
         if (unplaced(t->where)) return false;
         if (t->is_variable) {
-            uses.push_back({t->child.variable, -1, t->where, false});
+            uses.push_back({names.id(t->child.variable), -1, t->where, false});
         } else if (t->kind == term_kind::atom && t->child.atom) {
             const atom* at = t->child.atom;
             // The use is the name, where a rename or a hover points.
-            span name{at->where.begin, at->where.begin + std::strlen(at->name)};
-            uses.push_back({at->name, argument_count(at), name, false});
+            std::string_view name(at->name);
+            uses.push_back({names.id(name), argument_count(at), span{at->where.begin, at->where.begin + name.size()}, false});
         }
         return true;
     }
@@ -280,13 +281,13 @@ struct rule_uses {
 
 void symbol_index::walk_rule(const ::rule* r) {
     if (!r || !r->formula_rule || !r->formula_rule->formula) return;
-    rule_uses visitor{uses_};
+    rule_uses visitor{uses_, names_};
     walk_.formula(r->formula_rule->formula, visitor);
 }
 
 // An optimisation's elements in written order: the weight, the priority, the tuple, the condition.
 void symbol_index::walk_optimization(const optimization* o) {
-    rule_uses visitor{uses_};
+    rule_uses visitor{uses_, names_};
     for (const optimization_element_list* l = o->elements; l; l = l->next) {
         const optimization_element* e = l->element;
         walk_.expression(e->weight, visitor);
@@ -296,11 +297,12 @@ void symbol_index::walk_optimization(const optimization* o) {
     }
 }
 
+symbol_index::entry* symbol_index::find(kind what, std::uint32_t name, int arity) {
+    auto it = by_key_.find(entry_key{name, arity, what});
+    return it == by_key_.end() ? nullptr : &entries_[it->second];
+}
+
 std::vector<symbol_index::entry> symbol_index::entries() {
-    auto find = [&](kind k, const std::string& name, int arity) -> entry* {
-        auto it = by_key_.find(key_of(k, name, arity));
-        return it == by_key_.end() ? nullptr : &entries_[it->second];
-    };
     for (const use& u : uses_) {
         entry* e = nullptr;
         if (u.arity < 0)

@@ -4,8 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -42,10 +45,21 @@ class symbol_index : public consumer {
     // The entries in the order of their first declaration, with their uses in input order.
     std::vector<entry> entries();
 
+    // Names by number, each distinct name once: what the uses and the keys of the entries hold, so
+    // that a use costs no copy of its name and is resolved by numbers.
+    class name_table {
+      public:
+        std::uint32_t id(std::string_view name);
+
+      private:
+        std::deque<std::string> names_;  // a deque: the views that ids_ keys on stay valid
+        std::unordered_map<std::string_view, std::uint32_t> ids_;
+    };
+
     // A name where a statement uses it, resolved by entries().
     struct use {
-        std::string name;
-        int arity;  // -1: a variable
+        std::uint32_t name;  // in the name table
+        int arity;           // -1: a variable
         span where;
         bool sort_only;  // a sort named in a declaration
     };
@@ -59,7 +73,7 @@ class symbol_index : public consumer {
 
   private:
 
-    entry& declare(kind what, const std::string& name, int arity, span where);
+    entry& declare(kind what, std::string_view name, int arity, span where);
     void read_directive_line(const ::statement& st);
     void resolve_directive_uses();
     void read_const_values(const ::statement& st);
@@ -70,9 +84,24 @@ class symbol_index : public consumer {
     void walk_optimization(const optimization* o);
 
     session& s_;
+    // What an entry is known by: its kind, its name's number and its arity.
+    struct entry_key {
+        std::uint32_t name;
+        int arity;
+        kind what;
+        bool operator==(const entry_key&) const = default;
+    };
+    struct entry_key_hash {
+        std::size_t operator()(const entry_key& k) const {
+            return std::hash<std::uint64_t>()((std::uint64_t{k.name} << 32 | static_cast<std::uint32_t>(k.arity)) * 4 +
+                                              static_cast<std::uint64_t>(k.what));
+        }
+    };
+    entry* find(kind what, std::uint32_t name, int arity);  // null where none
+
     std::vector<entry> entries_;
-    // (kind, name, arity) -> index in entries_
-    std::unordered_map<std::string, std::size_t> by_key_;
+    name_table names_;
+    std::unordered_map<entry_key, std::size_t, entry_key_hash> by_key_;  // the index in entries_
     std::vector<use> uses_;
     std::vector<directive_use> directive_uses_;
     // The integer values of #const names (the first line that defines each), and the named bounds

@@ -151,6 +151,7 @@ symbol symbol_of(symbol_index::entry& e) {
 struct wanted {
     bool keep_source = false;                 // positions and excerpts even where the mode needs none
     std::vector<symbol>* symbols = nullptr;   // the index of names
+    bool index_only = false;                  // the index alone: neither checked nor translated
     program_facts* facts = nullptr;           // what a solver needs
 };
 
@@ -168,6 +169,7 @@ int run(const input_source& in, std::string_view file_name, const options& opt, 
     }
     c.keep_source = w.keep_source;
     c.index = w.symbols != nullptr;
+    c.index_only = w.index_only;
     c.facts = w.facts;
     forwarder messages(out, c.file_name, diagnostics);
     run_result r = run_translation(c, in, out, messages);
@@ -192,6 +194,29 @@ int guarded(std::string_view file_name, diagnostic_handler& diagnostics, const w
         return 2;
     }
 }
+
+// The streaming forms' run: the program into the sink as it is made.
+int streamed(const input_source& in, std::string_view file_name, const options& opt, output_sink& sink,
+             diagnostic_handler& diagnostics, const wanted& w) {
+    return guarded(file_name, diagnostics, w, [&] {
+        sink_adapter adapter(sink);
+        output out(&adapter, sink.each_write());
+        return run(in, file_name, opt, out, diagnostics, w);
+    });
+}
+
+input_source text_input(std::string_view source) {
+    input_source in;
+    in.bytes = source.data();
+    in.size = source.size();
+    return in;
+}
+
+// A handler that takes every diagnostic and keeps none.
+class dropped : public diagnostic_handler {
+  public:
+    void take(const diagnostic&) override {}
+};
 }  // namespace
 
 refusal refused(const options& opt) {
@@ -202,9 +227,7 @@ refusal refused(const options& opt) {
 result translate(std::string_view source, std::string_view file_name, const options& opt) {
     result r;
     collector diagnostics(r.diagnostics);
-    input_source in;
-    in.bytes = source.data();
-    in.size = source.size();
+    input_source in = text_input(source);
     wanted w;
     // The source is at hand: a caller wants columns in every mode.
     w.keep_source = true;
@@ -217,17 +240,34 @@ result translate(std::string_view source, std::string_view file_name, const opti
     return r;
 }
 
+std::vector<symbol> index_of(std::string_view source) {
+    std::vector<symbol> symbols;
+    options opt;
+    opt.mode = mode::check;
+    wanted w;
+    w.symbols = &symbols;
+    w.index_only = true;
+    std::string nothing;  // the check mode writes no program
+    string_sink out(nothing);
+    dropped diagnostics;
+    streamed(text_input(source), "-", opt, out, diagnostics, w);
+    return symbols;
+}
+
+int translate(std::string_view source, std::string_view file_name, const options& opt, output_sink& sink,
+              diagnostic_handler& diagnostics) {
+    wanted w;
+    w.keep_source = true;
+    return streamed(text_input(source), file_name, opt, sink, diagnostics, w);
+}
+
 int translate(int fd, std::string_view file_name, const options& opt, output_sink& sink,
               diagnostic_handler& diagnostics, program_facts* facts) {
     input_source in;
     in.fd = fd;
     wanted w;
     w.facts = facts;
-    return guarded(file_name, diagnostics, w, [&] {
-        sink_adapter adapter(sink);
-        output out(&adapter, sink.each_write());
-        return run(in, file_name, opt, out, diagnostics, w);
-    });
+    return streamed(in, file_name, opt, sink, diagnostics, w);
 }
 
 std::string format(const diagnostic& d, std::string_view source) {

@@ -104,12 +104,12 @@ run_result run_translation(const run_config& config, const input_source& in, out
                 index = std::make_unique<symbol_index>(s);
                 s.consumers.push_back(index.get());
             }
-            if (config.mode == run_mode::check || config.warnings.any()) {
+            if (!config.index_only && (config.mode == run_mode::check || config.warnings.any())) {
                 check = std::make_unique<checker>(s);
                 check->constants_given(config.given_constants);
                 s.consumers.push_back(check.get());
             }
-            if (config.mode == run_mode::clingo || config.mode == run_mode::check) {
+            if (!config.index_only && (config.mode == run_mode::clingo || config.mode == run_mode::check)) {
                 bool check = config.mode == run_mode::check;
                 printer = std::make_unique<clingo::printer>(s, check ? unused : out, check);
                 s.consumers.push_back(printer.get());

@@ -27,8 +27,10 @@ struct run_config {
     std::size_t memory_limit = 0;
     // Keep the input for positions even in the default mode (a library caller wants columns).
     bool keep_source = false;
-    // Collect the model's index of names.
+    // Collect the model's index of names; with index_only, that alone (no checker, no clingo
+    // printer, whatever the mode).
     bool index = false;
+    bool index_only = false;
     // Names that the solver is given as constants (-c NAME=VALUE): the checker counts them as
     // defined by #const.
     std::vector<std::string> given_constants;

@@ -3,8 +3,11 @@
 #include "lsp/document.h"
 
 #include <algorithm>
+#include <array>
 #include <set>
 #include <utility>
+
+#include "support/diagnostics.h"
 
 namespace modasp::lsp {
 namespace {
@@ -20,7 +23,7 @@ bool before(point a, point b) { return a.line < b.line || (a.line == b.line && a
 
 document::document(std::string uri, std::string text, int version)
     : uri_(std::move(uri)), text_(std::move(text)), version_(version) {
-    index_lines();
+    changed();
 }
 
 void document::index_lines() {
@@ -60,7 +63,19 @@ void document::replace(const std::optional<lsp::range>& where, std::string_view 
         std::size_t end = std::max(begin, offset_of(where->end));
         text_.replace(begin, end - begin, text);
     }
+    changed();
+}
+
+void document::assign(std::string text) {
+    text_ = std::move(text);
+    changed();
+}
+
+void document::changed() {
     index_lines();
+    symbols_.clear();
+    occurrences_.clear();
+    index_known_ = false;
 }
 
 int document::utf16_column(std::size_t line, std::size_t byte_column) const {
@@ -93,27 +108,77 @@ lsp::range document::range_of(int line, int column, int end_line, int end_column
             {end_line - 1, utf16_column(e, static_cast<std::size_t>(end_column))}};
 }
 
-void document::analyse(const options& opt) {
+namespace {
+// Keeps what the server publishes of a check: every diagnostic of no class, and the first per_class
+// of each warning class (all where per_class is 0), counting the others.
+class capped : public diagnostic_handler {
+  public:
+    capped(std::vector<diagnostic>& into, std::size_t per_class) : into_(into), per_class_(per_class) {}
+    void take(const diagnostic& d) override {
+        warning_class c;
+        if (per_class_ > 0 && !d.warning_class.empty() && warning_by_name(d.warning_class, c) &&
+            ++counts_[static_cast<std::size_t>(c)] > per_class_)
+            return;
+        into_.push_back(d);
+    }
+    // One diagnostic for each class past the cap, in the order of the classes, with the command
+    // line's words and, as there, no place (the start of the document).
+    void finish(const std::string& uri) {
+        for (std::size_t i = 0; i < counts_.size(); ++i) {
+            if (counts_[i] <= per_class_) continue;
+            diagnostic more;
+            more.file = uri;
+            more.severity = severity::warning;
+            more.warning_class = std::string(warning_name(static_cast<warning_class>(i)));
+            more.text = std::to_string(counts_[i] - per_class_) + " more of class " + more.warning_class + " not shown";
+            into_.push_back(std::move(more));
+        }
+    }
+
+  private:
+    std::vector<diagnostic>& into_;
+    std::size_t per_class_;
+    std::array<std::size_t, warning_class_count> counts_{};
+};
+}  // namespace
+
+void document::analyse(const options& opt, std::size_t per_class) {
     options checking = opt;
     checking.mode = mode::check;
-    result_ = translate(text_, uri_, checking);
-    occurrences_.clear();
-    occurrences_known_ = false;
+    diagnostics_.clear();
+    capped kept(diagnostics_, per_class);
+    std::string nothing;  // the check mode writes no program
+    string_sink out(nothing);
+    translate(text_, uri_, checking, out, kept);
+    kept.finish(uri_);
+}
+
+const std::vector<symbol>& document::symbols() const {
+    if (!index_known_) {
+        symbols_ = index_of(text_);
+        occurrences_ = occurrences_of(symbols_);
+        index_known_ = true;
+    }
+    return symbols_;
 }
 
 const std::vector<occurrence>& document::occurrences() const {
-    if (occurrences_known_) return occurrences_;
-    occurrences_known_ = true;
-    for (std::size_t i = 0; i < result_.symbols.size(); ++i) {
-        const symbol& s = result_.symbols[i];
-        if (s.declaration.line > 0) occurrences_.push_back({range_of(s.declaration), i, true});
-        for (const location& u : s.uses) occurrences_.push_back({range_of(u), i, false});
-        for (const location& u : s.directive_uses) occurrences_.push_back({range_of(u), i, false});
+    symbols();
+    return occurrences_;
+}
+
+std::vector<occurrence> document::occurrences_of(const std::vector<symbol>& symbols) const {
+    std::vector<occurrence> all;
+    for (std::size_t i = 0; i < symbols.size(); ++i) {
+        const symbol& s = symbols[i];
+        if (s.declaration.line > 0) all.push_back({range_of(s.declaration), i, true});
+        for (const location& u : s.uses) all.push_back({range_of(u), i, false});
+        for (const location& u : s.directive_uses) all.push_back({range_of(u), i, false});
     }
-    std::sort(occurrences_.begin(), occurrences_.end(), [](const occurrence& a, const occurrence& b) {
+    std::sort(all.begin(), all.end(), [](const occurrence& a, const occurrence& b) {
         return before(a.range.start, b.range.start) || (!before(b.range.start, a.range.start) && a.declaration > b.declaration);
     });
-    return occurrences_;
+    return all;
 }
 
 // The occurrence that holds the point, else the one that ends just before it (the cursor after a name).
@@ -145,8 +210,8 @@ std::optional<document::word> document::word_at(point p) const {
 
 std::vector<lsp::range> document::places_of(std::size_t symbol) const {
     std::vector<lsp::range> places;
-    if (symbol >= result_.symbols.size()) return places;
-    const modasp::symbol& s = result_.symbols[symbol];
+    if (symbol >= symbols().size()) return places;
+    const modasp::symbol& s = symbols_[symbol];
     if (s.declaration.line > 0) places.push_back(range_of(s.declaration));
     std::set<std::pair<int, int>> seen;
     if (!places.empty()) seen.insert({places[0].start.line, places[0].start.character});
@@ -159,8 +224,8 @@ std::vector<lsp::range> document::places_of(std::size_t symbol) const {
 
 std::vector<lsp::range> document::every_place(std::size_t symbol) const {
     std::vector<lsp::range> places = places_of(symbol);
-    if (symbol >= result_.symbols.size()) return places;
-    for (const location& u : result_.symbols[symbol].directive_uses) places.push_back(range_of(u));
+    if (symbol >= symbols().size()) return places;
+    for (const location& u : symbols_[symbol].directive_uses) places.push_back(range_of(u));
     return places;
 }
 

@@ -47,11 +47,17 @@ class document {
 
     // An edit as the client sends it: a range replaced, or the whole text (no range).
     void replace(const std::optional<lsp::range>& where, std::string_view text);
+    void assign(std::string text);  // the whole text
     void set_version(int v) { version_ = v; }
 
-    // Translates the text in check mode with these options and keeps what comes of it.
-    void analyse(const options& opt);
-    const result& analysis() const { return result_; }
+    // Checks the text in the check mode with these options and keeps the diagnostics to publish:
+    // at most per_class of each warning class (all of them where it is 0) and, for each class past
+    // it, one that counts the rest as the command line counts them. The index of names waits for
+    // the first question after the check.
+    void analyse(const options& opt, std::size_t per_class);
+    const std::vector<diagnostic>& diagnostics() const { return diagnostics_; }
+    // The model's index of names (made at the first call after a change, not at every change).
+    const std::vector<symbol>& symbols() const;
 
     // The protocol's range of a diagnostic, a fix, or a location of the library.
     lsp::range range_of(int line, int column, int end_line, int end_column) const;
@@ -61,7 +67,7 @@ class document {
     std::size_t offset_of(point p) const;
 
     // Every place a name of the index stands (#show, #hide and #const lines included), in input order
-    // (worked out at the first question, not at every change); the one at a point.
+    // (worked out with the index); the one at a point.
     const std::vector<occurrence>& occurrences() const;
     const occurrence* occurrence_at(point p) const;
     // The run of name characters (letters, digits, '_') that holds the point or ends just before
@@ -78,7 +84,10 @@ class document {
     std::vector<lsp::range> every_place(std::size_t symbol) const;
 
   private:
+    // What follows a change of the text: its lines found again, the index forgotten.
+    void changed();
     void index_lines();
+    std::vector<occurrence> occurrences_of(const std::vector<symbol>& symbols) const;
     int utf16_column(std::size_t line, std::size_t byte_column) const;
 
     std::string uri_;
@@ -86,9 +95,11 @@ class document {
     int version_ = 0;
     std::vector<std::size_t> line_starts_;
     std::vector<bool> ascii_lines_;  // lines of one byte per character, whose columns need no count
-    result result_;
+    std::vector<diagnostic> diagnostics_;
+    // What the index gives, made when first asked for; forgotten at every change of the text.
+    mutable std::vector<symbol> symbols_;
     mutable std::vector<occurrence> occurrences_;
-    mutable bool occurrences_known_ = false;
+    mutable bool index_known_ = false;
 };
 
 // How the hover, the completion and the symbols describe a name: "when(talk) :: slot".

@@ -3,6 +3,7 @@
 // under features/ (the table of methods in methods.cpp names them).
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,8 +20,15 @@ namespace modasp::lsp {
 struct workspace {
     std::map<std::string, document> documents;
     options settings;
+    // The most diagnostics of one warning class published for a document (0: no limit), from the
+    // initialization options; the rest are counted.
+    std::size_t diagnostics_per_class = default_diagnostics_per_class;
+    static constexpr std::size_t default_diagnostics_per_class = 100;
     // Where a handler puts the messages it sends on its own (the diagnostics it publishes).
     std::vector<std::string>* out = nullptr;
+    // The texts of documents in the message being handled, set aside from its tree (read_message);
+    // a handler may move them away.
+    std::vector<std::string> texts;
 
     // The document that params name; a refusal (InvalidParams) when it is not open.
     document& open_document(const nlohmann::json& params);
@@ -44,6 +52,9 @@ nlohmann::json did_close(workspace& w, const nlohmann::json& params);
 // Settings (features/configuration.cpp): as {"partial": true, "warn": ["no-variable"], ...}, at the
 // top or under "modasp"; what they leave out is --check's default.
 options options_from(const nlohmann::json& settings);
+// The limit of diagnostics per class, "diagnosticsPerClass": N (at the top or under "modasp"); the
+// default where none is given.
+std::size_t diagnostics_per_class_from(const nlohmann::json& settings);
 nlohmann::json did_change_configuration(workspace& w, const nlohmann::json& params);
 // Diagnostics (features/diagnostics.cpp): a document's, published after each translation.
 void publish(workspace& w, const document& d);

@@ -145,6 +145,107 @@ frame_reader::outcome frame_reader::next(std::string& body) {
     }
 }
 
+namespace {
+// Builds the tree of a message from the SAX reader's events, with an explicit stack, as the
+// library's own builder does, and sets the texts of documents aside. Each container on the stack
+// knows where it stands on the way to such a text.
+class message_builder {
+  public:
+    message_builder(json& root, std::vector<std::string>& texts) : root_(root), texts_(texts) {}
+
+    bool null() { return put(nullptr) != nullptr; }
+    bool boolean(bool b) { return put(b) != nullptr; }
+    bool number_integer(json::number_integer_t n) { return put(n) != nullptr; }
+    bool number_unsigned(json::number_unsigned_t n) { return put(n) != nullptr; }
+    bool number_float(json::number_float_t x, const std::string&) { return put(x) != nullptr; }
+    bool string(std::string& s) {
+        if (next_place() != place::text) return put(std::move(s)) != nullptr;
+        texts_.push_back(std::move(s));
+        return put(json::binary({}, texts_.size() - 1)) != nullptr;
+    }
+    bool binary(json::binary_t&) { return false; }  // JSON text has none
+    bool start_object(std::size_t) { return open(json::object()); }
+    bool start_array(std::size_t) { return open(json::array()); }
+    bool key(std::string& k) {
+        frame& f = stack_.back();
+        f.member = &(*f.node)[k];
+        f.member_place = member_place(f.where, k);
+        return true;
+    }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+    bool parse_error(std::size_t, const std::string&, const json::exception&) { return false; }
+
+  private:
+    // The containers and values on the way from the top of a message to a document's text.
+    enum class place : unsigned char { other, top, params, text_document, changes, change, text };
+    struct frame {
+        json* node;
+        place where;
+        json* member = nullptr;  // an object's member whose value comes next
+        place member_place = place::other;
+    };
+
+    static place member_place(place object, const std::string& key) {
+        if (object == place::top && key == "params") return place::params;
+        if (object == place::params && key == "textDocument") return place::text_document;
+        if (object == place::params && key == "contentChanges") return place::changes;
+        if ((object == place::text_document || object == place::change) && key == "text") return place::text;
+        return place::other;
+    }
+    // Where the next value stands.
+    place next_place() const {
+        if (stack_.empty()) return place::top;
+        const frame& f = stack_.back();
+        if (!f.node->is_array()) return f.member_place;
+        return f.where == place::changes ? place::change : place::other;
+    }
+    // The value in its place: the top, an array's next element or an object's member.
+    json* put(json value) {
+        json* at = &root_;
+        if (!stack_.empty()) {
+            frame& f = stack_.back();
+            if (f.node->is_array()) {
+                f.node->push_back(std::move(value));
+                return &f.node->back();
+            }
+            at = f.member;
+        }
+        *at = std::move(value);
+        return at;
+    }
+    bool open(json container) {
+        place where = next_place();
+        json* node = put(std::move(container));
+        stack_.push_back({node, where});
+        return true;
+    }
+    bool close() {
+        stack_.pop_back();
+        return true;
+    }
+
+    json& root_;
+    std::vector<std::string>& texts_;
+    std::vector<frame> stack_;
+};
+}  // namespace
+
+bool read_message(std::string_view body, json& message, std::vector<std::string>& texts) {
+    message_builder builder(message, texts);
+    if (json::sax_parse(body.begin(), body.end(), &builder)) return true;
+    message = json();
+    return false;
+}
+
+std::string& text_field(const json& object, const char* key, std::vector<std::string>& texts) {
+    const json& v = object.at(key);
+    // Every string where a text stands was set aside: anything else there is no string.
+    if (!v.is_binary() || !v.get_binary().has_subtype() || v.get_binary().subtype() >= texts.size())
+        refuse_field(key, "a string");
+    return texts[static_cast<std::size_t>(v.get_binary().subtype())];
+}
+
 json error_response(const json& id, int code, const std::string& message) {
     return {{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", message}}}};
 }

@@ -67,6 +67,13 @@ class frame_reader {
     std::size_t header_bytes_ = 0;  // the lines of the header being read, so far
 };
 
+// Reads a message's body with the JSON library's SAX reader into message, with the texts of
+// documents set aside: the string of params.textDocument.text (an opening) or of
+// params.contentChanges[i].text (a change) is moved into texts, and the tree holds in its place a
+// binary value whose subtype is its place in texts (JSON itself has no binary values, so a message
+// cannot make one). False where the body is not JSON.
+bool read_message(std::string_view body, nlohmann::json& message, std::vector<std::string>& texts);
+
 nlohmann::json response(const nlohmann::json& id, nlohmann::json result);
 nlohmann::json error_response(const nlohmann::json& id, int code, const std::string& message);
 nlohmann::json notification(const std::string& method, nlohmann::json params);
@@ -92,6 +99,9 @@ const std::string& uri_of(const nlohmann::json& params);
 int int_field(const nlohmann::json& object, const char* key);
 const std::string& string_field(const nlohmann::json& object, const char* key);
 const nlohmann::json& object_field(const nlohmann::json& object, const char* key);
+// A document's text in a message read by read_message, where it was set aside; refused (as
+// string_field refuses) where the field is no string.
+std::string& text_field(const nlohmann::json& object, const char* key, std::vector<std::string>& texts);
 
 // Sends one message with its header on a file descriptor; false when the peer is gone.
 bool send(int fd, const std::string& body);

@@ -4,8 +4,13 @@
 
 #include <unistd.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <cerrno>
 #include <csignal>
+#include <utility>
 
 #include "lsp/methods.h"
 #include "lsp/protocol.h"
@@ -39,8 +44,8 @@ std::vector<std::string> server::handle(std::string_view body) {
     const json* id = nullptr;
     const std::string* method = nullptr;
     try {
-        message = json::parse(body.begin(), body.end(), nullptr, false);
-        if (message.is_discarded()) {
+        workspace_.texts.clear();
+        if (!read_message(body, message, workspace_.texts)) {
             emit(out, error_response(nullptr, error_code::parse_error, "Parse error: the message is not JSON"));
             return out;
         }
@@ -83,7 +88,12 @@ bool server::lifecycle(const std::string& method, const json& params, const json
     if (!initialized_) {
         if (method == "initialize") {
             // Settings refused leave the server uninitialized, to be asked again.
-            if (params.contains("initializationOptions")) workspace_.settings = options_from(params["initializationOptions"]);
+            if (params.contains("initializationOptions")) {
+                const json& given = params["initializationOptions"];
+                options settings = options_from(given);
+                workspace_.diagnostics_per_class = diagnostics_per_class_from(given);
+                workspace_.settings = std::move(settings);
+            }
             initialized_ = true;
             if (id) emit(out, response(*id, {{"capabilities", capabilities()}, {"serverInfo", {{"name", "modasp"}}}}));
         } else if (id) {
@@ -124,6 +134,12 @@ void server::dispatch(const std::string& method, const json& params, const json*
 int serve(int in, int out) {
     // A client that goes away ends the session through a failed write, not a signal.
     std::signal(SIGPIPE, SIG_IGN);
+#ifdef __GLIBC__
+    // Every change is translated afresh with as much memory as the one before: what a translation
+    // gives back is kept for the next rather than returned to the system and faulted in again.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+#endif
     server s;
     frame_reader reader;
     std::string buffer(1 << 16, '\0');

@@ -6,10 +6,12 @@ Usage: protocol.py --list | protocol.py MODASP CASE
 """
 import json
 import os
+import re
 import resource
 import select
 import subprocess
 import sys
+import tempfile
 import time
 
 URI = "file:///models/model.ma"
@@ -121,6 +123,9 @@ class Server:
 def expect(what, got, wanted):
     if got != wanted:
         raise AssertionError("%s:\n  got    %r\n  wanted %r" % (what, got, wanted))
+
+
+ZERO = {"start": {"line": 0, "character": 0}, "end": {"line": 0, "character": 0}}
 
 
 def where(d):
@@ -392,12 +397,73 @@ def case_diagnostics(s):
     s.stop()
 
 
-def case_no_limit(s):
-    """The per-class limit of --check does not apply: every warning is published."""
+def check_lines(binary, text):
+    """What --check says of text as (severity, line, message), its excerpts left out; a count of
+    the rest of a class has line 0."""
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "model.ma")
+        with open(path, "w") as f:
+            f.write(text)
+        err = subprocess.run([binary, "--check", path], capture_output=True, text=True).stderr
+    said = []
+    for line in err.split("\n"):
+        placed = re.match(r"^.*?model\.ma:(\d+):[\d-]+: (\w+): (.*)$", line)
+        counted = re.match(r"^.*?model\.ma: (warning): (.*)$", line)
+        if placed:
+            said.append((placed.group(2), int(placed.group(1)), placed.group(3)))
+        elif counted:
+            said.append((counted.group(1), 0, counted.group(2)))
+    return said
+
+
+def case_diagnostics_per_class(s):
+    """Of each warning class at most diagnosticsPerClass diagnostics are published (100 when the
+    initialization option is absent, all of them with 0; settings changed later keep it): the first
+    ones, as --check shows its first 20, and one more for each class past the limit that counts the
+    rest as --check counts it, in its words, with its class, at the start of the document, in the
+    order of --check. Errors have no class: all are published. A limit that is no count refuses
+    initialize, which may then be asked again."""
+    text = (":- constants r :: boolean.\n" + "".join("p%d <- q%d.\n" % (i, i) for i in range(130)) +
+            "r <- .\ns(X <- t.\n")
+    severities = {1: "error", 2: "warning"}
+
+    def published(got):
+        return [(severities[d["severity"]], d["range"]["start"]["line"] + 1 if d["range"] != ZERO else 0,
+                 d["message"]) for d in got]
+
+    def by_code(got):
+        counts = {}
+        for d in got:
+            counts[d.get("code")] = counts.get(d.get("code"), 0) + 1
+        return counts
+
     s.start()
-    got = s.open("".join("p%d <- q.\n" % i for i in range(30)))
-    expect("undefined warnings", sum(d.get("code") == "undefined" for d in got["diagnostics"]), 30)
+    got = s.open(text)["diagnostics"]
+    expect("absent: 100 of a class", by_code(got), {None: 2, "undefined": 101, "equation": 101})
+    counted = [(where(d), d["severity"], d["code"], d["message"]) for d in got if "more of class" in d["message"]]
+    expect("the counts", counted, [((0, 0, 0, 0), 2, "undefined", "30 more of class undefined not shown"),
+                                   ((0, 0, 0, 0), 2, "equation", "30 more of class equation not shown")])
     s.stop()
+    for limit, wanted in [(0, {None: 2, "undefined": 130, "equation": 130}), (2000, {None: 2, "undefined": 130, "equation": 130})]:
+        other = s.other()
+        other.start({"diagnosticsPerClass": limit})
+        expect("limit %d" % limit, by_code(other.open(text)["diagnostics"]), wanted)
+        other.stop()
+    other = s.other()
+    other.start({"modasp": {"diagnosticsPerClass": 20}})
+    expect("as --check says it", published(other.open(text)["diagnostics"]), check_lines(other.p.args[0], text))
+    other.notify("workspace/didChangeConfiguration", {"settings": {"warn": ["all"]}})
+    expect("kept by the settings", by_code(other.diagnostics()["diagnostics"]), {None: 2, "undefined": 21, "equation": 21})
+    other.stop()
+    other = s.other()
+    for bad in (-1, 1.5, "5", None):
+        m = other.request("initialize", {"capabilities": {}, "initializationOptions": {"diagnosticsPerClass": bad}})
+        expect("limit %r" % (bad,), (m["error"]["code"], m["error"]["message"]),
+               (-32602, "Invalid params: the setting 'diagnosticsPerClass' is not a number of diagnostics (0 for no limit)"))
+    other.seen = []
+    other.start({"diagnosticsPerClass": 1})
+    expect("initialized after", by_code(other.open(text)["diagnostics"]), {None: 2, "undefined": 2, "equation": 2})
+    other.stop()
 
 
 def case_invalid_character_limit(s):
@@ -425,6 +491,37 @@ def case_options(s):
     s.notify("workspace/didChangeConfiguration", {"settings": {"warn": ["nonsense"]}})
     m = s.diagnostics()["diagnostics"]
     expect("unknown class", [(where(d), d["message"]) for d in m], [((0, 0, 0, 0), "unknown warning class 'nonsense'")])
+    s.stop()
+
+
+def case_document_texts(s):
+    """A document's text is read as JSON writes it (escapes, a surrogate pair) in an opening and in
+    a change; given twice in one change, the last counts, as for any member given twice; a text
+    that is no string is refused in an opening or in any change of a message, which then changes
+    nothing."""
+    s.start()
+    got = s.open(":- sorts a.\n% \u00e9\t\U0001F600\n<- q.\n")
+    expect("opened", [where(d) for d in got["diagnostics"]], [(2, 3, 2, 4)])
+    body = (b'{"jsonrpc": "2.0", "method": "textDocument/didChange", "params": {"textDocument": {"uri": "%s", '
+            b'"version": 2}, "contentChanges": [{"text": "<- p.\\n"}, {"text": "ignored", '
+            b'"text": "\\ud83d\\ude00 <- r.\\n"}]}}' % URI.encode())
+    s.write(b"Content-Length: %d\r\n\r\n" % len(body) + body)
+    expect("the last of two", [(where(d), d.get("code")) for d in s.diagnostics()["diagnostics"]],
+           [((0, 0, 0, 2), None), ((0, 6, 0, 7), "undefined")])
+    for text in (5, None, {"text": "x"}, ["x"]):
+        s.notify("textDocument/didChange", {"textDocument": {"uri": URI, "version": 3},
+                                            "contentChanges": [{"text": ":- sorts b.\n"}, {"text": text}]})
+        m = s.read()
+        expect("text %r" % (text,), (m["method"], m["params"]["message"]), (
+            "window/showMessage", "modasp could not take textDocument/didChange: Invalid params: 'text' is not a string"))
+        s.notify("textDocument/didOpen", {"textDocument": {"uri": URI, "languageId": "modasp", "version": 3, "text": text}})
+        expect("opened with text %r" % (text,), s.read()["params"]["message"],
+               "modasp could not take textDocument/didOpen: Invalid params: 'text' is not a string")
+    s.notify("textDocument/didChange", {"textDocument": {"uri": URI, "version": 4},
+                                        "contentChanges": [{"range": {"start": {"line": 0, "character": 0},
+                                                                      "end": {"line": 0, "character": 0}}, "text": "a."}]})
+    expect("the text as it was, a. before it", [where(d) for d in s.diagnostics()["diagnostics"]],
+           [(0, 2, 0, 4), (0, 0, 0, 1), (0, 8, 0, 9)])
     s.stop()
 
 

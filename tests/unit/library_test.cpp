@@ -500,6 +500,63 @@ TEST(Library, IndexOfNamesWithTheirDeclarationsAndUses) {
 }
 
 namespace {
+std::string located(const modasp::location& l) {
+    return std::to_string(l.line) + ":" + std::to_string(l.column) + "-" + std::to_string(l.end_line) + ":" +
+           std::to_string(l.end_column);
+}
+
+// All that the index says of each name.
+std::string index_text(const std::vector<modasp::symbol>& symbols) {
+    std::string text;
+    auto names = [&](const char* what, const std::vector<std::string>& list) {
+        text += what;
+        for (const std::string& n : list) text += " " + n;
+    };
+    for (const modasp::symbol& s : symbols) {
+        text += std::to_string(static_cast<int>(s.kind)) + " " + s.name + "/" + std::to_string(s.arity) + " " +
+                s.value_sort + " @" + located(s.declaration);
+        names(" args", s.argument_sorts);
+        names(" sorts", s.sorts);
+        names(" subsorts", s.subsorts);
+        text += " uses";
+        for (const modasp::location& u : s.uses) text += " " + located(u);
+        text += " directives";
+        for (const modasp::location& u : s.directive_uses) text += " " + located(u);
+        for (const modasp::number_range& r : s.numbers)
+            text += " [" + r.low + ".." + r.high + " " + (r.first ? std::to_string(*r.first) : "?") + " " +
+                    (r.last ? std::to_string(*r.last) : "?") + "]";
+        text += "\n";
+    }
+    return text;
+}
+}  // namespace
+
+// The index alone, which an editor asks for apart from its checks, is the check mode's: for the
+// examples, and for a model with syntax errors (the statements around them read), #const bounds,
+// subsorts and directive lines.
+TEST(Library, IndexAloneIsTheCheckModesIndex) {
+    std::vector<std::string> sources;
+    for (const char* name : examples) sources.push_back(file(example_path(name)));
+    sources.push_back("#const n = 3.\n"
+                      ":- sorts disk; peg >> big; slot.\n"
+                      ":- objects 1..n :: disk; a, b :: peg; c :: big; 0..m-1 :: slot.\n"
+                      ":- constants on(disk) :: peg.\n"
+                      ":- variables D :: disk.\n"
+                      "on(D) = a <- on(D) = .\n"
+                      "<- on(1) = c & on(n) = b.\n"
+                      "#show on/2.\n"
+                      "hide on/2.\n");
+    modasp::options opt;
+    opt.mode = modasp::mode::check;
+    for (const std::string& source : sources) {
+        modasp::result checked = modasp::translate(source, "m.ma", opt);
+        ASSERT_FALSE(checked.symbols.empty());
+        EXPECT_EQ(index_text(modasp::index_of(source)), index_text(checked.symbols));
+    }
+    EXPECT_TRUE(modasp::index_of("").empty());
+}
+
+namespace {
 // The model as a file descriptor, for the streaming form.
 struct model_file {
     explicit model_file(const std::string& source) : f(std::tmpfile()) {
@@ -524,6 +581,16 @@ command_result streamed(const std::string& source, const std::string& name, cons
     return r;
 }
 
+// The streaming form over the text in memory, with the same printer.
+command_result streamed_text(const std::string& source, const std::string& name, const modasp::options& opt) {
+    command_result r;
+    modasp::string_sink out(r.out), err(r.err);
+    modasp::diagnostic_printer printer(err, name);
+    r.status = modasp::translate(source, name, opt, out, printer);
+    printer.finish();
+    return r;
+}
+
 // More than 20 warnings of one class, and an error in the default mode, where its classic line is
 // part of the output.
 std::string many_undefined() {
@@ -533,7 +600,7 @@ std::string many_undefined() {
 }
 }  // namespace
 
-TEST(Library, StreamingFormPrintsWhatTheCommandLinePrints) {
+TEST(Library, StreamingFormsPrintWhatTheCommandLinePrints) {
     std::vector<std::pair<std::string, std::string>> models;  // a path, its source
     for (const char* name : examples) models.emplace_back(example_path(name), file(example_path(name)));
     models.emplace_back("", many_undefined());
@@ -551,10 +618,11 @@ TEST(Library, StreamingFormPrintsWhatTheCommandLinePrints) {
             std::vector<std::string> args = m.args;
             args.push_back(name);
             command_result c = command_line(args);
-            command_result s = streamed(source, name, m.opt);
-            EXPECT_EQ(s.out, c.out);
-            EXPECT_EQ(s.err, c.err);
-            EXPECT_EQ(s.status, c.status);
+            for (const command_result& s : {streamed(source, name, m.opt), streamed_text(source, name, m.opt)}) {
+                EXPECT_EQ(s.out, c.out);
+                EXPECT_EQ(s.err, c.err);
+                EXPECT_EQ(s.status, c.status);
+            }
         }
         if (known.empty()) std::remove(name.c_str());
     }

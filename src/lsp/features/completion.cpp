@@ -177,7 +177,7 @@ constexpr std::string_view statement_keywords[] = {"not", "#show", "#hide", "#co
 
 json completion(workspace& w, const json& params) {
     const document& d = w.open_document(params);
-    const std::vector<symbol>& all = d.analysis().symbols;
+    const std::vector<symbol>& all = d.symbols();
     std::optional<std::string> before = statement_before(d.text(), d.offset_of(point_of(params.at("position"))));
     place p = before ? place_in(*before) : anywhere();
     items out;

@@ -9,7 +9,7 @@ namespace modasp::lsp {
 json definition(workspace& w, const json& params) {
     auto [d, o] = name_at(w, params);
     if (!o) return nullptr;
-    const symbol& s = d.analysis().symbols[o->symbol];
+    const symbol& s = d.symbols()[o->symbol];
     if (s.declaration.line <= 0) return nullptr;
     return {{"uri", d.uri()}, {"range", to_json(d.range_of(s.declaration))}};
 }

@@ -36,7 +36,7 @@ void publish(workspace& w, const document& d) {
     json_text::append_string(body, d.uri());
     body += ",\"version\":" + std::to_string(d.version()) + ",\"diagnostics\":[";
     bool first = true;
-    for (const diagnostic& g : d.analysis().diagnostics) {
+    for (const diagnostic& g : d.diagnostics()) {
         body += first ? "{\"range\":" : ",{\"range\":";
         first = false;
         append_range(body, range_of(d, g));

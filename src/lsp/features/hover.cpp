@@ -48,7 +48,7 @@ std::optional<std::string> written_const_value(std::string_view text, std::strin
 json hover_on_word(const document& d, point p) {
     std::optional<document::word> w = d.word_at(p);
     if (!w) return nullptr;
-    const std::vector<symbol>& all = d.analysis().symbols;
+    const std::vector<symbol>& all = d.symbols();
     const std::string& t = w->text;
     if (t.find_first_not_of("0123456789") == std::string::npos) {
         // The N of name/N is an arity, no integer of the model.
@@ -72,7 +72,7 @@ json hover_on_word(const document& d, point p) {
 json hover(workspace& w, const json& params) {
     auto [d, o] = name_at(w, params);
     if (!o) return hover_on_word(d, point_of(params.at("position")));
-    const std::vector<symbol>& all = d.analysis().symbols;
+    const std::vector<symbol>& all = d.symbols();
     return hover_of(hover_text(all[o->symbol], all), o->range);
 }
 

@@ -48,7 +48,7 @@ json quick_fixes(const document& d, const std::vector<diagnostic>& diagnostics, 
 
 json code_actions(workspace& w, const json& params) {
     const document& d = w.open_document(params);
-    return quick_fixes(d, d.analysis().diagnostics, range_of_json(params.at("range")));
+    return quick_fixes(d, d.diagnostics(), range_of_json(params.at("range")));
 }
 
 }  // namespace modasp::lsp

@@ -11,7 +11,7 @@ json references(workspace& w, const json& params) {
     auto [d, o] = name_at(w, params);
     if (!o) return nullptr;
     json list = json::array();
-    const symbol& s = d.analysis().symbols[o->symbol];
+    const symbol& s = d.symbols()[o->symbol];
     bool first = s.declaration.line > 0;
     for (const range& r : d.every_place(o->symbol)) {
         if (first && !with_declaration) {

@@ -38,14 +38,14 @@ void check_new_name(const symbol& s, const std::vector<symbol>& all, const std::
     if (name == "true" || name == "false") throw failed("'" + name + "' is taken: an object of the sort boolean");
 }
 
-// The document with the edits made (they do not overlap), checked as the server checks it.
-document renamed(const document& d, std::vector<range> places, const std::string& name, const options& settings) {
+// The document with the edits made (they do not overlap), whose index tells what the new name
+// would stand for.
+document renamed(const document& d, std::vector<range> places, const std::string& name) {
     std::sort(places.begin(), places.end(), [](const range& a, const range& b) {
         return a.start.line > b.start.line || (a.start.line == b.start.line && a.start.character > b.start.character);
     });
     document copy(d.uri(), d.text(), d.version());
     for (const range& r : places) copy.replace(r, name);
-    copy.analyse(settings);
     return copy;
 }
 
@@ -53,10 +53,10 @@ document renamed(const document& d, std::vector<range> places, const std::string
 // not declare (a #const, a name in a line that shows or hides, an atom or a variable used
 // undeclared): renamed, the symbol would stand in more places than it does now.
 void check_meaning_kept(const document& d, std::size_t symbol, const std::vector<range>& places,
-                        const std::string& name, const options& settings) {
-    const modasp::symbol& s = d.analysis().symbols[symbol];
-    document after = renamed(d, places, name, settings);
-    const std::vector<modasp::symbol>& now = after.analysis().symbols;
+                        const std::string& name) {
+    const modasp::symbol& s = d.symbols()[symbol];
+    document after = renamed(d, places, name);
+    const std::vector<modasp::symbol>& now = after.symbols();
     for (std::size_t i = 0; i < now.size(); ++i) {
         if (now[i].kind != s.kind || now[i].name != name || now[i].arity != s.arity) continue;
         if (after.every_place(i).size() > d.every_place(symbol).size())
@@ -72,13 +72,13 @@ json rename(workspace& w, const json& params) {
     const std::string& name = string_field(params, "newName");
     const occurrence* o = d.occurrence_at(p);
     if (!o) throw failed("no declared name here");
-    const symbol& s = d.analysis().symbols[o->symbol];
-    check_new_name(s, d.analysis().symbols, name);
+    const symbol& s = d.symbols()[o->symbol];
+    check_new_name(s, d.symbols(), name);
     std::vector<range> places;
     std::set<std::pair<int, int>> seen;
     for (const range& r : d.every_place(o->symbol))
         if (seen.insert({r.start.line, r.start.character}).second) places.push_back(r);
-    if (name != s.name) check_meaning_kept(d, o->symbol, places, name, w.settings);
+    if (name != s.name) check_meaning_kept(d, o->symbol, places, name);
     json edits = json::array();
     for (const range& r : places) edits.push_back({{"range", to_json(r)}, {"newText", name}});
     return {{"changes", {{d.uri(), std::move(edits)}}}};

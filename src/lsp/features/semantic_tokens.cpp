@@ -31,7 +31,7 @@ json semantic_tokens_legend() { return {{"tokenTypes", token_types}, {"tokenModi
 // modifiers. A place named by two symbols (a directive's bare name) is one token, the first's.
 json semantic_tokens(workspace& w, const json& params) {
     const document& d = w.open_document(params);
-    const std::vector<symbol>& symbols = d.analysis().symbols;
+    const std::vector<symbol>& symbols = d.symbols();
     std::vector<int> data;
     point previous;
     bool first = true;

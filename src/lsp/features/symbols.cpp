@@ -21,7 +21,7 @@ int kind_of(const symbol& s) {
 json document_symbols(workspace& w, const json& params) {
     const document& d = w.open_document(params);
     json list = json::array();
-    for (const symbol& s : d.analysis().symbols) {
+    for (const symbol& s : d.symbols()) {
         if (s.kind == symbol_kind::object || s.declaration.line <= 0) continue;
         range r = d.range_of(s.declaration);
         std::string name = s.kind == symbol_kind::constant ? s.name + "/" + std::to_string(s.arity) : s.name;

@@ -31,10 +31,10 @@ int version_in(const json& item, int otherwise) { return item.contains("version"
 json did_open(workspace& w, const json& params) {
     const json& item = object_field(params, "textDocument");
     const std::string& uri = string_field(item, "uri");
-    const std::string& text = string_field(item, "text");
+    std::string& text = text_field(item, "text", w.texts);
     int version = version_in(item, 0);
-    auto it = w.documents.insert_or_assign(uri, document(uri, text, version)).first;
-    it->second.analyse(w.settings);
+    auto it = w.documents.insert_or_assign(uri, document(uri, std::move(text), version)).first;
+    it->second.analyse(w.settings, w.diagnostics_per_class);
     publish(w, it->second);
     return nullptr;
 }
@@ -44,18 +44,23 @@ json did_change(workspace& w, const json& params) {
     const json& item = object_field(params, "textDocument");
     const json& changes = params.at("contentChanges");
     if (!changes.is_array()) throw refusal{error_code::invalid_params, "Invalid params: 'contentChanges' is not an array"};
-    std::vector<std::pair<std::optional<range>, const std::string*>> edits;
+    std::vector<std::pair<std::optional<range>, std::string*>> edits;
     for (const json& change : changes) {
         if (!change.is_object()) throw refusal{error_code::invalid_params, "Invalid params: a change is not an object"};
         std::optional<range> where;
         if (change.contains("range")) where = range_of_json(change["range"]);
-        edits.emplace_back(where, &string_field(change, "text"));
+        edits.emplace_back(where, &text_field(change, "text", w.texts));
     }
     document& d = w.open_document(params);
     int version = version_in(item, d.version());
-    for (const auto& [where, text] : edits) d.replace(where, *text);
+    for (const auto& [where, text] : edits) {
+        if (where)
+            d.replace(where, *text);
+        else
+            d.assign(std::move(*text));
+    }
     d.set_version(version);
-    d.analyse(w.settings);
+    d.analyse(w.settings, w.diagnostics_per_class);
     publish(w, d);
     return nullptr;
 }
