@@ -13,6 +13,7 @@ answer sets has status 20 both ways. The models are the random theories of run_m
 them, under -p), each also under a random assumption (--assume), checked against the answer sets
 where it holds; and every bundled example, one with -p too, and one at its horizon's value.
 """
+import argparse
 import concurrent.futures
 import json
 import os
@@ -119,15 +120,16 @@ def horizon_faults(modasp, env, path, name):
 
 
 def main():
-    if len(sys.argv) < 2:
-        print(__doc__)
-        return 2
-    modasp = os.path.abspath(sys.argv[1])
-    count = int(sys.argv[2]) if len(sys.argv) > 2 else 200
-    seed = int(sys.argv[3]) if len(sys.argv) > 3 else 5
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("modasp")
+    ap.add_argument("count", nargs="?", type=int, default=200)
+    ap.add_argument("seed", nargs="?", type=int, default=5)
+    args = ap.parse_args()
     if not shutil.which("clingo"):
         print("skipped: no clingo on PATH")
         return SKIP
+    modasp, count, seed = os.path.abspath(args.modasp), args.count, args.seed
+    # The real clingo, whatever the environment names.
     env = {k: v for k, v in os.environ.items() if k != "MODASP_CLINGO"}
     rng = random.Random(seed)
     with tempfile.TemporaryDirectory(prefix="modasp-consequences-") as tmp, \
