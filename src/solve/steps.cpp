@@ -37,6 +37,11 @@ std::string member(const char* key, const ordered& value) {
 
 solver_run run_of(solve_request request) { return solver_run{std::move(request)}; }
 
+// Whether a run found an answer set (10, 30; 11 and 31 when an interrupt came after).
+bool found_answer(int status) { return status == 10 || status == 11 || status == 30 || status == 31; }
+
+constexpr const char* incomplete = "modasp: the search ended before the consequences were complete\n";
+
 constexpr const char* no_explanation =
     "no explanation: a solver run was stopped, or found neither an answer set nor that there is none";
 }  // namespace
@@ -284,7 +289,6 @@ std::vector<solver_run> solve_steps::take_consequences(std::vector<solver_result
         result_.status = 2;
     }
     auto complete = [](int s) { return s == 30 || s == 31; };
-    auto found = [&](int s) { return complete(s) || s == 10 || s == 11; };
     int status = result_.status;
     if (status == 2) return report();
     if (status == 20 || status == 21) {
@@ -292,9 +296,9 @@ std::vector<solver_run> solve_steps::take_consequences(std::vector<solver_result
         return report();
     }
     if (!complete(brave.status) || !complete(cautious.status)) {
-        bool interrupted = stopped || brave.status % 2 || cautious.status % 2 || !found(brave.status);
-        result_.status = !found(brave.status) && !found(cautious.status) ? 0 : interrupted ? 11 : 10;
-        result_.err.push_back("modasp: the search ended before the consequences were complete\n");
+        bool interrupted = stopped || brave.status % 2 || cautious.status % 2 || !found_answer(brave.status);
+        result_.status = !found_answer(brave.status) && !found_answer(cautious.status) ? 0 : interrupted ? 11 : 10;
+        result_.err.push_back(incomplete);
         result_.out = consequence_document(result_.status, nullptr);
         return report();
     }
@@ -326,13 +330,11 @@ std::string solve_steps::consequence_document(int status, const std::vector<cons
 
 // What the chosen run's messages and answers are; then the explanation's first trial, when one is wanted.
 std::vector<solver_run> solve_steps::report() {
-    // Consequences were not asked of the solver (no value of the horizon has an answer set): only
-    // the result is said.
+    // The horizon's search ended with no consequences to ask for (no value has an answer set, or the
+    // search was stopped): only its result is said.
     if (options_.consequences && phase_ == phase::horizon && result_.status != 2) {
         result_.out = consequence_document(result_.status, nullptr);
-        int s = result_.status;
-        if (s == 10 || s == 11 || s == 30 || s == 31)
-            result_.err.push_back("modasp: the search ended before the consequences were complete\n");
+        if (found_answer(result_.status)) result_.err.push_back(incomplete);
     }
     status_ = result_.status;
     for (const std::string& l : result_.err) messages_.line(l);
@@ -351,7 +353,7 @@ std::vector<solver_run> solve_steps::report() {
                              std::to_string(options_.explain_limit) + "; raise it with --explain=" +
                              std::to_string(n + 1));
         // The chosen run's program: the model's and the assumptions' lines, which stay in.
-        std::string_view program = base_.program;
+        std::string_view program = chosen_.program;
         for (std::size_t at = 0; at < program.size();) {
             std::size_t nl = program.find('\n', at);
             if (nl == std::string::npos) nl = program.size() - 1;

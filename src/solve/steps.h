@@ -19,7 +19,11 @@
 // What is printed goes through `out` and `err`, in the order it is written: the answers of the run
 // that counts (with "Horizon: ..." before them, or the "horizon" member of the JSON document), the
 // solver's messages at the model's lines, the explanation's notes (or its "explanation" member), and
-// with --json a document whose result is ERROR when there is no answer to give.
+// with --json a document whose result is ERROR when there is no answer to give. With --consequences
+// the answers are the consequences' lines (consequences.h) after "Consequences:", then the result
+// alone (the "result" and "consequences" members in JSON); a search that ended before they were
+// complete gives its result alone and a line on standard error. An assumption that cannot be read
+// is a usage error (status 2) before any run.
 #pragma once
 
 #include <cstddef>
