@@ -11,7 +11,7 @@ value; "none" is set exactly when some answer set gives it no value; "forced" ex
 one value in all of them; the instances come in the order every answer lists them; a model without
 answer sets has status 20 both ways. The models are the random theories of run_models.py (COUNT of
 them, under -p), each also under a random assumption (--assume), checked against the answer sets
-where it holds; and every bundled example, one with -p too, and one at its horizon's value.
+where it holds; and every bundled example, one with -p and -a too, and one at its horizon's value.
 """
 import argparse
 import concurrent.futures
@@ -145,7 +145,9 @@ def main():
             jobs.append(pool.submit(faults_of, modasp, env, path, ["-p"], assumption, "abcd"))
         for name in EXAMPLES:
             jobs.append(pool.submit(faults_of, modasp, env, os.path.join(TOP, "examples", name + ".ma"), []))
-        jobs.append(pool.submit(faults_of, modasp, env, os.path.join(TOP, "examples", "colouring_choice.ma"), ["-p"]))
+        for options in (["-p"], ["-a", "-p"]):
+            jobs.append(pool.submit(faults_of, modasp, env, os.path.join(TOP, "examples", "colouring_choice.ma"),
+                                    options))
         jobs.append(pool.submit(horizon_faults, modasp, env, os.path.join(TOP, "examples", "blocks_plan.ma"),
                                 "horizon"))
         faults = [f for j in jobs for f in j.result()]
