@@ -17,7 +17,6 @@ struct written_atom {
     bool minus = false;    // `-f`
     std::string name;
     std::vector<std::string> arguments;
-    bool has_arguments = false;
     std::string value;  // after `=`; empty when none is written
 };
 
@@ -39,7 +38,6 @@ class atom_reader {
         if (!name(a.name)) return false;
         blanks();
         if (i_ < t_.size() && t_[i_] == '(') {
-            a.has_arguments = true;
             do {
                 ++i_;
                 blanks();
@@ -108,7 +106,7 @@ std::string value_atom(const written_atom& a, const std::string& value, bool eql
 
 std::string assumption_rules(std::string_view atom, const sort_table& sorts, bool eql_atoms, std::string& error) {
     written_atom a;
-    if (!atom_reader(atom).read(a) || (a.has_arguments && a.arguments.empty())) {
+    if (!atom_reader(atom).read(a)) {
         error = "not an atom of the model's constants: write f(a) = v, f(a), -f(a) or not before any of them";
         return {};
     }
