@@ -12,6 +12,9 @@ The model has N boolean constants and no constraint, so 2^N answer sets (--solve
    (131,072 answer sets); the median of --runs runs, and each run's total time.
 2. Peak memory of modasp itself (VmHWM of its own process, read from /proc while it runs, clingo not
    counted) with N = 17 and N = 20 (1,048,576 answer sets), text and --json, output to /dev/null.
+3. The cost of --consequences against --solve=0 on models whose answer sets can be listed (N = 12
+   and N = 17, and the bundled graph colouring), the median wall time of --runs runs each, output to
+   /dev/null; and the time --consequences takes on N = 40 (2^40 answer sets, which no listing ends).
 
 Needs clingo on the PATH; Linux (/proc).
 """
@@ -86,6 +89,32 @@ def measure(modasp, work, runs, label):
             kb, status = peak_rss([modasp, "--solve=0"] + extra + [path])
             rows.append(f"{label}: peak RSS of modasp, {count} answer sets{' --json' if extra else ''}: "
                         f"{kb / 1024:.1f} MB (status {status})")
+    return rows + consequence_costs(modasp, work, runs, label)
+
+
+def wall_time(argv, timeout=600):
+    start = time.monotonic()
+    status = subprocess.run(argv, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=timeout).returncode
+    return time.monotonic() - start, status
+
+
+def consequence_costs(modasp, work, runs, label):
+    rows = []
+    paths = []
+    for n in (12, 17, 40):
+        path = os.path.join(work, f"c{n}.ma")
+        with open(path, "w") as f:
+            f.write(model(n))
+        paths.append((path, f"2^{n} answer sets"))
+    colouring = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "examples", "graph_colouring.ma")
+    for path, what in paths[:2] + [(colouring, "graph_colouring.ma, 150 answer sets")]:
+        listing = statistics.median(wall_time([modasp, "--solve=0", path])[0] for _ in range(runs))
+        timed = [wall_time([modasp, "--solve", "--consequences", path]) for _ in range(runs)]
+        cost = statistics.median(t for t, _ in timed)
+        rows.append(f"{label}: {what}: --consequences {cost * 1000:.1f} ms (status {timed[0][1]}), "
+                    f"--solve=0 {listing * 1000:.1f} ms: {cost / listing:.2f}x")
+    seconds, status = wall_time([modasp, "--solve", "--consequences", paths[2][0]])
+    rows.append(f"{label}: {paths[2][1]}: --consequences {seconds * 1000:.1f} ms (status {status})")
     return rows
 
 

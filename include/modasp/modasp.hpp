@@ -172,6 +172,18 @@ struct program_constraint {
     // sets. False when its rewriting made a rule for an atom of the model.
     bool restricts_only = true;
 };
+// A part of an object declaration: one object by name, or integers (a number range or one
+// integer; `first` and `last` are set where its bounds are written as numbers, names stay unresolved).
+struct declared_object {
+    std::string sort;
+    std::string name;  // empty for integers
+    number_range numbers;
+};
+// A sort declaration `sort >> subsort`: the subsort's objects are the sort's too.
+struct declared_subsort {
+    std::string sort;
+    std::string subsort;
+};
 struct program_facts {
     std::vector<declared_constant> constants;  // in the order of their declarations
     std::vector<const_definition> consts;      // in input order
@@ -181,6 +193,9 @@ struct program_facts {
     // By constant, as in `constants`: the sort of each of its arguments, as declared.
     std::vector<std::vector<std::string>> argument_sorts;
     std::vector<named_range> named_ranges;  // in input order
+    std::vector<std::string> value_sorts;   // by constant, as in `constants`
+    std::vector<declared_object> objects;   // in input order
+    std::vector<declared_subsort> subsorts;  // in input order
 };
 
 struct result {

@@ -14,6 +14,36 @@ bool is_name_start(char c) { return (c >= 'a' && c <= 'z') || c == '_'; }
 // A clingo name goes on with letters, digits, '_' and primes.
 bool is_name_char(char c) { return target_text::name_char(c) || c == '\''; }
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+// One part of an object declaration: an object by name, an integer, or a number range, its bounds
+// as written and, where written as numbers, their values.
+modasp::declared_object declared(const char* sort, const object_value_list& v) {
+    modasp::declared_object o;
+    o.sort = sort;
+    if (!v.number_range) {
+        if (v.object_value->name) {
+            o.name = v.object_value->name;
+        } else {
+            o.numbers.low = std::to_string(v.object_value->number);
+            o.numbers.first = o.numbers.last = v.object_value->number;
+        }
+        return o;
+    }
+    const number_range& r = *v.number_range;
+    o.numbers.low = r.low_name ? std::string(r.low_name) : std::to_string(r.low);
+    if (!r.low_name) o.numbers.first = r.low;
+    if (r.high == no_bound && !r.high_name) {
+        o.numbers.last = o.numbers.first;  // one integer
+        return o;
+    }
+    o.numbers.high = r.high_name ? std::string(r.high_name) : std::to_string(r.high);
+    if (r.has_less) {
+        o.numbers.high += '-';
+        o.numbers.high += std::to_string(r.less);
+    }
+    if (!r.high_name) o.numbers.last = r.high - (r.has_less ? r.less : 0);
+    return o;
+}
 }  // namespace
 
 void constant_table::read_const(std::string_view t, int line) {
@@ -60,12 +90,19 @@ void constant_table::statement(const ::statement& s) {
         });
         return;
     }
+    if (s.kind == statement_kind::sort_declaration) {
+        for (const sort_list* l = s.child.sort_declaration->sort_list; l; l = l->next)
+            if (l->sort->subsort_name) subsorts.push_back({l->sort->name, l->sort->subsort_name});
+        return;
+    }
     if (s.kind == statement_kind::object_declaration) {
-        // The ranges whose upper bound is a name: a plan's steps run up to its horizon.
         for (const object_list* l = s.child.object_declaration->object_list; l; l = l->next)
-            for (const object_value_list* v = l->object->object_value_list; v; v = v->next)
+            for (const object_value_list* v = l->object->object_value_list; v; v = v->next) {
+                objects.push_back(declared(l->object->sort->name, *v));
+                // The ranges whose upper bound is a name: a plan's steps run up to its horizon.
                 if (v->number_range && v->number_range->high_name)
                     named_ranges.push_back({l->object->sort->name, v->number_range->high_name});
+            }
         return;
     }
     if (s.kind != statement_kind::constant_declaration) return;
@@ -77,6 +114,7 @@ void constant_table::statement(const ::statement& s) {
                 sorts.emplace_back(a->sort->name);
             constants.push_back({v->constant_value->name, static_cast<int>(sorts.size()), boolean});
             argument_sorts.push_back(std::move(sorts));
+            value_sorts.emplace_back(l->constant->sort->name);
         }
     }
 }

@@ -1,5 +1,6 @@
 // The reader of the parse that notes what a solver reads a clingo program's answers back with: the
-// declared constants with their argument sorts, the sorts of ranges up to a name, and the #const values of the model's directive lines and raw blocks.
+// declared constants with their argument and value sorts, the sorts' objects and subsorts, the sorts of
+// ranges up to a name, and the #const values of the model's directive lines and raw blocks.
 #pragma once
 
 #include <string>
@@ -17,6 +18,9 @@ class constant_table : public consumer {
     std::vector<modasp::const_definition> consts;      // in input order
     std::vector<std::vector<std::string>> argument_sorts;  // by constant
     std::vector<modasp::named_range> named_ranges;         // in input order
+    std::vector<std::string> value_sorts;                  // by constant
+    std::vector<modasp::declared_object> objects;          // in input order
+    std::vector<modasp::declared_subsort> subsorts;        // in input order
 
   private:
     // One target-dialect statement that may be `const NAME = VALUE` (after its '#', without its

@@ -128,6 +128,9 @@ run_result run_translation(const run_config& config, const input_source& in, out
                 f.consts = std::move(constants->consts);
                 f.argument_sorts = std::move(constants->argument_sorts);
                 f.named_ranges = std::move(constants->named_ranges);
+                f.value_sorts = std::move(constants->value_sorts);
+                f.objects = std::move(constants->objects);
+                f.subsorts = std::move(constants->subsorts);
                 f.disjunctive = printer->program_is_disjunctive();
                 f.lines = std::move(lines.lines);
                 f.constraints = std::move(lines.constraints);

@@ -12,26 +12,40 @@
 #include <nlohmann/json.hpp>
 
 #include "solve/solve.h"
+#include "solve/terms.h"
 #include "support/json.h"
 
 namespace {
-using json = nlohmann::json;
-using ordered = nlohmann::ordered_json;
-
-// Declared constants by name and arity, as "f/2".
-using constant_index = std::unordered_map<std::string, const solve_constant*>;
-
-std::string signature(std::string_view name, std::size_t arity) {
-    std::string s(name);
-    s += '/';
-    s += std::to_string(arity);
-    return s;
-}
-
 bool is_name_start(char c) { return (c >= 'a' && c <= 'z') || c == '_'; }
 bool is_name_char(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '\'';
 }
+
+// Whether a number starts at t[i]: digits, or a '-' before digits where a term starts.
+bool number_at(std::string_view t, std::size_t i) {
+    auto digit = [&](std::size_t k) { return k < t.size() && t[k] >= '0' && t[k] <= '9'; };
+    if (digit(i)) return true;
+    return t[i] == '-' && digit(i + 1) && (i == 0 || t[i - 1] == '(' || t[i - 1] == ',');
+}
+
+// Compares the numbers that start at a[i] and b[j], moving both past them: by sign, then by the
+// count of digits, then by the digits (clingo writes no leading zeros).
+int compare_numbers(std::string_view a, std::size_t& i, std::string_view b, std::size_t& j) {
+    auto read = [](std::string_view t, std::size_t& k, bool& negative) {
+        negative = t[k] == '-';
+        if (negative) ++k;
+        std::size_t start = k;
+        while (k < t.size() && t[k] >= '0' && t[k] <= '9') ++k;
+        return t.substr(start, k - start);
+    };
+    bool na, nb;
+    std::string_view da = read(a, i, na), db = read(b, j, nb);
+    if (na != nb) return na ? -1 : 1;
+    int c = da.size() != db.size() ? (da.size() < db.size() ? -1 : 1) : da.compare(db);
+    c = c < 0 ? -1 : c > 0 ? 1 : 0;
+    return na ? -c : c;
+}
+}  // namespace
 
 // Splits a symbol written `name` or `name(a1,...,ak)` into its name and its top-level arguments, as
 // clingo prints them: commas inside parentheses or strings do not split. False for any other shape
@@ -73,6 +87,47 @@ bool split_term(std::string_view t, std::string_view& name, std::vector<std::str
     return true;
 }
 
+// Terms in a reader's order: byte by byte, but a number against a number by its value (act(2) before
+// act(10), -3 before 2), and a number before anything else.
+int compare_terms(std::string_view a, std::string_view b) {
+    std::size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        bool na = number_at(a, i), nb = number_at(b, j);
+        if (na && nb) {
+            if (int c = compare_numbers(a, i, b, j)) return c;
+            continue;
+        }
+        if (na != nb) return na ? -1 : 1;
+        if (a[i] != b[j]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[j]) ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    return (i < a.size()) - (j < b.size());
+}
+
+// A term as JSON: an integer as a number, anything else as its text.
+nlohmann::ordered_json term_json(std::string_view t) {
+    std::string_view digits = t.substr(!t.empty() && t[0] == '-' ? 1 : 0);
+    if (!digits.empty() && digits.size() <= 18 && digits.find_first_not_of("0123456789") == std::string_view::npos &&
+        (digits.size() == 1 || digits[0] != '0'))
+        return nlohmann::ordered_json(std::stoll(std::string(t)));
+    return nlohmann::ordered_json(std::string(t));
+}
+
+namespace {
+using json = nlohmann::json;
+using ordered = nlohmann::ordered_json;
+
+// Declared constants by name and arity, as "f/2".
+using constant_index = std::unordered_map<std::string, const solve_constant*>;
+
+std::string signature(std::string_view name, std::size_t arity) {
+    std::string s(name);
+    s += '/';
+    s += std::to_string(arity);
+    return s;
+}
+
 // An atom read as the value of a declared constant.
 struct value_atom {
     std::string key;         // f(a1,...,an), or f
@@ -111,49 +166,6 @@ bool read_value_atom(std::string_view atom, const constant_index& constants, boo
     v.is_boolean = found->second->is_boolean && (v.value == "true" || v.value == "false");
     v.constant = found->second;
     return true;
-}
-
-// Whether a number starts at t[i]: digits, or a '-' before digits where a term starts.
-bool number_at(std::string_view t, std::size_t i) {
-    auto digit = [&](std::size_t k) { return k < t.size() && t[k] >= '0' && t[k] <= '9'; };
-    if (digit(i)) return true;
-    return t[i] == '-' && digit(i + 1) && (i == 0 || t[i - 1] == '(' || t[i - 1] == ',');
-}
-
-// Compares the numbers that start at a[i] and b[j], moving both past them: by sign, then by the
-// count of digits, then by the digits (clingo writes no leading zeros).
-int compare_numbers(std::string_view a, std::size_t& i, std::string_view b, std::size_t& j) {
-    auto read = [](std::string_view t, std::size_t& k, bool& negative) {
-        negative = t[k] == '-';
-        if (negative) ++k;
-        std::size_t start = k;
-        while (k < t.size() && t[k] >= '0' && t[k] <= '9') ++k;
-        return t.substr(start, k - start);
-    };
-    bool na, nb;
-    std::string_view da = read(a, i, na), db = read(b, j, nb);
-    if (na != nb) return na ? -1 : 1;
-    int c = da.size() != db.size() ? (da.size() < db.size() ? -1 : 1) : da.compare(db);
-    c = c < 0 ? -1 : c > 0 ? 1 : 0;
-    return na ? -c : c;
-}
-
-// Terms in a reader's order: byte by byte, but a number against a number by its value (act(2) before
-// act(10), -3 before 2), and a number before anything else.
-int compare_terms(std::string_view a, std::string_view b) {
-    std::size_t i = 0, j = 0;
-    while (i < a.size() && j < b.size()) {
-        bool na = number_at(a, i), nb = number_at(b, j);
-        if (na && nb) {
-            if (int c = compare_numbers(a, i, b, j)) return c;
-            continue;
-        }
-        if (na != nb) return na ? -1 : 1;
-        if (a[i] != b[j]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[j]) ? -1 : 1;
-        ++i;
-        ++j;
-    }
-    return (i < a.size()) - (j < b.size());
 }
 
 // Where a line of an answer stands: the declared constants first, those with a step of the horizon
@@ -205,15 +217,6 @@ std::vector<std::size_t> reading_order(std::vector<answer_place>& places) {
     order.reserve(places.size());
     for (const answer_place& p : places) order.push_back(p.index);
     return order;
-}
-
-// A term as JSON: an integer as a number, anything else as its text.
-ordered term_json(std::string_view t) {
-    std::string_view digits = t.substr(!t.empty() && t[0] == '-' ? 1 : 0);
-    if (!digits.empty() && digits.size() <= 18 && digits.find_first_not_of("0123456789") == std::string_view::npos &&
-        (digits.size() == 1 || digits[0] != '0'))
-        return ordered(std::stoll(std::string(t)));
-    return ordered(std::string(t));
 }
 
 // A value atom as a program reads it back: the constant, its arguments and its value.
@@ -801,6 +804,23 @@ std::vector<int> step_arguments(const modasp::program_facts& facts, const std::s
             if (is_step(sorts[a])) steps[k] = static_cast<int>(a);
     }
     return steps;
+}
+
+std::vector<std::size_t> instance_order(const std::vector<std::string>& instances, const solve_request& r) {
+    constant_index constants;
+    for (const solve_constant& c : r.constants)
+        if (c.arity >= 0) constants.emplace(signature(c.name, static_cast<std::size_t>(c.arity)), &c);
+    std::vector<answer_place> places;
+    std::string_view name;
+    std::vector<std::string_view> args;
+    for (const std::string& key : instances) {
+        value_atom v;
+        v.key = key;
+        auto found = split_term(key, name, args) ? constants.find(signature(name, args.size())) : constants.end();
+        v.constant = found == constants.end() ? nullptr : found->second;
+        places.push_back(place_of(key, v.constant ? &v : nullptr, r.step_arguments, r.constants, places.size()));
+    }
+    return reading_order(places);
 }
 
 struct answer_reader::state {

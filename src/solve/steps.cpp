@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "solve/assumptions.h"
 #include "support/diagnostics.h"
 #include "support/json.h"
 
@@ -35,6 +36,11 @@ std::string member(const char* key, const ordered& value) {
 }
 
 solver_run run_of(solve_request request) { return solver_run{std::move(request)}; }
+
+// Whether a run found an answer set (10, 30; 11 and 31 when an interrupt came after).
+bool found_answer(int status) { return status == 10 || status == 11 || status == 30 || status == 31; }
+
+constexpr const char* incomplete = "modasp: the search ended before the consequences were complete\n";
 
 constexpr const char* no_explanation =
     "no explanation: a solver run was stopped, or found neither an answer set nor that there is none";
@@ -71,15 +77,22 @@ solve_steps::solve_steps(std::string program, modasp::program_facts facts, solve
       chosen_(base_) {}
 
 std::vector<solver_run> solve_steps::start() {
-    if (options_.horizon.empty()) {
-        phase_ = phase::single;
-        streamed_ = !options_.json && !options_.explain;
-        return {run_of(base_)};
-    }
-    if (!horizon_fits()) {
+    bool horizon = !options_.horizon.empty();
+    if (horizon && !horizon_fits()) {
         status_ = 1;
         phase_ = phase::done;
         return {};
+    }
+    if (!read_assumptions()) {
+        status_ = 2;
+        phase_ = phase::done;
+        return {};
+    }
+    if (!horizon) {
+        if (options_.consequences) return consequence_runs(base_);
+        phase_ = phase::single;
+        streamed_ = !options_.json && !options_.explain;
+        return {run_of(base_)};
     }
     phase_ = phase::horizon;
     std::vector<solver_run> runs = horizon_round();
@@ -96,6 +109,7 @@ std::vector<solver_run> solve_steps::next(std::vector<solver_result> results, bo
         result_ = std::move(results.at(0));
         return report();
     case phase::horizon: return take_horizon(results, stopped);
+    case phase::consequences: return take_consequences(results, stopped);
     case phase::explanation: return take_trial(results.at(0), stopped);
     case phase::start:
     case phase::done: break;
@@ -127,6 +141,32 @@ bool solve_steps::horizon_fits() {
         long v = std::strtol(found->value.c_str(), &end, 10);
         last_value_ = !found->value.empty() && *end == '\0' && v >= 0 ? v : 100;
     }
+    return true;
+}
+
+// Each assumption read with the model's declarations, its constraint added to every run's program;
+// else the first that cannot be read is said, as a usage error.
+bool solve_steps::read_assumptions() {
+    if (options_.assumptions.empty()) return true;
+    sort_table sorts(facts_, options_.solver_args, options_.horizon, last_value_);
+    std::string lines;
+    for (const std::string& a : options_.assumptions) {
+        std::string error;
+        std::string rule = assumption_rules(a, sorts, options_.eql_atoms, error);
+        if (rule.empty()) {
+            std::string text = "--assume=" + a + ": " + error;
+            print_.err("modasp: " + text + "\n");
+            log_.add({}, 0, 0, "error", text);
+            if (options_.json) print_.out(log_.document());
+            return false;
+        }
+        lines += rule;
+    }
+    assumed_program_ = program_;
+    if (!assumed_program_.empty() && assumed_program_.back() != '\n') assumed_program_ += '\n';
+    assumed_program_ += lines;
+    base_.program = assumed_program_;
+    chosen_ = base_;
     return true;
 }
 
@@ -164,6 +204,8 @@ std::vector<solver_run> solve_steps::take_horizon(std::vector<solver_result>& re
     }
     // Stopped from outside: what was found is said, and the search goes no further.
     stopped_ = stopped;
+    bool found = result_.status == 10 || result_.status == 30;
+    if (decided && found && options_.consequences && !stopped) return consequence_runs(chosen_);
     if (!decided) {
         if (!stopped) {
             std::vector<solver_run> runs = horizon_round();
@@ -216,8 +258,84 @@ void solve_steps::say_none() {
     horizon_member_ = member("horizon", {{"name", name}, {"value", nullptr}});
 }
 
-// The chosen run's messages and answers; then the explanation's first trial, when one is wanted.
+// A brave and a cautious run of the request's program with the atoms of the consequences.
+std::vector<solver_run> solve_steps::consequence_runs(const solve_request& from) {
+    phase_ = phase::consequences;
+    consequence_program_ = std::string(from.program) + consequence_rules(facts_, options_.eql_atoms);
+    std::vector<solver_run> runs;
+    for (bool brave : {true, false}) {
+        solve_request r = from;
+        r.program = consequence_program_;
+        r.models = 0;
+        r.json = true;
+        r.hide_false = false;
+        std::vector<std::string> ours = consequence_arguments(brave);
+        r.solver_args.insert(r.solver_args.begin(), ours.begin(), ours.end());
+        runs.push_back(run_of(std::move(r)));
+    }
+    return runs;
+}
+
+// The consequences once both runs are complete; a search that ended before (stopped, or limited by
+// the user's arguments) gives only its result, nothing partial. The cautious run's messages are the
+// brave one's again: only its failure is said.
+std::vector<solver_run> solve_steps::take_consequences(std::vector<solver_result>& results, bool stopped) {
+    solver_result& brave = results.at(0);
+    solver_result& cautious = results.at(1);
+    stopped_ = stopped;
+    result_ = solver_result{.out = {}, .err = std::move(brave.err), .status = brave.status};
+    if (brave.status != 2 && cautious.status == 2) {
+        result_.err.insert(result_.err.end(), cautious.err.begin(), cautious.err.end());
+        result_.status = 2;
+    }
+    auto complete = [](int s) { return s == 30 || s == 31; };
+    int status = result_.status;
+    if (status == 2) return report();
+    if (status == 20 || status == 21) {
+        result_.out = consequence_document(status, nullptr);
+        return report();
+    }
+    if (!complete(brave.status) || !complete(cautious.status)) {
+        bool interrupted = stopped || brave.status % 2 || cautious.status % 2 || !found_answer(brave.status);
+        result_.status = !found_answer(brave.status) && !found_answer(cautious.status) ? 0 : interrupted ? 11 : 10;
+        result_.err.push_back(incomplete);
+        result_.out = consequence_document(result_.status, nullptr);
+        return report();
+    }
+    std::vector<consequence> list;
+    sort_table sorts(facts_, options_.solver_args, options_.horizon, last_value_);
+    if (!read_consequences(brave.out, cautious.out, base_, sorts, list)) {
+        result_.err.push_back("modasp: cannot read the solver's consequences\n");
+        result_.status = 2;
+        return report();
+    }
+    result_.status = 30;
+    result_.out = consequence_document(30, &list);
+    return report();
+}
+
+// The consequences' result, as --solve says it, with their lines when they are complete.
+std::string solve_steps::consequence_document(int status, const std::vector<consequence>* list) const {
+    const char* result = status == 20 || status == 21 ? "UNSATISFIABLE"
+                         : status == 0                ? "UNKNOWN"
+                         : list && base_.optimization ? "OPTIMUM FOUND"
+                                                      : "SATISFIABLE";
+    if (!options_.json)
+        return (list ? "Consequences:\n" + consequence_lines(*list, facts_, options_.hide_false) : std::string()) +
+               result + "\n";
+    ordered document = {{"result", result}};
+    if (list) document["consequences"] = consequence_list(*list, facts_, options_.hide_false);
+    return document.dump(2, ' ', false, ordered::error_handler_t::replace) + "\n";
+}
+
+// What the chosen run's messages and answers are; then the explanation's first trial, when one is wanted.
 std::vector<solver_run> solve_steps::report() {
+    // The horizon's search ended with no consequences to ask for (no value has an answer set, or the
+    // search was stopped): only its result is said.
+    if (options_.consequences && phase_ == phase::horizon && result_.status != 2) {
+        result_.out = consequence_document(result_.status, nullptr);
+        if (found_answer(result_.status)) result_.err.push_back(incomplete);
+    }
     status_ = result_.status;
     for (const std::string& l : result_.err) messages_.line(l);
     messages_.end_message();
@@ -234,10 +352,12 @@ std::vector<solver_run> solve_steps::report() {
             return explained("--explain would take " + std::to_string(n + 1) + " solver runs, more than its limit of " +
                              std::to_string(options_.explain_limit) + "; raise it with --explain=" +
                              std::to_string(n + 1));
-        for (std::size_t at = 0; at < program_.size();) {
-            std::size_t nl = program_.find('\n', at);
-            if (nl == std::string::npos) nl = program_.size() - 1;
-            program_lines_.push_back(std::string_view(program_).substr(at, nl + 1 - at));
+        // The chosen run's program: the model's and the assumptions' lines, which stay in.
+        std::string_view program = chosen_.program;
+        for (std::size_t at = 0; at < program.size();) {
+            std::size_t nl = program.find('\n', at);
+            if (nl == std::string::npos) nl = program.size() - 1;
+            program_lines_.push_back(program.substr(at, nl + 1 - at));
             at = nl + 1;
         }
         phase_ = phase::explanation;
@@ -325,8 +445,9 @@ std::vector<solver_run> solve_steps::explained(const std::string& failure) {
 }
 
 std::string solve_steps::explanation_notes() const {
-    if (rules_alone_) return file_ + ": note: the rules alone have no answer set, without any constraint\n";
     std::string text;
+    for (const std::string& a : options_.assumptions) text += file_ + ": note: assumed " + a + "\n";
+    if (rules_alone_) return text + file_ + ": note: the rules alone have no answer set, without any constraint\n";
     for (std::size_t k = 0; k < kept_.size(); ++k) {
         if (!kept_[k]) continue;
         const modasp::program_constraint& c = facts_.constraints[k];
@@ -342,6 +463,7 @@ std::string solve_steps::explanation_member() const {
     auto item = [&](ordered line, ordered column, const std::string& text) {
         list.push_back({{"file", file_}, {"line", std::move(line)}, {"column", std::move(column)}, {"text", text}});
     };
+    for (const std::string& a : options_.assumptions) item(nullptr, nullptr, "assumed " + a);
     if (rules_alone_) item(nullptr, nullptr, "the rules alone have no answer set, without any constraint");
     for (std::size_t k = 0; k < kept_.size(); ++k) {
         if (!kept_[k]) continue;

@@ -12,11 +12,18 @@
 //   - --explain, once the run printed is UNSATISFIABLE: one trial run without any constraint of the
 //     model's, then one per constraint with that constraint taken out (it stays out when the program
 //     still has no answer set), until an irreducible set of constraints is left; when a constraint's
-//     rules can give answer sets, the kept ones are tried again until none can go.
+//     rules can give answer sets, the kept ones are tried again until none can go;
+//   - --consequences: a brave and a cautious run of the program with consequences.h's atoms (after the
+//     horizon's round that found an answer set, with --horizon), at once.
+// The assumptions are constraints added to the program for every run; --explain never takes them out.
 // What is printed goes through `out` and `err`, in the order it is written: the answers of the run
 // that counts (with "Horizon: ..." before them, or the "horizon" member of the JSON document), the
 // solver's messages at the model's lines, the explanation's notes (or its "explanation" member), and
-// with --json a document whose result is ERROR when there is no answer to give.
+// with --json a document whose result is ERROR when there is no answer to give. With --consequences
+// the answers are the consequences' lines (consequences.h) after "Consequences:", then the result
+// alone (the "result" and "consequences" members in JSON); a search that ended before they were
+// complete gives its result alone and a line on standard error. An assumption that cannot be read
+// is a usage error (status 2) before any run.
 #pragma once
 
 #include <cstddef>
@@ -26,6 +33,7 @@
 #include <vector>
 
 #include "modasp/modasp.hpp"
+#include "solve/consequences.h"
 #include "solve/messages.h"
 #include "solve/solve.h"
 
@@ -42,6 +50,11 @@ struct solve_options {
     // if it takes at most LIMIT solver runs.
     bool explain = false;
     long explain_limit = 200;
+    // --consequences: instead of the answer sets, each constant's values across all of them (at the
+    // horizon's value, with --horizon; over the optimal ones, for an optimisation).
+    bool consequences = false;
+    // --assume=ATOM, each as given: only the answer sets in which these hold (assumptions.h).
+    std::vector<std::string> assumptions;
     // Set by the caller rather than by an option of solving's own:
     bool eql_atoms = false;    // the value atoms are h(eql(F,V)) (the translation's -a)
     std::size_t at_once = 1;  // how many runs the caller has going at once: the horizon's values per round
@@ -100,9 +113,13 @@ class solve_steps {
     int status() const { return status_; }
 
   private:
-    enum class phase { start, single, horizon, explanation, done };
+    enum class phase { start, single, horizon, consequences, explanation, done };
 
     bool horizon_fits();
+    bool read_assumptions();
+    std::vector<solver_run> consequence_runs(const solve_request& from);
+    std::vector<solver_run> take_consequences(std::vector<solver_result>& results, bool stopped);
+    std::string consequence_document(int status, const std::vector<consequence>* list) const;
     solve_request with_horizon(long value) const;
     std::vector<solver_run> horizon_round();
     std::vector<solver_run> take_horizon(std::vector<solver_result>& results, bool stopped);
@@ -117,6 +134,8 @@ class solve_steps {
     std::string explanation_member() const;
 
     const std::string program_;
+    std::string assumed_program_;     // the program and the assumptions' lines, when there are any
+    std::string consequence_program_;  // the program solved for its consequences
     const modasp::program_facts facts_;
     const solve_options options_;
     const std::string file_;

@@ -35,7 +35,7 @@ expect() {
     fi
 }
 
-expect "--check --clingo"                     modasp --c
+expect "--check --clingo --consequences"      modasp --c
 expect "--solve --solve="                     modasp -p --so
 expect "-d -dd"                               modasp -d
 expect "--warn=no-value --warn=no-value-unused --warn=no-variable" modasp --warn=no-va
