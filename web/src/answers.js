@@ -53,8 +53,40 @@ function constantTable(name, rows) {
 }
 
 // Past this many answer sets the page shows only the count: the tables of thousands would keep
-// the page busy for long.
+// the page busy for long. The solver's worker keeps no more than these (the others it counts).
 export const shownAnswers = 200;
+
+// The answers pane while a search runs: the count so far, and the answer sets found first as the
+// solver gives their atoms (or, in an optimisation, the best found so far), until the search ends
+// and its answers are read.
+export class LiveAnswers {
+  constructor(pane) {
+    pane.replaceChildren();
+    this.summary = element("p", "Solving…", "summary live");
+    this.summary.id = "answers-summary";
+    this.list = element("ol", undefined, "live");
+    this.shown = 0;
+    pane.append(this.summary, this.list);
+  }
+
+  // `found` answer sets so far in run `run` (1 for the first), `witnesses` the ones kept since the
+  // last call (in an optimisation, `last`: the latest found).
+  update(run, found, witnesses, last) {
+    this.summary.dataset.found = String(found);
+    this.summary.textContent = `Solving${run > 1 ? ` (run ${run})` : ""}… ${found} answer set${found === 1 ? "" : "s"} so far`;
+    if (last && witnesses.length) {
+      this.list.replaceChildren();
+      this.shown = 0;
+      witnesses = witnesses.slice(-1);
+    }
+    for (const w of witnesses) {
+      if (this.shown >= shownAnswers) break;
+      const costs = w.Costs ? ` · costs ${w.Costs.join(" ")}` : "";
+      this.list.appendChild(element("li", `${w.Value.join(" ")}${costs}`));
+      ++this.shown;
+    }
+  }
+}
 
 export function renderAnswers(pane, answers, status, interrupted) {
   pane.replaceChildren();
@@ -115,6 +147,7 @@ export function renderAnswers(pane, answers, status, interrupted) {
     if (answer.costs) section.appendChild(element("p", `Optimization: ${answer.costs.join(" ")}`, "costs"));
     pane.appendChild(section);
   });
-  const hidden = answers.answers.length - shownAnswers;
-  if (hidden > 0) pane.appendChild(element("p", `… and ${hidden} more answer sets, not shown.`, "more"));
+  // The solver's worker counted the answer sets past those it kept: the count is the document's.
+  const hidden = Math.max(answers.models, answers.answers.length) - Math.min(answers.answers.length, shownAnswers);
+  if (hidden > 0) pane.appendChild(element("p", `… and ${hidden} more answer set${hidden === 1 ? "" : "s"}, counted, not shown.`, "more"));
 }

@@ -8,7 +8,7 @@ import { syntaxHighlighting, bracketMatching } from "@codemirror/language";
 import { classHighlighter } from "@lezer/highlight";
 import { lintGutter, setDiagnostics } from "@codemirror/lint";
 import { modasp } from "./language.js";
-import { renderAnswers } from "./answers.js";
+import { renderAnswers, LiveAnswers, shownAnswers } from "./answers.js";
 
 const $ = (id) => document.getElementById(id);
 
@@ -155,14 +155,21 @@ async function translate() {
 }
 
 // ---- Solving: solving's steps in the translator's worker (web/glue/playground.cpp), each run they
-// want made by clingo in its own worker, one after the other, until they are done.
-let solver = null;
-let solving = null; // the run going on: how it ends, and the answer sets it has found so far
-let stopAsked = false;
+// want made by clingo in its own worker, one after the other, until they are done. The page is busy
+// from the click on: a Solve of another model or other options supersedes the solve going on,
+// whose answers are then never shown, and a Solve of the same while it goes on is that solve.
+let solver = null; // made when a run wants it; ended by Stop, by a newer solve and after a failed run
+let solving = null; // the solve going on: {key, stopped, superseded, run}, run the solver run's
 let lastAnswers = null;
+let runIds = 0;
 function solverWorker() {
   if (!solver) solver = new Worker(new URL("./solver-worker.js", import.meta.url), { type: "module" });
   return solver;
+}
+function endSolver() {
+  if (!solver) return;
+  solver.terminate();
+  solver = null;
 }
 
 function solverArgs() {
@@ -179,39 +186,49 @@ function solveOptions() {
 }
 
 async function solve() {
-  if ($("solve").disabled) return;
-  $("solve").disabled = true;
+  const request = { model: model(), flags: flags(), options: solveOptions() };
+  const key = JSON.stringify(request);
+  if (solving && !solving.stopped && solving.key === key) return;
+  if (solving) {
+    solving.superseded = true;
+    solving.run?.interrupt();
+  }
+  const job = { key, stopped: false, superseded: false, run: null };
+  solving = job;
   $("stop").disabled = false;
-  stopAsked = false;
+  setStatus("Solving…");
   try {
-    await solveModel();
+    await solveModel(job, request);
+  } catch (e) {
+    if (!job.superseded) setStatus(`Solving failed: ${e.message || e}`);
   } finally {
-    $("solve").disabled = false;
-    $("stop").disabled = true;
-    done("solves");
+    if (solving === job) {
+      solving = null;
+      $("stop").disabled = true;
+      done("solves");
+    }
   }
 }
 
-async function solveModel() {
-  setStatus("Solving…");
-  const solved = model();
-  let { result: step } = await ask("solveStart", { model: solved, flags: flags(), options: solveOptions() });
+async function solveModel(job, { model: solved, flags: f, options }) {
+  let { result: step } = await ask("solveStart", { model: solved, flags: f, options });
   const session = step.session;
-  if (step.program) $("out-clingo").textContent = step.program;
   let runs = 0;
-  let stopped = false;
   try {
+    if (job.superseded) return;
+    if (step.program) $("out-clingo").textContent = step.program;
     while (!step.done) {
       // The runs left out once Stop is pressed count as stopped before they found anything.
       const results = [];
       for (const run of step.runs) {
-        if (stopAsked) break;
-        const outcome = await runSolver(run, ++runs);
+        if (job.stopped || job.superseded) break;
+        const outcome = await runSolver(job, run, ++runs);
+        if (job.superseded) return;
         results.push(outcome);
         if (outcome.interrupted) break;
       }
-      stopped = stopped || stopAsked;
       ({ result: step } = await ask("solveNext", { session, results }));
+      if (job.superseded) return;
     }
   } finally {
     if (session) ask("solveFree", { session }).catch(() => {});
@@ -219,8 +236,8 @@ async function solveModel() {
   lastAnswers = step;
   showDiagnostics(step.stderr, step.status);
   solvedModel = solved;
-  $("out-text").textContent = step.stdout;
   const answers = step.answers;
+  $("out-text").textContent = answers ? withUnkeptNote(step.stdout, answers) : step.stdout;
   if (runs === 0 && step.status !== 0) {
     setStatus(step.status === 1 ? "The model has errors (exit status 1): not solved." : `Not solved (exit status ${step.status}).`);
     show("diagnostics");
@@ -231,53 +248,87 @@ async function solveModel() {
     show("diagnostics");
     return;
   }
-  renderAnswers($("answers"), answers, step.status, stopped);
+  renderAnswers($("answers"), answers, step.status, job.stopped);
   setStatus(`${answers.result}, ${answers.models}${answers.more ? "+" : ""} answer set${answers.models === 1 ? "" : "s"} (exit status ${step.status}).`);
   show("answers");
 }
 
-// One run of clingo: the program and the arguments that --solve gives clingo; resolves to its
-// result for the steps, {document, interrupted}.
-function runSolver(run, number) {
+// The Text pane holds what --solve prints, but of the answer sets past those the solver's worker
+// kept only the count: a line before the result says so.
+function withUnkeptNote(text, answers) {
+  const unkept = (answers.models || 0) - (answers.answers ? answers.answers.length : 0);
+  const models = text.lastIndexOf("\nModels: ");
+  if (unkept <= 0 || models < 0) return text;
+  const result = text.lastIndexOf("\n", models - 1) + 1;
+  const note = `(${unkept} more answer set${unkept === 1 ? " was" : "s were"} found: counted, not kept)\n`;
+  return text.slice(0, result) + note + text.slice(result);
+}
+
+// As clingo reports a search interrupted after `found` answer sets, of which `kept` are given.
+function interruptedDocument(found, kept) {
+  return {
+    Result: found ? "SATISFIABLE" : "UNKNOWN",
+    Models: { Number: found, More: "yes" },
+    Call: [{ Witnesses: kept }],
+  };
+}
+
+// One run of clingo: the program and the arguments that --solve gives clingo, its answer sets
+// shown as they come; resolves to its result for the steps, {document, interrupted, unkept}.
+// job.run.interrupt() ends it (ending the worker) with what it had found.
+function runSolver(job, run, number) {
   // The solver reads the program from its argument, not from standard input, and writes JSON anyway.
   const options = run.arguments.filter((a) => a !== "-" && a !== "--outf=2");
   const worker = solverWorker();
-  const witnesses = [];
-  const which = number > 1 ? ` (run ${number})` : "";
+  const id = ++runIds;
+  const live = new LiveAnswers($("answers"));
+  if (number === 1) show("answers");
+  let found = 0;
+  let kept = [];
   return new Promise((resolve) => {
-    solving = { resolve, witnesses };
+    let settled = false;
+    const finish = (outcome) => {
+      if (settled) return;
+      settled = true;
+      job.run = null;
+      resolve(outcome);
+    };
+    const failed = (document) => {
+      // A run that failed may leave the module unusable (a trap): the next run gets a fresh one.
+      endSolver();
+      finish({ document, interrupted: false, unkept: 0 });
+    };
+    job.run = {
+      interrupt() {
+        endSolver();
+        finish({ document: interruptedDocument(found, kept), interrupted: true, unkept: found - kept.length });
+      },
+    };
     worker.onmessage = (event) => {
-      if (event.data.model) {
-        witnesses.push(event.data.model);
-        setStatus(`Solving${which}… ${witnesses.length} answer set${witnesses.length === 1 ? "" : "s"} so far`);
-      } else if (event.data.result) {
-        resolve({ document: event.data.result, interrupted: false });
+      const { id: from, batch, result, unkept } = event.data;
+      if (from !== id) return;
+      if (batch) {
+        found = batch.found;
+        kept = batch.last ? kept.concat(batch.witnesses).slice(-shownAnswers) : kept.concat(batch.witnesses);
+        live.update(number, found, batch.witnesses, batch.last);
+        setStatus(live.summary.textContent);
+      } else if (result.Result === "ERROR") {
+        failed(result);
+      } else {
+        finish({ document: result, interrupted: false, unkept });
       }
     };
-    worker.onerror = (e) => resolve({ document: { Result: "ERROR", Error: e.message || String(e) }, interrupted: false });
-    worker.postMessage({ id: 0, program: run.program, options });
-  }).finally(() => {
-    solving = null;
+    worker.onerror = (e) => failed({ Result: "ERROR", Error: e.message || String(e) });
+    worker.postMessage({ id, program: run.program, options, keep: shownAnswers });
   });
 }
 
 // Stopping ends the solver's worker; what it had found is read as an interrupted search, and
 // solving goes no further.
 function stop() {
-  stopAsked = true;
   if (!solving) return;
-  solver.terminate();
-  solver = null;
-  const found = solving.witnesses;
-  // As clingo reports an interrupted search: satisfiable once an answer set was found.
-  solving.resolve({
-    document: {
-      Result: found.length ? "SATISFIABLE" : "UNKNOWN",
-      Models: { Number: found.length, More: "yes" },
-      Call: [{ Witnesses: found }],
-    },
-    interrupted: true,
-  });
+  solving.stopped = true;
+  solving.run?.interrupt();
 }
 
 // ---- Outputs.
@@ -327,6 +378,8 @@ function shareLink() {
   const params = new URLSearchParams({ flags: String(flags()), model: toBase64Url(model()) });
   return `${location.href.split("#")[0]}#${params}`;
 }
+// Chromium opens no URL longer than this many characters (2 MiB); a longer link is not handed out.
+const longestLink = 2 * 1024 * 1024;
 function fromFragment() {
   if (!location.hash) return null;
   const params = new URLSearchParams(location.hash.slice(1));
@@ -339,6 +392,16 @@ function fromFragment() {
 }
 async function share() {
   const link = shareLink();
+  if (link.length > longestLink) {
+    $("share-link").hidden = true;
+    // The model takes four characters of the link for each three bytes.
+    const room = Math.floor(((longestLink - (link.length - toBase64Url(model()).length)) * 3) / 4);
+    setStatus(
+      `Not shared: the link would be ${link.length} characters long, and a browser opens links of at most ` +
+        `${longestLink}; a model of up to ${room} bytes fits in one.`,
+    );
+    return;
+  }
   window.history.replaceState(null, "", link);
   $("share-link").value = link;
   $("share-link").hidden = false;
