@@ -52,9 +52,11 @@ function constantTable(name, rows) {
   return table;
 }
 
-// Past this many answer sets the page shows only the count: the tables of thousands would keep
-// the page busy for long. The solver's worker keeps no more than these (the others it counts).
-export const shownAnswers = 200;
+// The solver's worker keeps the first answer sets of a search (the others it counts): the pane and
+// the Text pane show no more than these.
+export const shownAnswers = 100;
+// The answers whose tables are shown at once, and then at each click for more.
+const answersPage = 20;
 
 // The answers pane while a search runs: the count so far, and the answer sets found first as the
 // solver gives their atoms (or, in an optimisation, the best found so far), until the search ends
@@ -80,12 +82,49 @@ export class LiveAnswers {
       witnesses = witnesses.slice(-1);
     }
     for (const w of witnesses) {
-      if (this.shown >= shownAnswers) break;
+      if (this.shown >= answersPage) break;
       const costs = w.Costs ? ` · costs ${w.Costs.join(" ")}` : "";
       this.list.appendChild(element("li", `${w.Value.join(" ")}${costs}`));
       ++this.shown;
     }
   }
+}
+
+// One answer set: its values by constant, in the reader's order as the document lists them (by
+// constant, then by arguments with integers by value, a horizon's steps one after the other); true
+// booleans on their own; the other atoms; the costs.
+function answerSection(answer, k) {
+  const section = element("section", undefined, "answer");
+  section.dataset.answer = String(k + 1);
+  section.appendChild(element("h3", `Answer ${k + 1}`));
+  const byConstant = new Map();
+  const trueBooleans = [];
+  for (const [key, value] of Object.entries(answer.values)) {
+    if (value === true) {
+      trueBooleans.push(key);
+      continue;
+    }
+    if (value === false) continue;
+    const [name, args] = splitKey(key);
+    const id = `${name}/${args.length}`;
+    if (!byConstant.has(id)) byConstant.set(id, []);
+    byConstant.get(id).push({ args, value });
+  }
+  for (const [id, rows] of byConstant) section.appendChild(constantTable(id, rows));
+  if (trueBooleans.length) {
+    section.appendChild(element("h4", "True"));
+    const list = element("ul", undefined, "booleans");
+    for (const b of trueBooleans) list.appendChild(element("li", b));
+    section.appendChild(list);
+  }
+  if (answer.atoms.length) {
+    section.appendChild(element("h4", "Other atoms"));
+    const list = element("ul", undefined, "atoms");
+    for (const a of answer.atoms) list.appendChild(element("li", a));
+    section.appendChild(list);
+  }
+  if (answer.costs) section.appendChild(element("p", `Optimization: ${answer.costs.join(" ")}`, "costs"));
+  return section;
 }
 
 export function renderAnswers(pane, answers, status, interrupted) {
@@ -111,43 +150,22 @@ export function renderAnswers(pane, answers, status, interrupted) {
     for (const c of answers.explanation) list.appendChild(element("li", c.line === null ? c.text : `line ${c.line}: ${c.text}`));
     pane.appendChild(list);
   }
-  answers.answers.slice(0, shownAnswers).forEach((answer, k) => {
-    const section = element("section", undefined, "answer");
-    section.dataset.answer = String(k + 1);
-    section.appendChild(element("h3", `Answer ${k + 1}`));
-    // Values by constant, in the reader's order as the document lists them (by constant, then by
-    // arguments with integers by value, a horizon's steps one after the other); true booleans on
-    // their own.
-    const byConstant = new Map();
-    const trueBooleans = [];
-    for (const [key, value] of Object.entries(answer.values)) {
-      if (value === true) {
-        trueBooleans.push(key);
-        continue;
-      }
-      if (value === false) continue;
-      const [name, args] = splitKey(key);
-      const id = `${name}/${args.length}`;
-      if (!byConstant.has(id)) byConstant.set(id, []);
-      byConstant.get(id).push({ args, value });
-    }
-    for (const [id, rows] of byConstant) section.appendChild(constantTable(id, rows));
-    if (trueBooleans.length) {
-      section.appendChild(element("h4", "True"));
-      const list = element("ul", undefined, "booleans");
-      for (const b of trueBooleans) list.appendChild(element("li", b));
-      section.appendChild(list);
-    }
-    if (answer.atoms.length) {
-      section.appendChild(element("h4", "Other atoms"));
-      const list = element("ul", undefined, "atoms");
-      for (const a of answer.atoms) list.appendChild(element("li", a));
-      section.appendChild(list);
-    }
-    if (answer.costs) section.appendChild(element("p", `Optimization: ${answer.costs.join(" ")}`, "costs"));
-    pane.appendChild(section);
-  });
+  // The first answers' tables, and the others kept on demand, a page of them at a time: the tables
+  // of a hundred answer sets would hold tens of megabytes.
+  const kept = answers.answers;
+  const next = element("button", undefined, "next-answers");
+  next.type = "button";
+  let shown = 0;
+  const showPage = () => {
+    const end = Math.min(shown + answersPage, kept.length);
+    for (; shown < end; ++shown) pane.insertBefore(answerSection(kept[shown], shown), next);
+    next.textContent = `Show answers ${shown + 1} to ${Math.min(shown + answersPage, kept.length)} of the ${kept.length} kept`;
+    next.hidden = shown >= kept.length;
+  };
+  next.onclick = showPage;
+  pane.appendChild(next);
+  showPage();
   // The solver's worker counted the answer sets past those it kept: the count is the document's.
-  const hidden = Math.max(answers.models, answers.answers.length) - Math.min(answers.answers.length, shownAnswers);
-  if (hidden > 0) pane.appendChild(element("p", `… and ${hidden} more answer set${hidden === 1 ? "" : "s"}, counted, not shown.`, "more"));
+  const hidden = answers.models - kept.length;
+  if (hidden > 0) pane.appendChild(element("p", `… and ${hidden} more answer set${hidden === 1 ? "" : "s"}, counted, not kept.`, "more"));
 }

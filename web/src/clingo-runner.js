@@ -130,12 +130,18 @@ function stringEnd(text, start) {
   return text.length;
 }
 
-// The module, made once; `locateFile` finds clingo.wasm.
-export async function clingoRunner(locateFile) {
+// The module, made once, from `compiled` (clingo.wasm compiled already: a WebAssembly.Module,
+// whose code every worker given it shares) or else from the file that `locateFile` finds.
+export async function clingoRunner(locateFile, compiled) {
   let reading = null;
   const errors = [];
+  const instantiate = compiled && ((imports, receive) => {
+    WebAssembly.instantiate(compiled, imports).then(receive);
+    return {};
+  });
   const clingo = await createClingo({
     locateFile,
+    ...(instantiate ? { instantiateWasm: instantiate } : {}),
     print: (line) => reading && reading(line),
     printErr: (line) => errors.push(line),
   });

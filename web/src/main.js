@@ -166,6 +166,13 @@ function solverWorker() {
   if (!solver) solver = new Worker(new URL("./solver-worker.js", import.meta.url), { type: "module" });
   return solver;
 }
+// clingo.wasm compiled once, for every solver's worker: each fresh one shares its code rather
+// than compiling its own (null when it cannot be compiled here: the worker then loads the file).
+let compiledSolver = null;
+function solverModule() {
+  compiledSolver ??= WebAssembly.compileStreaming(fetch(new URL("./clingo.wasm", import.meta.url))).catch(() => null);
+  return compiledSolver;
+}
 function endSolver() {
   if (!solver) return;
   solver.terminate();
@@ -276,9 +283,11 @@ function interruptedDocument(found, kept) {
 // One run of clingo: the program and the arguments that --solve gives clingo, its answer sets
 // shown as they come; resolves to its result for the steps, {document, interrupted, unkept}.
 // job.run.interrupt() ends it (ending the worker) with what it had found.
-function runSolver(job, run, number) {
+async function runSolver(job, run, number) {
   // The solver reads the program from its argument, not from standard input, and writes JSON anyway.
   const options = run.arguments.filter((a) => a !== "-" && a !== "--outf=2");
+  const compiled = await solverModule();
+  if (job.stopped || job.superseded) return { document: interruptedDocument(0, []), interrupted: true, unkept: 0 };
   const worker = solverWorker();
   const id = ++runIds;
   const live = new LiveAnswers($("answers"));
@@ -319,7 +328,7 @@ function runSolver(job, run, number) {
       }
     };
     worker.onerror = (e) => failed({ Result: "ERROR", Error: e.message || String(e) });
-    worker.postMessage({ id, program: run.program, options, keep: shownAnswers });
+    worker.postMessage({ id, program: run.program, options, keep: shownAnswers, compiled });
   });
 }
 
@@ -469,6 +478,22 @@ async function start() {
   window.playground.readyAt = performance.now();
   document.body.dataset.ready = "true";
   setStatus("Ready.");
+  warmUpSolving();
+}
+
+// The browser compiles a WebAssembly function when it is first called, and compiles it again for
+// speed once it has run for a while: solving's steps read a made-up stopped search of a hundred
+// answer sets once, after the start, so that the first Stop answers as quickly as the later ones.
+async function warmUpSolving() {
+  const small = ":- sorts n; s.\n:- objects 1..40 :: n; a, b :: s.\n:- constants f(n) :: s.\n";
+  const witnesses = Array.from({ length: shownAnswers }, (_, k) => ({
+    Value: Array.from({ length: 40 }, (_, i) => `f(${i + 1},${(k >> i) & 1 ? "b" : "a"})`),
+  }));
+  const { result: step } = await ask("solveStart", { model: small, flags: 0, options: { models: 0 } });
+  if (!step.session) return;
+  const stopped = { Result: "SATISFIABLE", Models: { Number: shownAnswers, More: "yes" }, Call: [{ Witnesses: witnesses }] };
+  await ask("solveNext", { session: step.session, results: [{ document: stopped, interrupted: true }] });
+  await ask("solveFree", { session: step.session });
 }
 
 // For the tests and the benchmark: the model, and a call timed inside the worker.
