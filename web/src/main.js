@@ -383,8 +383,8 @@ function fromBase64Url(text) {
   const binary = atob(text.replace(/-/g, "+").replace(/_/g, "/"));
   return new TextDecoder().decode(Uint8Array.from(binary, (c) => c.charCodeAt(0)));
 }
-function shareLink() {
-  const params = new URLSearchParams({ flags: String(flags()), model: toBase64Url(model()) });
+function shareLink(encoded) {
+  const params = new URLSearchParams({ flags: String(flags()), model: encoded });
   return `${location.href.split("#")[0]}#${params}`;
 }
 // Chromium opens no URL longer than this many characters (2 MiB); a longer link is not handed out.
@@ -400,11 +400,12 @@ function fromFragment() {
   }
 }
 async function share() {
-  const link = shareLink();
+  const encoded = toBase64Url(model());
+  const link = shareLink(encoded);
   if (link.length > longestLink) {
     $("share-link").hidden = true;
     // The model takes four characters of the link for each three bytes.
-    const room = Math.floor(((longestLink - (link.length - toBase64Url(model()).length)) * 3) / 4);
+    const room = Math.floor(((longestLink - (link.length - encoded.length)) * 3) / 4);
     setStatus(
       `Not shared: the link would be ${link.length} characters long, and a browser opens links of at most ` +
         `${longestLink}; a model of up to ${room} bytes fits in one.`,
@@ -478,7 +479,7 @@ async function start() {
   window.playground.readyAt = performance.now();
   document.body.dataset.ready = "true";
   setStatus("Ready.");
-  warmUpSolving();
+  warmUpSolving().catch(() => {});
 }
 
 // The browser compiles a WebAssembly function when it is first called, and compiles it again for
