@@ -18,12 +18,12 @@ const reason = missing() || (fs.existsSync(modasp) ? null : `the command line is
 const skip = reason || false;
 const noRunner = fs.existsSync(path.join(top, "web", "node_modules", "clingo-wasm")) ? false : "clingo-wasm is not installed";
 
-// --solve on the model saved as model.ma, with clingo-wasm as the solver.
-function cli(args, model) {
+// --solve on the model saved as model.ma, with clingo-wasm as the solver given `solverArgs`.
+function cli(args, model, solverArgs = []) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), "modasp-stream-"));
   try {
     fs.writeFileSync(path.join(dir, "model.ma"), model);
-    const r = spawnSync(modasp, [...args, "model.ma"], {
+    const r = spawnSync(modasp, [...args, "model.ma", ...(solverArgs.length ? ["--", ...solverArgs] : [])], {
       cwd: dir,
       encoding: "utf8",
       env: { ...process.env, MODASP_CLINGO: wrapper },
@@ -199,6 +199,19 @@ test("a search that ends past the answers kept: the count is the solver's, the a
   const shown = await text("#out-text");
   const cut = expected.indexOf(`Answer: ${kept + 1}\n`);
   assert.equal(shown, `${expected.slice(0, cut)}(${500 - kept} more answer sets were found: counted, not kept)\nSATISFIABLE\nModels: 500+\n`);
+});
+
+// An optimisation's witnesses are kept from the last: its best answer, or its optima, as --solve
+// prints them with the same solver.
+test("an optimisation through the page's runner: the answers of --solve", { skip }, async () => {
+  const seating = fs.readFileSync(path.join(top, "examples", "seating.ma"), "utf8");
+  for (const [models, args] of [[1, ""], [0, ""], [3, "--opt-mode=optN"]]) {
+    await prepare(seating, models, args);
+    await solveAndWait();
+    const expected = cli([`--solve=${models}`], seating, args ? [args] : []);
+    assert.equal(await text("#out-text"), expected.stdout, `--solve=${models} ${args}`);
+    assert.equal(await summary("status"), String(expected.status), `--solve=${models} ${args}`);
+  }
 });
 
 test("a double click on Solve is one solve", { skip }, async () => {

@@ -148,7 +148,7 @@ export async function clingoRunner(locateFile, compiled) {
 
   // One run: `options` are clingo's arguments after its name (with the count of answer sets);
   // `onBatch({found, witnesses, last})` is called at the first witness and then at most every
-  // `interval` milliseconds with the witnesses kept since the call before. Resolves to
+  // `interval` milliseconds with the witnesses kept since the call before. Returns
   // {document, unkept}: clingo's result object with the kept witnesses, and how many it found
   // beyond them; an ERROR result when the run fails.
   return function run(program, options, keep, onBatch, interval = 50) {

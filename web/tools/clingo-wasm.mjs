@@ -25,9 +25,9 @@ if (result.Result === "ERROR") {
   delete result.Warnings;
   if (warnings.length) process.stderr.write(`${warnings.join("\n\n")}\n`);
   process.stdout.write(`${JSON.stringify(result, null, 2)}\n`);
+  // As clingo's: 10 for an answer set, 20 more when the search space was exhausted.
   process.exitCode =
     result.Result === "UNSATISFIABLE" ? 20
-    : result.Result === "OPTIMUM FOUND" ? 30
-    : result.Result === "SATISFIABLE" ? (result.Models.More === "no" ? 30 : 10)
+    : result.Result === "SATISFIABLE" || result.Result === "OPTIMUM FOUND" ? (result.Models.More === "no" ? 30 : 10)
     : 0;
 }
