@@ -16,7 +16,8 @@ ctest --test-dir build-test --output-on-failure -j"$jobs"
 # models, then the page in chromium against the command line just built (the browser tests report
 # skipped where chromium is missing).
 JOBS=$jobs scripts/web.sh
-MODASP=build-test/modasp node --test tests/web/stream_language.test.mjs tests/web/browser.test.mjs tests/web/layout.test.mjs
+MODASP=build-test/modasp node --test tests/web/stream_language.test.mjs tests/web/browser.test.mjs tests/web/layout.test.mjs \
+    tests/web/streaming.test.mjs
 
 # Fuzz smoke: the targets build and run clean, the translator for a minute from the golden cases'
 # inputs, the answer reader and the editor server's documents for twenty seconds each.

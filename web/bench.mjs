@@ -6,6 +6,9 @@
 //   call, in the default mode: target < 0.3 s; for comparison, not held to it, the check alone
 //   (what typing runs) and the clingo mode on rules-clingo 1M, which gives some twenty thousand
 //   warnings and takes some three times the default mode on the command line too;
+// - answer sets streamed: a model of 2^40 answer sets solved for all of them, from the click on
+//   Solve until the page counts 200,000 (the rate is that count over that time), then Stop until
+//   the pane shows the interrupted search's result: target < 100 ms;
 // - the translator's .wasm after gzip -9; target < 1 MB.
 // Prints the median and the worst of the runs; exits 1 when a target is missed.
 import fs from "node:fs";
@@ -70,6 +73,50 @@ try {
     if (last.status > 1) throw new Error(`the ${shape} model did not translate (status ${last.status})`);
     report(`1 MB model (${(Buffer.byteLength(model) / 1e6).toFixed(2)} MB, ${shape}) in the worker, ${name}`, times, target);
   }
+
+  // Streaming: the page counts answer sets as the solver's worker hands them over.
+  const endless =
+    ":- sorts item; colour.\n:- objects 1..40 :: item; a, b :: colour.\n:- constants pick(item) :: colour.\n" +
+    ":- variables X :: item; C :: colour.\n{pick(X) = C}.\n";
+  await page.evaluate((m) => window.playground.setModel(m), endless);
+  await page.fill("#models", "0");
+  const streamed = 200000;
+  const rates = [];
+  const stops = [];
+  for (let i = 0; i < runs; ++i) {
+    const before = await page.evaluate(() => Number(document.body.dataset.solves || 0));
+    const [millis, stop] = await page.evaluate(
+      (n) =>
+        new Promise((resolve) => {
+          const found = () => Number(document.getElementById("answers-summary")?.dataset.found || 0);
+          const start = performance.now();
+          document.getElementById("solve").click();
+          const poll = setInterval(() => {
+            if (found() < n) return;
+            clearInterval(poll);
+            const streaming = performance.now() - start;
+            const stopped = performance.now();
+            const observer = new MutationObserver(() => {
+              if (!document.querySelector("#answers-summary[data-status]")) return;
+              observer.disconnect();
+              resolve([streaming, performance.now() - stopped]);
+            });
+            observer.observe(document.getElementById("answers"), { childList: true, subtree: true });
+            document.getElementById("stop").click();
+          }, 5);
+        }),
+      streamed,
+    );
+    await page.waitForFunction((n) => Number(document.body.dataset.solves || 0) > n, before);
+    rates.push((streamed / millis) * 1000);
+    stops.push(stop);
+  }
+  const perSecond = (x) => `${Math.round(x)} answer sets/s`;
+  console.log(
+    `answer sets streamed (${streamed} of 2^40, each of 40 values): median ${perSecond(median(rates))}, ` +
+      `slowest ${perSecond(Math.min(...rates))} over ${rates.length} runs`,
+  );
+  report("Stop after them until the pane shows the result", stops, 100);
   await page.context().close();
 } finally {
   await browser.close();

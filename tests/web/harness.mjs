@@ -6,6 +6,7 @@ import path from "node:path";
 import { createRequire } from "node:module";
 import { execFileSync } from "node:child_process";
 import { fileURLToPath } from "node:url";
+import { before, after } from "node:test";
 
 export const top = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..", "..");
 export const site = process.env.MODASP_SITE || path.join(top, "build-web", "site");
@@ -85,4 +86,22 @@ export async function open(browser, url, options = {}) {
   await page.goto(url);
   await page.waitForSelector('body[data-ready="true"]', { timeout: 20000 });
   return page;
+}
+
+// A file's tests on one page: the folder served, chromium launched and the page opened before
+// them, then handed to `opened({server, browser, page})`; all closed after them. Nothing is opened
+// when `skip` is set.
+export function sharedPage(skip, opened) {
+  const shared = {};
+  before(async () => {
+    if (skip) return;
+    shared.server = await serve();
+    shared.browser = await launch();
+    shared.page = await open(shared.browser, shared.server.url);
+    opened(shared);
+  });
+  after(async () => {
+    if (shared.browser) await shared.browser.close();
+    if (shared.server) shared.server.close();
+  });
 }

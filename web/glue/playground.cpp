@@ -35,7 +35,8 @@
 //       done with status 2 and its reason on "stderr"; H is then 0 when no session was made.
 //   modasp_solve_next(session, results, results_length, size)
 //       The results of the runs last wanted, a JSON list in their order: [{"document": clingo-wasm's
-//       result object, "interrupted": true when the page stopped that search}, ...]. Once a search
+//       result object, "interrupted": true when the page stopped that search, "unkept": N when the
+//       page counted N answer sets in "Models" that it left out of the document}, ...]. Once a search
 //       was stopped, solving goes no further; a run left out of the list (the page stopped before
 //       making it) is a search stopped before it found anything. The answer is the next step
 //       document.
@@ -285,8 +286,10 @@ void add_lines(std::vector<std::string>& lines, std::string_view text) {
 // A run's result from clingo-wasm's result object, as the command line has it from clingo-wasm
 // through web/tools/clingo-wasm.mjs: the warnings that are not blank are the solver's standard
 // error, a blank line between two and a line feed after the last, and an ERROR result is a solver
-// that failed, its message on standard error.
-solver_result result_of(const solver_run& run, const json& document, bool interrupted) {
+// that failed, its message on standard error. `counted`: the page kept some of the witnesses and
+// counted the others, so that "Models" counts more than the document holds, as clingo's count does
+// of the answer sets that -q leaves unprinted; the document is read as such.
+solver_result result_of(const solver_run& run, const json& document, bool interrupted, bool counted) {
     std::vector<std::string> errors;
     if (document.is_object() && document.value("Result", json()) == "ERROR") {
         const json& error = document.value("Error", json());
@@ -303,8 +306,10 @@ solver_result result_of(const solver_run& run, const json& document, bool interr
             warnings += w.get_ref<const std::string&>();
         }
     if (!warnings.empty()) add_lines(errors, warnings + '\n');
+    solver_run reading = run;
+    if (counted) reading.request.solver_args.emplace_back("--quiet");
     solver_result r =
-        read_result(run, document.dump(-1, ' ', false, json::error_handler_t::replace), interrupted);
+        read_result(reading, document.dump(-1, ' ', false, json::error_handler_t::replace), interrupted);
     errors.insert(errors.end(), std::make_move_iterator(r.err.begin()), std::make_move_iterator(r.err.end()));
     r.err = std::move(errors);
     return r;
@@ -380,9 +385,10 @@ class solving_session {
             bool made = r && r->contains("document");
             const json& document = made ? (*r)["document"] : not_made;
             bool interrupted = !made || r->value("interrupted", false);
+            bool counted = made && r->value("unkept", 0LL) > 0;
             stopped = stopped || interrupted;
-            given.push_back(result_of(runs_[k], document, interrupted));
-            if (table_) beside.push_back(result_of(table_runs_[k], document, interrupted));
+            given.push_back(result_of(runs_[k], document, interrupted, counted));
+            if (table_) beside.push_back(result_of(table_runs_[k], document, interrupted, counted));
         }
         runs_ = steps_->next(std::move(given), stopped);
         if (table_) table_runs_ = table_->next(std::move(beside), stopped);

@@ -1,7 +1,8 @@
 // The answers pane: per answer set, one table per constant (its arguments as columns headed by
 // their sorts, then its value) or, for a constant with the horizon's step, its plan by step; the true
 // booleans, the other shown atoms and the costs; the count and the solver's status above them, with
-// the horizon's value, the optimum and the explanation when there are. `answers` is the document of
+// the horizon's value, the optimum and the explanation when there are; the tables a page of answers
+// at a time, and while a search runs its count and first answer sets. `answers` is the document of
 // --solve --json, as solving's steps write it.
 
 // "f(a,g(b),\"c,d\")" -> ["f", ["a", "g(b)", "\"c,d\""]]; "f" -> ["f", []].
@@ -134,9 +135,86 @@ function optimumLine(answers) {
   return line;
 }
 
-// Past this many answer sets the page shows only the count: the tables of thousands would keep
-// the page busy for long.
-export const shownAnswers = 200;
+// The solver's worker keeps the first answer sets of a search (the others it counts): the pane and
+// the Text pane show no more than these.
+export const shownAnswers = 100;
+// The answers whose tables are shown at once, and then at each click for more.
+const answersPage = 20;
+
+// The answers pane while a search runs: the count so far, and the answer sets found first as the
+// solver gives their atoms (or, in an optimisation, the best found so far), until the search ends
+// and its answers are read.
+export class LiveAnswers {
+  constructor(pane) {
+    pane.replaceChildren();
+    this.summary = element("p", "Solving…", "summary live");
+    this.summary.id = "answers-summary";
+    this.list = element("ol", undefined, "live");
+    this.shown = 0;
+    pane.append(this.summary, this.list);
+  }
+
+  // `found` answer sets so far in run `run` (1 for the first), `witnesses` the ones kept since the
+  // last call (in an optimisation, `last`: the latest found).
+  update(run, found, witnesses, last) {
+    this.summary.dataset.found = String(found);
+    this.summary.textContent = `Solving${run > 1 ? ` (run ${run})` : ""}… ${found} answer set${found === 1 ? "" : "s"} so far`;
+    if (last && witnesses.length) {
+      this.list.replaceChildren();
+      this.shown = 0;
+      witnesses = witnesses.slice(-1);
+    }
+    for (const w of witnesses) {
+      if (this.shown >= answersPage) break;
+      const costs = w.Costs ? ` · costs ${w.Costs.join(" ")}` : "";
+      this.list.appendChild(element("li", `${w.Value.join(" ")}${costs}`));
+      ++this.shown;
+    }
+  }
+}
+
+// One answer set: its costs in the heading (whether known optimal), its values by constant, in the
+// reader's order as the document lists them (by constant, then by arguments with integers by value, a
+// horizon's steps one after the other), with the heads of the constants' sorts; a constant with the
+// horizon's step as a plan by step; true booleans on their own; the other atoms. `declared` maps
+// name/arity to the solving's constants, `stepped` says whether any has the step; `optimal` is how
+// many of the first answers are known optimal.
+function answerSection(answer, k, { declared, stepped, optimal }) {
+  const section = element("section", undefined, "answer");
+  section.dataset.answer = String(k + 1);
+  const heading = section.appendChild(element("h3", `Answer ${k + 1}`));
+  if (answer.costs) heading.appendChild(element("span", costsText(answer.costs, k < optimal), "costs"));
+  const byConstant = new Map();
+  const plans = new Map();
+  const trueBooleans = [];
+  for (const [key, value] of Object.entries(answer.values)) {
+    if (stepped && addToPlan(plans, declared, key, value)) continue;
+    if (value === true) {
+      trueBooleans.push(key);
+      continue;
+    }
+    if (value === false) continue;
+    const [name, args] = splitKey(key);
+    const id = `${name}/${args.length}`;
+    if (!byConstant.has(id)) byConstant.set(id, []);
+    byConstant.get(id).push({ args, value });
+  }
+  for (const [id, rows] of byConstant) section.appendChild(constantTable(id, rows, declared.get(id)));
+  for (const [id, rows] of plans) section.appendChild(planGrid(id, rows, declared.get(id)));
+  if (trueBooleans.length) {
+    section.appendChild(element("h4", "True"));
+    const list = element("ul", undefined, "booleans");
+    for (const b of trueBooleans) list.appendChild(element("li", b));
+    section.appendChild(list);
+  }
+  if (answer.atoms.length) {
+    section.appendChild(element("h4", "Other atoms"));
+    const list = element("ul", undefined, "atoms");
+    for (const a of answer.atoms) list.appendChild(element("li", a));
+    section.appendChild(list);
+  }
+  return section;
+}
 
 // `constants` are the solving's constants (name, argument sorts, the horizon's step argument), for
 // the tables' heads and the plans by step; `showLine(line, column)` moves the editor to a line.
@@ -164,48 +242,25 @@ export function renderAnswers(pane, answers, status, interrupted, { constants = 
   const optimum = optimumLine(answers);
   if (optimum) pane.appendChild(optimum);
   const declared = new Map(constants.map((c) => [`${c.name}/${c.sorts.length}`, c]));
-  const stepped = constants.some((c) => c.step >= 0);
-  answers.answers.slice(0, shownAnswers).forEach((answer, k) => {
-    const section = element("section", undefined, "answer");
-    section.dataset.answer = String(k + 1);
-    const heading = section.appendChild(element("h3", `Answer ${k + 1}`));
-    if (answer.costs) heading.appendChild(element("span", costsText(answer.costs, k < (answers.optimal || 0)), "costs"));
-    // Values by constant, in the reader's order as the document lists them (by constant, then by
-    // arguments with integers by value, a horizon's steps one after the other); true booleans on
-    // their own.
-    const byConstant = new Map();
-    const plans = new Map();
-    const trueBooleans = [];
-    for (const [key, value] of Object.entries(answer.values)) {
-      if (stepped && addToPlan(plans, declared, key, value)) continue;
-      if (value === true) {
-        trueBooleans.push(key);
-        continue;
-      }
-      if (value === false) continue;
-      const [name, args] = splitKey(key);
-      const id = `${name}/${args.length}`;
-      if (!byConstant.has(id)) byConstant.set(id, []);
-      byConstant.get(id).push({ args, value });
-    }
-    for (const [id, rows] of byConstant) section.appendChild(constantTable(id, rows, declared.get(id)));
-    for (const [id, rows] of plans) section.appendChild(planGrid(id, rows, declared.get(id)));
-    if (trueBooleans.length) {
-      section.appendChild(element("h4", "True"));
-      const list = element("ul", undefined, "booleans");
-      for (const b of trueBooleans) list.appendChild(element("li", b));
-      section.appendChild(list);
-    }
-    if (answer.atoms.length) {
-      section.appendChild(element("h4", "Other atoms"));
-      const list = element("ul", undefined, "atoms");
-      for (const a of answer.atoms) list.appendChild(element("li", a));
-      section.appendChild(list);
-    }
-    pane.appendChild(section);
-  });
-  const hidden = answers.answers.length - shownAnswers;
-  if (hidden > 0) pane.appendChild(element("p", `… and ${hidden} more answer sets, not shown.`, "more"));
+  const context = { declared, stepped: constants.some((c) => c.step >= 0), optimal: answers.optimal || 0 };
+  // The first answers' tables, and the others kept on demand, a page of them at a time: the tables
+  // of a hundred answer sets would hold tens of megabytes.
+  const kept = answers.answers;
+  const next = element("button", undefined, "next-answers");
+  next.type = "button";
+  let shown = 0;
+  const showPage = () => {
+    const end = Math.min(shown + answersPage, kept.length);
+    for (; shown < end; ++shown) pane.insertBefore(answerSection(kept[shown], shown, context), next);
+    next.textContent = `Show answers ${shown + 1} to ${Math.min(shown + answersPage, kept.length)} of the ${kept.length} kept`;
+    next.hidden = shown >= kept.length;
+  };
+  next.onclick = showPage;
+  pane.appendChild(next);
+  showPage();
+  // The solver's worker counted the answer sets past those it kept: the count is the document's.
+  const hidden = answers.models - kept.length;
+  if (hidden > 0) pane.appendChild(element("p", `… and ${hidden} more answer set${hidden === 1 ? "" : "s"}, counted, not kept.`, "more"));
 }
 
 // A value of a constant with the horizon's step, kept for its plan by step (false values too: they

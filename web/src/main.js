@@ -8,7 +8,7 @@ import { syntaxHighlighting, bracketMatching } from "@codemirror/language";
 import { classHighlighter } from "@lezer/highlight";
 import { lintGutter, setDiagnostics } from "@codemirror/lint";
 import { modasp } from "./language.js";
-import { renderAnswers } from "./answers.js";
+import { renderAnswers, LiveAnswers, shownAnswers } from "./answers.js";
 
 const $ = (id) => document.getElementById(id);
 
@@ -105,7 +105,7 @@ async function check() {
   }
   view.dispatch(setDiagnostics(view.state, editorDiagnostics(result.diagnostics)));
   offerHorizons(result.horizons || []);
-  if (!$("solve").disabled && (described.text !== text || described.what === "check"))
+  if (!solving && (described.text !== text || described.what === "check"))
     describe("check", text, `Checked: ${countsText(result.messages) || "no errors or warnings"}.`);
   done("checks");
   return result;
@@ -183,14 +183,28 @@ async function translate() {
 }
 
 // ---- Solving: solving's steps in the translator's worker (web/glue/playground.cpp), each run they
-// want made by clingo in its own worker, one after the other, until they are done.
-let solver = null;
-let solving = null; // the run going on: how it ends, and the answer sets it has found so far
-let stopAsked = false;
+// want made by clingo in its own worker, one after the other, until they are done. The page is busy
+// from the click on: a Solve of another model or other options supersedes the solve going on,
+// whose answers are then never shown, and a Solve of the same while it goes on is that solve.
+let solver = null; // made when a run wants it; ended by Stop, by a newer solve and after a failed run
+let solving = null; // the solve going on: {key, stopped, superseded, run}, run the solver run's
 let lastAnswers = null;
+let runIds = 0;
 function solverWorker() {
   if (!solver) solver = new Worker(new URL("./solver-worker.js", import.meta.url), { type: "module" });
   return solver;
+}
+// clingo.wasm compiled once, for every solver's worker: each fresh one shares its code rather
+// than compiling its own (null when it cannot be compiled here: the worker then loads the file).
+let compiledSolver = null;
+function solverModule() {
+  compiledSolver ??= WebAssembly.compileStreaming(fetch(new URL("./clingo.wasm", import.meta.url))).catch(() => null);
+  return compiledSolver;
+}
+function endSolver() {
+  if (!solver) return;
+  solver.terminate();
+  solver = null;
 }
 
 function solverArgs() {
@@ -207,40 +221,50 @@ function solveOptions() {
 }
 
 async function solve() {
-  if ($("solve").disabled) return;
-  $("solve").disabled = true;
+  const request = { model: model(), flags: flags(), options: solveOptions() };
+  const key = JSON.stringify(request);
+  if (solving && !solving.stopped && solving.key === key) return;
+  if (solving) {
+    solving.superseded = true;
+    solving.run?.interrupt();
+  }
+  const job = { key, stopped: false, superseded: false, run: null };
+  solving = job;
   $("stop").disabled = false;
-  stopAsked = false;
+  describe("solve", request.model, "Solving…");
   try {
-    await solveModel();
+    await solveModel(job, request);
+  } catch (e) {
+    if (!job.superseded) setStatus(`Solving failed: ${e.message || e}`);
   } finally {
-    $("solve").disabled = false;
-    $("stop").disabled = true;
-    done("solves");
+    if (solving === job) {
+      solving = null;
+      $("stop").disabled = true;
+      done("solves");
+    }
   }
 }
 
-async function solveModel() {
-  const solved = model();
-  describe("solve", solved, "Solving…");
-  let { result: step } = await ask("solveStart", { model: solved, flags: flags(), options: solveOptions() });
+async function solveModel(job, { model: solved, flags: f, options }) {
+  let { result: step } = await ask("solveStart", { model: solved, flags: f, options });
   const session = step.session;
   const constants = step.constants || [];
-  if (step.program) $("out-clingo").textContent = step.program;
   let runs = 0;
-  let stopped = false;
   try {
+    if (job.superseded) return;
+    if (step.program) $("out-clingo").textContent = step.program;
     while (!step.done) {
       // The runs left out once Stop is pressed count as stopped before they found anything.
       const results = [];
       for (const run of step.runs) {
-        if (stopAsked) break;
-        const outcome = await runSolver(run, ++runs);
+        if (job.stopped || job.superseded) break;
+        const outcome = await runSolver(job, run, ++runs);
+        if (job.superseded) return;
         results.push(outcome);
         if (outcome.interrupted) break;
       }
-      stopped = stopped || stopAsked;
       ({ result: step } = await ask("solveNext", { session, results }));
+      if (job.superseded) return;
     }
   } finally {
     if (session) ask("solveFree", { session }).catch(() => {});
@@ -248,8 +272,8 @@ async function solveModel() {
   lastAnswers = step;
   showDiagnostics(step.stderr, step.status);
   solvedModel = solved;
-  $("out-text").textContent = step.stdout;
   const answers = step.answers;
+  $("out-text").textContent = answers ? withUnkeptNote(step.stdout, answers) : step.stdout;
   const messages = countsText(step.stderr);
   const since = model() === solved ? "" : " The model has changed since Solve was pressed.";
   // The check of the text as it is now has the last word on the messages and their count.
@@ -257,10 +281,13 @@ async function solveModel() {
   if ((runs === 0 && step.status !== 0) || step.status === 2 || !answers || !Array.isArray(answers.answers)) {
     const why = runs > 0 ? "The solver failed" : step.status === 1 ? "The model has errors, not solved" : "Not solved";
     setStatus(`${why}${messages ? `: ${messages}` : ""} (exit status ${step.status}).${since}`);
-    staleAnswers("The last solve found no answers: these are of the one before it.");
+    // A run's live view took the place of the answers before it; without a run they stay.
+    if (runs > 0) $("answers").replaceChildren();
+    else staleAnswers("The last solve found no answers: these are of the one before it.");
     reveal("diagnostics");
     return;
   }
+  const stopped = job.stopped;
   renderAnswers($("answers"), answers, step.status, stopped, { constants, showLine });
   offerExplanation(answers);
   $("answers-stale").hidden = true;
@@ -288,48 +315,87 @@ function offerExplanation(answers) {
   $("answers").appendChild(offer);
 }
 
-// One run of clingo: the program and the arguments that --solve gives clingo; resolves to its
-// result for the steps, {document, interrupted}.
-function runSolver(run, number) {
+// The Text pane holds what --solve prints, but of the answer sets past those the solver's worker
+// kept only the count: a line before the result says so.
+function withUnkeptNote(text, answers) {
+  const unkept = (answers.models || 0) - (answers.answers ? answers.answers.length : 0);
+  const models = text.lastIndexOf("\nModels: ");
+  if (unkept <= 0 || models < 0) return text;
+  const result = text.lastIndexOf("\n", models - 1) + 1;
+  const note = `(${unkept} more answer set${unkept === 1 ? " was" : "s were"} found: counted, not kept)\n`;
+  return text.slice(0, result) + note + text.slice(result);
+}
+
+// As clingo reports a search interrupted after `found` answer sets, of which `kept` are given.
+function interruptedDocument(found, kept) {
+  return {
+    Result: found ? "SATISFIABLE" : "UNKNOWN",
+    Models: { Number: found, More: "yes" },
+    Call: [{ Witnesses: kept }],
+  };
+}
+
+// One run of clingo: the program and the arguments that --solve gives clingo, its answer sets
+// shown as they come; resolves to its result for the steps, {document, interrupted, unkept}.
+// job.run.interrupt() ends it (ending the worker) with what it had found.
+async function runSolver(job, run, number) {
   // The solver reads the program from its argument, not from standard input, and writes JSON anyway.
   const options = run.arguments.filter((a) => a !== "-" && a !== "--outf=2");
+  const compiled = await solverModule();
+  if (job.stopped || job.superseded) return { document: interruptedDocument(0, []), interrupted: true, unkept: 0 };
   const worker = solverWorker();
-  const witnesses = [];
-  const which = number > 1 ? ` (run ${number})` : "";
+  const id = ++runIds;
+  // The answers of the run going on replace those shown, and their count on the tab.
+  const live = new LiveAnswers($("answers"));
+  $("answers-stale").hidden = true;
+  $("answers-count").textContent = "";
+  if (number === 1) reveal("answers");
+  let found = 0;
+  let kept = [];
   return new Promise((resolve) => {
-    solving = { resolve, witnesses };
+    let settled = false;
+    const finish = (outcome) => {
+      if (settled) return;
+      settled = true;
+      job.run = null;
+      resolve(outcome);
+    };
+    const failed = (document) => {
+      // A run that failed may leave the module unusable (a trap): the next run gets a fresh one.
+      endSolver();
+      finish({ document, interrupted: false, unkept: 0 });
+    };
+    job.run = {
+      interrupt() {
+        endSolver();
+        finish({ document: interruptedDocument(found, kept), interrupted: true, unkept: found - kept.length });
+      },
+    };
     worker.onmessage = (event) => {
-      if (event.data.model) {
-        witnesses.push(event.data.model);
-        setStatus(`Solving${which}… ${witnesses.length} answer set${witnesses.length === 1 ? "" : "s"} so far`);
-      } else if (event.data.result) {
-        resolve({ document: event.data.result, interrupted: false });
+      const { id: from, batch, result, unkept } = event.data;
+      if (from !== id) return;
+      if (batch) {
+        found = batch.found;
+        kept = batch.last ? kept.concat(batch.witnesses).slice(-shownAnswers) : kept.concat(batch.witnesses);
+        live.update(number, found, batch.witnesses, batch.last);
+        setStatus(live.summary.textContent);
+      } else if (result.Result === "ERROR") {
+        failed(result);
+      } else {
+        finish({ document: result, interrupted: false, unkept });
       }
     };
-    worker.onerror = (e) => resolve({ document: { Result: "ERROR", Error: e.message || String(e) }, interrupted: false });
-    worker.postMessage({ id: 0, program: run.program, options });
-  }).finally(() => {
-    solving = null;
+    worker.onerror = (e) => failed({ Result: "ERROR", Error: e.message || String(e) });
+    worker.postMessage({ id, program: run.program, options, keep: shownAnswers, compiled });
   });
 }
 
 // Stopping ends the solver's worker; what it had found is read as an interrupted search, and
 // solving goes no further.
 function stop() {
-  stopAsked = true;
   if (!solving) return;
-  solver.terminate();
-  solver = null;
-  const found = solving.witnesses;
-  // As clingo reports an interrupted search: satisfiable once an answer set was found.
-  solving.resolve({
-    document: {
-      Result: found.length ? "SATISFIABLE" : "UNKNOWN",
-      Models: { Number: found.length, More: "yes" },
-      Call: [{ Witnesses: found }],
-    },
-    interrupted: true,
-  });
+  solving.stopped = true;
+  solving.run?.interrupt();
 }
 
 // ---- Outputs.
@@ -393,7 +459,7 @@ function describe(what, text, status) {
 // says anew; the answers stay, marked as of an earlier text, and the Example menu no longer names an
 // example.
 function modelEdited() {
-  if (!$("solve").disabled && described.what !== "edit") describe("edit", null, "Checking…");
+  if (!solving && described.what !== "edit") describe("edit", null, "Checking…");
   if ($("answers-count").textContent !== "") staleAnswers(editedSince);
   const menu = $("examples");
   if (menu.value && examples) {
@@ -459,10 +525,12 @@ function fromBase64Url(text) {
   const binary = atob(text.replace(/-/g, "+").replace(/_/g, "/"));
   return new TextDecoder().decode(Uint8Array.from(binary, (c) => c.charCodeAt(0)));
 }
-function shareLink() {
-  const params = new URLSearchParams({ flags: String(flags()), model: toBase64Url(model()) });
+function shareLink(encoded) {
+  const params = new URLSearchParams({ flags: String(flags()), model: encoded });
   return `${location.href.split("#")[0]}#${params}`;
 }
+// Chromium opens no URL longer than this many characters (2 MiB); a longer link is not handed out.
+const longestLink = 2 * 1024 * 1024;
 function fromFragment() {
   if (!location.hash) return null;
   const params = new URLSearchParams(location.hash.slice(1));
@@ -474,7 +542,18 @@ function fromFragment() {
   }
 }
 async function share() {
-  const link = shareLink();
+  const encoded = toBase64Url(model());
+  const link = shareLink(encoded);
+  if (link.length > longestLink) {
+    $("share-link").hidden = true;
+    // The model takes four characters of the link for each three bytes.
+    const room = Math.floor(((longestLink - (link.length - encoded.length)) * 3) / 4);
+    setStatus(
+      `Not shared: the link would be ${link.length} characters long, and a browser opens links of at most ` +
+        `${longestLink}; a model of up to ${room} bytes fits in one.`,
+    );
+    return;
+  }
   window.history.replaceState(null, "", link);
   $("share-link").value = link;
   $("share-link").hidden = false;
@@ -558,6 +637,22 @@ async function start() {
   window.playground.readyAt = performance.now();
   document.body.dataset.ready = "true";
   if (described.what === "check") setStatus(`Ready. ${$("status").textContent}`);
+  warmUpSolving().catch(() => {});
+}
+
+// The browser compiles a WebAssembly function when it is first called, and compiles it again for
+// speed once it has run for a while: solving's steps read a made-up stopped search of a hundred
+// answer sets once, after the start, so that the first Stop answers as quickly as the later ones.
+async function warmUpSolving() {
+  const small = ":- sorts n; s.\n:- objects 1..40 :: n; a, b :: s.\n:- constants f(n) :: s.\n";
+  const witnesses = Array.from({ length: shownAnswers }, (_, k) => ({
+    Value: Array.from({ length: 40 }, (_, i) => `f(${i + 1},${(k >> i) & 1 ? "b" : "a"})`),
+  }));
+  const { result: step } = await ask("solveStart", { model: small, flags: 0, options: { models: 0 } });
+  if (!step.session) return;
+  const stopped = { Result: "SATISFIABLE", Models: { Number: shownAnswers, More: "yes" }, Call: [{ Witnesses: witnesses }] };
+  await ask("solveNext", { session: step.session, results: [{ document: stopped, interrupted: true }] });
+  await ask("solveFree", { session: step.session });
 }
 
 // For the tests and the benchmark: the model, and a call timed inside the worker.

@@ -15,17 +15,19 @@ const options = args.filter((a) => a !== "-" && a !== "--outf=2");
 const run = await init({ singleThreaded: true });
 // The models count is among the options when modasp gives one: none is added.
 const result = run(program, "", options);
+// The status is set rather than exited with, so that a document larger than a pipe holds is
+// written whole before node ends.
 if (result.Result === "ERROR") {
   process.stderr.write(`${result.Error}\n`);
-  process.exit(65);
+  process.exitCode = 65;
+} else {
+  const warnings = (result.Warnings || []).filter((w) => w.trim() !== "");
+  delete result.Warnings;
+  if (warnings.length) process.stderr.write(`${warnings.join("\n\n")}\n`);
+  process.stdout.write(`${JSON.stringify(result, null, 2)}\n`);
+  // As clingo's: 10 for an answer set, 20 more when the search space was exhausted.
+  process.exitCode =
+    result.Result === "UNSATISFIABLE" ? 20
+    : result.Result === "SATISFIABLE" || result.Result === "OPTIMUM FOUND" ? (result.Models.More === "no" ? 30 : 10)
+    : 0;
 }
-const warnings = (result.Warnings || []).filter((w) => w.trim() !== "");
-delete result.Warnings;
-if (warnings.length) process.stderr.write(`${warnings.join("\n\n")}\n`);
-process.stdout.write(`${JSON.stringify(result, null, 2)}\n`);
-const status =
-  result.Result === "UNSATISFIABLE" ? 20
-  : result.Result === "OPTIMUM FOUND" ? 30
-  : result.Result === "SATISFIABLE" ? (result.Models.More === "no" ? 30 : 10)
-  : 0;
-process.exit(status);
