@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
+#include <mutex>
 #include <utility>
 
 #include <nlohmann/json.hpp>
 
 #include "support/diagnostics.h"
+#include "solve/why.h"
 #include "support/json.h"
 
 namespace {
@@ -49,6 +52,13 @@ solver_result read_result(const solver_run& run, std::string_view document, bool
     return r;
 }
 
+// The answers read of each run, and in how many the atom of --why held, by the run's key; the
+// readers of several runs at once write here.
+struct solve_steps::why_tally {
+    std::mutex m;
+    std::map<long, std::pair<std::uint64_t, std::uint64_t>> answers;
+};
+
 solve_steps::solve_steps(std::string program, modasp::program_facts facts, solve_options options, std::string file,
                          message_log log, solve_printer print)
     : program_(std::move(program)),
@@ -67,10 +77,17 @@ solve_steps::solve_steps(std::string program, modasp::program_facts facts, solve
             .hide_false = options_.hide_false,
             .optimization = program_optimizes(program_),
             .constants = facts_.constants,
-            .step_arguments = step_arguments(facts_, options_.horizon)},
+            .step_arguments = step_arguments(facts_, options_.horizon),
+            .aside_prefix = {},
+            .aside = nullptr},
       chosen_(base_) {}
 
 std::vector<solver_run> solve_steps::start() {
+    if (!options_.why.empty() && !why_fits()) {
+        status_ = 2;
+        phase_ = phase::done;
+        return {};
+    }
     if (options_.horizon.empty()) {
         phase_ = phase::single;
         streamed_ = !options_.json && !options_.explain;
@@ -96,6 +113,7 @@ std::vector<solver_run> solve_steps::next(std::vector<solver_result> results, bo
         result_ = std::move(results.at(0));
         return report();
     case phase::horizon: return take_horizon(results, stopped);
+    case phase::forced: return take_forced(results.at(0), stopped);
     case phase::explanation: return take_trial(results.at(0), stopped);
     case phase::start:
     case phase::done: break;
@@ -133,6 +151,7 @@ bool solve_steps::horizon_fits() {
 // The program with a value of the horizon, given to the solver before the user's own arguments.
 solve_request solve_steps::with_horizon(long value) const {
     solve_request r = base_;
+    if (why_) why_aside(r, value);
     r.solver_args.insert(r.solver_args.begin(), {"-c", options_.horizon + "=" + std::to_string(value)});
     return r;
 }
@@ -228,26 +247,96 @@ std::vector<solver_run> solve_steps::report() {
         return {};
     }
     if (!json && !result_.out.empty()) print_.out(result_.out);
-    if (options_.explain && status_ == 20 && !stopped_) {
-        std::size_t n = facts_.constraints.size();
-        if (static_cast<long>(n + 1) > options_.explain_limit)
-            return explained("--explain would take " + std::to_string(n + 1) + " solver runs, more than its limit of " +
-                             std::to_string(options_.explain_limit) + "; raise it with --explain=" +
-                             std::to_string(n + 1));
-        for (std::size_t at = 0; at < program_.size();) {
-            std::size_t nl = program_.find('\n', at);
-            if (nl == std::string::npos) nl = program_.size() - 1;
-            program_lines_.push_back(std::string_view(program_).substr(at, nl + 1 - at));
-            at = nl + 1;
+    if (options_.explain && status_ == 20 && !stopped_) return explain(program_);
+    if (why_ && !stopped_ && (status_ == 10 || status_ == 30)) {
+        std::lock_guard<std::mutex> lock(tally_->m);
+        auto [answers, held] = tally_->answers[chosen_key_];
+        if (answers > 0 && held == answers) {
+            // Held in every answer printed: whether the program has an answer set without it.
+            phase_ = phase::forced;
+            explained_program_ = with_other_values(program_, why_target{why_target_atom_, {}});
+            solve_request r = chosen_;
+            r.program = explained_program_;
+            r.aside = nullptr;
+            r.json = false;
+            r.models = 1;
+            r.optimization = false;
+            return {run_of(std::move(r))};
         }
-        phase_ = phase::explanation;
-        kept_.assign(n, 0);
-        taken_out_ = n;
-        return trial();
     }
     if (json) print_.out(with_members(std::move(result_.out), horizon_member_));
     phase_ = phase::done;
     return {};
+}
+
+// --why's atom read with the model's declarations, and the labelled program solved in place of the
+// program; a usage error when the atom is not one (status 2).
+bool solve_steps::why_fits() {
+    why_target target;
+    std::string error;
+    if (!read_why_target(options_.why, facts_, options_.eql_atoms, target, error)) {
+        print_.err("modasp: --why=" + options_.why + ": " + error + "\n");
+        return false;
+    }
+    why_target_atom_ = target.atom;
+    why_shown_ = target.shown;
+    why_ = std::make_shared<why_explainer>(program_, facts_, file_, options_.eql_atoms, std::move(target));
+    tally_ = std::make_shared<why_tally>();
+    base_.program = why_->labelled();
+    messages_.leave_out_past(static_cast<std::size_t>(std::count(program_.begin(), program_.end(), '\n')) +
+                             (program_.empty() || program_.back() == '\n' ? 0 : 1));
+    why_aside(base_, -1);
+    chosen_ = base_;
+    return true;
+}
+
+// The request's answers explained, each counted under `key`.
+void solve_steps::why_aside(solve_request& r, long key) const {
+    r.aside_prefix = std::string(derivation::label_prefix);
+    r.aside = [why = why_, tally = tally_, key, json = options_.json](const std::vector<std::string>& labels) {
+        bool holds = false;
+        std::string said = why->answer(labels, json, holds);
+        std::lock_guard<std::mutex> lock(tally->m);
+        auto& counts = tally->answers[key];
+        ++counts.first;
+        if (holds) ++counts.second;
+        return said;
+    };
+}
+
+// With the atom's other values assumed: no answer set means it is forced, and --explain's trials find
+// what forces it.
+std::vector<solver_run> solve_steps::take_forced(const solver_result& result, bool stopped) {
+    if (stopped || result.status != 20) {
+        if (options_.json) print_.out(with_members(std::move(result_.out), horizon_member_));
+        phase_ = phase::done;
+        return {};
+    }
+    forcing_ = true;
+    return explain(explained_program_);
+}
+
+// The first trial of the explanation of `program` (the program, or with --why the program with its
+// atom's other values assumed).
+std::vector<solver_run> solve_steps::explain(std::string program) {
+    std::size_t n = facts_.constraints.size();
+    const char* option = forcing_ ? "--why" : "--explain";
+    if (static_cast<long>(n + 1) > options_.explain_limit)
+        return explained(std::string(option) + " would take " + std::to_string(n + 1) +
+                         " solver runs, more than its limit of " + std::to_string(options_.explain_limit) +
+                         "; raise it with --explain=" + std::to_string(n + 1));
+    explained_program_ = std::move(program);
+    const std::string& text = explained_program_;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t nl = text.find('\n', at);
+        if (nl == std::string::npos) nl = text.size() - 1;
+        program_lines_.push_back(std::string_view(text).substr(at, nl + 1 - at));
+        at = nl + 1;
+    }
+    phase_ = phase::explanation;
+    kept_.assign(n, 0);
+    taken_out_ = n;
+    return trial();
 }
 
 // The chosen run's request on the program with the kept constraints, for one answer set in text.
@@ -260,6 +349,7 @@ std::vector<solver_run> solve_steps::trial() {
     ++trials_;
     solve_request r = chosen_;
     r.program = trial_program_;
+    r.aside = nullptr;
     r.json = false;
     r.models = 1;
     // A trial asks only whether there is an answer set: no search for an optimum.
@@ -317,6 +407,8 @@ std::vector<solver_run> solve_steps::explained(const std::string& failure) {
         messages_.line("modasp: " + failure + "\n");
     else if (options_.json)
         members += explanation_member();
+    else if (forcing_)
+        print_.out(why_shown_ + " holds in every answer set; what rules out its other values:\n" + explanation_notes());
     else
         print_.out(explanation_notes());
     if (options_.json) print_.out(with_members(std::move(result_.out), members));
@@ -324,8 +416,13 @@ std::vector<solver_run> solve_steps::explained(const std::string& failure) {
     return {};
 }
 
+std::string solve_steps::rules_alone_text() const {
+    return forcing_ ? "the rules alone rule out every other value, without any constraint"
+                    : "the rules alone have no answer set, without any constraint";
+}
+
 std::string solve_steps::explanation_notes() const {
-    if (rules_alone_) return file_ + ": note: the rules alone have no answer set, without any constraint\n";
+    if (rules_alone_) return file_ + ": note: " + rules_alone_text() + "\n";
     std::string text;
     for (std::size_t k = 0; k < kept_.size(); ++k) {
         if (!kept_[k]) continue;
@@ -342,11 +439,12 @@ std::string solve_steps::explanation_member() const {
     auto item = [&](ordered line, ordered column, const std::string& text) {
         list.push_back({{"file", file_}, {"line", std::move(line)}, {"column", std::move(column)}, {"text", text}});
     };
-    if (rules_alone_) item(nullptr, nullptr, "the rules alone have no answer set, without any constraint");
+    if (rules_alone_) item(nullptr, nullptr, rules_alone_text());
     for (std::size_t k = 0; k < kept_.size(); ++k) {
         if (!kept_[k]) continue;
         const modasp::program_constraint& c = facts_.constraints[k];
         item(c.where.line, c.where.column > 0 ? ordered(c.where.column) : ordered(nullptr), c.text);
     }
+    if (forcing_) return member("forced", {{"atom", why_shown_}, {"by", list}});
     return member("explanation", list);
 }

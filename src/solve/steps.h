@@ -12,7 +12,10 @@
 //   - --explain, once the run printed is UNSATISFIABLE: one trial run without any constraint of the
 //     model's, then one per constraint with that constraint taken out (it stays out when the program
 //     still has no answer set), until an irreducible set of constraints is left; when a constraint's
-//     rules can give answer sets, the kept ones are tried again until none can go.
+//     rules can give answer sets, the kept ones are tried again until none can go;
+//   - --why=ATOM: the program with its labels in place of the program (an answer's labels give its
+//     derivation, printed after it); then, when ATOM held in every answer printed, one run with its
+//     other values assumed, and when that has none, the trials of --explain on it.
 // What is printed goes through `out` and `err`, in the order it is written: the answers of the run
 // that counts (with "Horizon: ..." before them, or the "horizon" member of the JSON document), the
 // solver's messages at the model's lines, the explanation's notes (or its "explanation" member), and
@@ -21,6 +24,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +46,9 @@ struct solve_options {
     // if it takes at most LIMIT solver runs.
     bool explain = false;
     long explain_limit = 200;
+    // --why=ATOM: after each answer, why ATOM holds in it or why not (why.h); where it holds in every
+    // answer set, what rules out its other values, found as --explain finds its set.
+    std::string why;
     // Set by the caller rather than by an option of solving's own:
     bool eql_atoms = false;    // the value atoms are h(eql(F,V)) (the translation's -a)
     std::size_t at_once = 1;  // how many runs the caller has going at once: the horizon's values per round
@@ -100,7 +107,8 @@ class solve_steps {
     int status() const { return status_; }
 
   private:
-    enum class phase { start, single, horizon, explanation, done };
+    enum class phase { start, single, horizon, forced, explanation, done };
+    struct why_tally;
 
     bool horizon_fits();
     solve_request with_horizon(long value) const;
@@ -115,6 +123,11 @@ class solve_steps {
     std::vector<solver_run> explained(const std::string& failure);
     std::string explanation_notes() const;
     std::string explanation_member() const;
+    std::string rules_alone_text() const;
+    bool why_fits();
+    void why_aside(solve_request& r, long key) const;
+    std::vector<solver_run> explain(std::string program);
+    std::vector<solver_run> take_forced(const solver_result& result, bool stopped);
 
     const std::string program_;
     const modasp::program_facts facts_;
@@ -151,4 +164,13 @@ class solve_steps {
     std::size_t trials_ = 0;
     std::size_t needed_since_ = 0;
     std::string trial_program_;
+
+    // --why: what explains each answer, the answers read and those where the atom held, by the value
+    // of the horizon (-1 without one), and the program with the atom's other values assumed.
+    std::shared_ptr<const class why_explainer> why_;
+    std::shared_ptr<why_tally> tally_;
+    long chosen_key_ = -1;
+    bool forcing_ = false;
+    std::string why_target_atom_, why_shown_;
+    std::string explained_program_;
 };
