@@ -106,17 +106,20 @@ bool read_why_target(std::string_view text, const modasp::program_facts& facts, 
         return false;
     }
     const modasp::declared_constant* found = nullptr;
-    bool other_arity = false;
+    const modasp::declared_constant* other_arity = nullptr;
     for (const modasp::declared_constant& c : facts.constants) {
         if (c.name != name) continue;
-        if (static_cast<std::size_t>(c.arity) == args.size())
-            found = &c;
-        else
-            other_arity = true;
+        (static_cast<std::size_t>(c.arity) == args.size() ? found : other_arity) = &c;
     }
     if (!found) {
-        if (other_arity || !value.empty() || negative) {
-            error = std::string(name) + "/" + std::to_string(args.size()) + " is no declared constant";
+        std::string signature = std::string(name) + "/" + std::to_string(args.size());
+        if (other_arity) {
+            error = signature + " is not declared: " + std::string(name) + " takes " +
+                    std::to_string(other_arity->arity) + (other_arity->arity == 1 ? " argument" : " arguments");
+            return false;
+        }
+        if (!value.empty() || negative) {
+            error = signature + " is no declared constant";
             return false;
         }
         // An atom of no constant, as an answer prints it.
