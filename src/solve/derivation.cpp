@@ -577,6 +577,7 @@ answer_why explain_atom(const std::vector<rule>& rules, const std::vector<std::s
     answer_why why;
     std::vector<instance> found;
     for (const std::string& label : labels) {
+        if (label == "__modasp_holds") why.holds = true;
         std::vector<std::string_view> args = label_arguments(label, "__modasp_why");
         if (args.size() == 6) {
             long k = number_of(args[0]), e = number_of(args[1]);
@@ -585,7 +586,6 @@ answer_why explain_atom(const std::vector<rule>& rules, const std::vector<std::s
                 continue;
             found.push_back(instance{static_cast<std::size_t>(k), static_cast<std::size_t>(e), std::string(args[2]),
                                      items(args[3]), items(args[4]), items(args[5])});
-            if (args[2] == target) why.holds = true;
             continue;
         }
         args = label_arguments(label, "__modasp_whynot");

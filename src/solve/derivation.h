@@ -84,7 +84,8 @@ struct candidate {
     std::string atom;                  // that literal's atom when it is ground
 };
 
-// What an answer's labels say of `target`.
+// What an answer's labels say of `target`; it holds where the label __modasp_holds (a rule
+// `__modasp_holds :- target.` of the caller's) is among them.
 struct answer_why {
     bool holds = false;
     tree derivation;                    // when it holds

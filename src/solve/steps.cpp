@@ -174,6 +174,7 @@ std::vector<solver_run> solve_steps::take_horizon(std::vector<solver_result>& re
     bool decided = false;
     for (std::size_t i = 0; i < results.size() && i < values_.size(); ++i) {
         chosen_ = with_horizon(values_[i]);
+        chosen_key_ = values_[i];
         result_ = std::move(results[i]);
         if (result_.status == 20 && i + 1 < results.size()) continue;
         if (result_.status == 20) break;

@@ -175,6 +175,8 @@ why_explainer::why_explainer(std::string_view program, const modasp::program_fac
     if (!labelled_.empty() && labelled_.back() != '\n') labelled_ += '\n';
     labelled_ += derivation::label_lines(rules_, program);
     labelled_ += derivation::why_not_lines(rules_, target_.atom);
+    // Whether the atom holds, whatever gives it (a part of the program that is not followed too).
+    labelled_ += "__modasp_holds :- " + target_.atom + ".\n#show __modasp_holds/0.\n";
 }
 
 // FILE:LINE:COL of a rule's statement; the file alone for a line of the translation's own.
