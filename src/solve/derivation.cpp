@@ -22,6 +22,13 @@ std::string_view trimmed(std::string_view s) {
 
 bool starts_with(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 
+// From the opening quote of a string at t[i] to its closing quote (t.size() when it has none).
+std::size_t past_string(std::string_view t, std::size_t i) {
+    for (++i; i < t.size() && t[i] != '"'; ++i)
+        if (t[i] == '\\') ++i;
+    return std::min(i, t.size());
+}
+
 // Walks a text outside its strings, calling at(i, depth) for each byte with the depth of brackets
 // around it. False when the brackets or strings are not closed.
 template <class F>
@@ -30,8 +37,7 @@ bool walk_text(std::string_view t, F&& at) {
     for (std::size_t i = 0; i < t.size(); ++i) {
         char c = t[i];
         if (c == '"') {
-            for (++i; i < t.size() && t[i] != '"'; ++i)
-                if (t[i] == '\\') ++i;
+            i = past_string(t, i);
             if (i >= t.size()) return false;
             continue;
         }
@@ -471,8 +477,7 @@ std::vector<std::string> variables_of(std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
         if (c == '"') {
-            for (++i; i < text.size() && text[i] != '"'; ++i)
-                if (text[i] == '\\') ++i;
+            i = past_string(text, i);
             continue;
         }
         if (c == '{') ++braces;

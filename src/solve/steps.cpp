@@ -256,13 +256,7 @@ std::vector<solver_run> solve_steps::report() {
             // Held in every answer printed: whether the program has an answer set without it.
             phase_ = phase::forced;
             explained_program_ = with_other_values(program_, why_target{why_target_atom_, {}});
-            solve_request r = chosen_;
-            r.program = explained_program_;
-            r.aside = nullptr;
-            r.json = false;
-            r.models = 1;
-            r.optimization = false;
-            return {run_of(std::move(r))};
+            return {run_of(question(explained_program_))};
         }
     }
     if (json) print_.out(with_members(std::move(result_.out), horizon_member_));
@@ -348,14 +342,19 @@ std::vector<solver_run> solve_steps::trial() {
         if (c < 0 || kept_[static_cast<std::size_t>(c)]) trial_program_ += program_lines_[k];
     }
     ++trials_;
+    return {run_of(question(trial_program_))};
+}
+
+// The chosen run's request on another program, asking only whether it has an answer set: one, in
+// text, no search for an optimum, nothing set aside.
+solve_request solve_steps::question(std::string_view program) const {
     solve_request r = chosen_;
-    r.program = trial_program_;
+    r.program = program;
     r.aside = nullptr;
     r.json = false;
     r.models = 1;
-    // A trial asks only whether there is an answer set: no search for an optimum.
     r.optimization = false;
-    return {run_of(std::move(r))};
+    return r;
 }
 
 // Each constraint is taken out in turn and stays out when the program still has no answer set.

@@ -119,6 +119,7 @@ class solve_steps {
     void say_none();
     std::vector<solver_run> report();
     std::vector<solver_run> trial();
+    solve_request question(std::string_view program) const;
     std::vector<solver_run> take_trial(const solver_result& result, bool stopped);
     std::vector<solver_run> explained(const std::string& failure);
     std::string explanation_notes() const;

@@ -27,7 +27,6 @@ import concurrent.futures
 import json
 import os
 import re
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -36,8 +35,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 TOP = os.path.normpath(os.path.join(HERE, "..", ".."))
 sys.path.insert(0, HERE)
 import run_models  # noqa: E402
+from explain_oracle import condition_lines, oracle_arguments  # noqa: E402
 
-SKIP = 77
 EXAMPLES = ["examples/colouring_choice.ma", "examples/blocks_plan.ma"]
 ENV = {k: v for k, v in os.environ.items() if k != "MODASP_CLINGO"}
 
@@ -313,7 +312,7 @@ def check_forced(model, target, forced):
     # Each note as what keeps it: a written constraint's line, or a test of a condition's lines.
     kept = []
     for n in notes:
-        test = condition_test(n["text"])
+        test = condition_lines(n["text"])
         if not test and n["line"] - 1 not in written:
             return f"names {n}, which is no constraint"
         kept.append(test or n["line"] - 1)
@@ -326,16 +325,6 @@ def check_forced(model, target, forced):
     for k in range(len(kept)):
         if not solve_kept(kept[:k] + kept[k + 1:]):
             return f"{notes[k]['text']!r} can go: the set is not irreducible"
-    return None
-
-
-def condition_test(text):
-    m = re.fullmatch(r"every (\w+)(\(.*\))? has (exactly|at most) one value(, true or false| in \w+)", text)
-    if m:
-        return lambda line, c=m.group(1): re.match(rf":- not 1?\{{{c}\(", line) is not None
-    m = re.fullmatch(r"the arguments and the value of every (\w+)(\(.*\))? are in their sorts", text)
-    if m:
-        return lambda line, c=m.group(1): line.startswith(f":- {c}(UTIL_VAR_")
     return None
 
 
@@ -375,15 +364,10 @@ def check_atom(model, atom):
 
 def main():
     global MODASP
-    if len(sys.argv) < 2:
-        print(__doc__)
-        return 2
-    MODASP = os.path.abspath(sys.argv[1])
-    count = int(sys.argv[2]) if len(sys.argv) > 2 else 60
-    seed = int(sys.argv[3]) if len(sys.argv) > 3 else 7
-    if not shutil.which("clingo"):
-        print("skipped: no clingo on PATH")
-        return SKIP
+    arguments = oracle_arguments(__doc__, 60, 7)
+    if isinstance(arguments, int):
+        return arguments
+    MODASP, count, seed = arguments
     with tempfile.TemporaryDirectory(prefix="modasp-why-") as tmp:
         models = []
         for i, (text, _) in enumerate(run_models.random_theories(count=count, seed=seed)):
