@@ -277,8 +277,9 @@ std::string assigned(std::string_view text, const std::vector<std::string>& boun
 }
 
 // The lines of why `target` does not hold, for one head element of rule number `number`.
-void why_not_element(const rule& r, std::size_t number, const head_element& e, std::string_view target,
+void why_not_element(const rule& r, std::size_t number, std::size_t element, std::string_view target,
                      std::string& out) {
+    const head_element& e = r.heads[element];
     std::vector<literal> literals = e.condition;
     literals.insert(literals.end(), r.body.begin(), r.body.end());
     std::vector<std::string> bound = bound_by_unifying(e.atom);
@@ -287,7 +288,8 @@ void why_not_element(const rule& r, std::size_t number, const head_element& e, s
     auto label = [&](long j, const std::string& atom, const std::string& last) {
         std::string names;
         for (const std::string& v : bound) names += (names.empty() ? "" : ",") + v;
-        out += "__modasp_whynot(" + std::to_string(number) + "," + std::to_string(j) + "," + tuple(bound) + ",\"" +
+        out += "__modasp_whynot(" + std::to_string(number) + "," + std::to_string(element) + "," + std::to_string(j) +
+               "," + tuple(bound) + ",\"" +
                names + "\"," + (atom.empty() ? std::string("()") : atom) + ") :- " + prefix + last + ".\n";
     };
     for (std::size_t j = 0; j < literals.size(); ++j) {
@@ -552,7 +554,7 @@ std::string label_lines(const std::vector<rule>& rules, std::string_view program
             out += body.empty() ? ".\n" : " :- " + body + ".\n";
         }
     }
-    out += "#show __modasp_why/6.\n#show __modasp_whynot/5.\n";
+    out += "#show __modasp_why/6.\n#show __modasp_whynot/6.\n";
     // The answers stay those of the program's own #show lines: they are projected on what those show.
     bool projected = false;
     for (std::size_t at = 0; at < program.size();) {
@@ -572,8 +574,8 @@ std::string why_not_lines(const std::vector<rule>& rules, std::string_view targe
     std::string out;
     auto wanted = signature_of(target);
     for (std::size_t k = 0; k < rules.size(); ++k)
-        for (const head_element& e : rules[k].heads)
-            if (signature_of(e.atom) == wanted) why_not_element(rules[k], k, e, target, out);
+        for (std::size_t e = 0; e < rules[k].heads.size(); ++e)
+            if (signature_of(rules[k].heads[e].atom) == wanted) why_not_element(rules[k], k, e, target, out);
     return out;
 }
 
@@ -594,16 +596,19 @@ answer_why explain_atom(const std::vector<rule>& rules, const std::vector<std::s
             continue;
         }
         args = label_arguments(label, "__modasp_whynot");
-        if (args.size() != 5) continue;
-        long k = number_of(args[0]), j = number_of(args[1]);
-        if (k < 0 || static_cast<std::size_t>(k) >= rules.size() || j < -1) continue;
+        if (args.size() != 6) continue;
+        long k = number_of(args[0]), e = number_of(args[1]), j = number_of(args[2]);
+        if (k < 0 || static_cast<std::size_t>(k) >= rules.size() || e < 0 ||
+            static_cast<std::size_t>(e) >= rules[static_cast<std::size_t>(k)].heads.size() || j < -1)
+            continue;
         candidate c;
         c.rule = static_cast<std::size_t>(k);
+        c.element = static_cast<std::size_t>(e);
         c.literal = static_cast<int>(j);
-        c.values = items(args[2]);
-        std::string_view names = args[3].size() >= 2 ? args[3].substr(1, args[3].size() - 2) : std::string_view();
+        c.values = items(args[3]);
+        std::string_view names = args[4].size() >= 2 ? args[4].substr(1, args[4].size() - 2) : std::string_view();
         for (std::string_view n : split_top(names, ',')) c.names.emplace_back(n);
-        if (args[4] != "()") c.atom = std::string(args[4]);
+        if (args[5] != "()") c.atom = std::string(args[5]);
         why.candidates.push_back(std::move(c));
     }
     if (why.holds) {

@@ -7,9 +7,10 @@
 // atoms of its positive and negative literals, as clingo evaluates them. The tree is then read from an
 // answer's labels: each true atom is given by the first instance whose positive atoms were all given
 // before it, as the least fixpoint of the program's reduct finds them, so no atom rests on itself.
-// For an atom that does not hold, __modasp_whynot(R,J,(X1,...),"X1,...",A) labels the instances of the rules
-// whose head may be that atom by the first literal J of their body that is false (-1: the body holds,
-// and the choice or disjunction left the atom out), A that literal's atom when it is ground.
+// For an atom that does not hold, __modasp_whynot(R,E,J,(X1,...),"X1,...",A) labels the instances of the
+// rules whose head element E may be that atom by the first literal J of the element's condition, then
+// of the body, that is false (-1: all hold, and the choice or disjunction left the atom out), with the
+// variables bound before it, and A that literal's atom when it is ground.
 #pragma once
 
 #include <cstddef>
@@ -78,6 +79,7 @@ struct tree {
 // is false (literal -1: its body holds, and its choice or disjunction left the atom out).
 struct candidate {
     std::size_t rule = 0;
+    std::size_t element = 0;           // of its head
     std::vector<std::string> values;  // of the variables bound before that literal, in order
     std::vector<std::string> names;   // those variables
     int literal = -1;                  // into the element's condition, then the body

@@ -226,11 +226,7 @@ const char* why_explainer::kind_of(const derivation::rule& r) const {
 std::string why_explainer::literal_text(const derivation::candidate& c) const {
     const derivation::rule& r = rules_[c.rule];
     std::vector<const derivation::literal*> literals;
-    for (const derivation::head_element& e : r.heads)
-        if (!e.condition.empty()) {
-            for (const derivation::literal& l : e.condition) literals.push_back(&l);
-            break;
-        }
+    for (const derivation::literal& l : r.heads[c.element].condition) literals.push_back(&l);
     for (const derivation::literal& l : r.body) literals.push_back(&l);
     if (c.literal < 0 || static_cast<std::size_t>(c.literal) >= literals.size()) return {};
     const derivation::literal& l = *literals[static_cast<std::size_t>(c.literal)];
@@ -314,6 +310,7 @@ std::string why_explainer::json(const derivation::answer_why& w) const {
             ordered item = {{"atom", printer_.line(n.atom)}, {"program_atom", n.atom}};
             place(item, r);
             item["kind"] = kind_of(r);
+            item["element"] = n.element;
             item["values"] = values(names_of(n), n.values);
             item["children"] = n.children;
             ordered negative = ordered::array(), twice = ordered::array();
@@ -331,6 +328,7 @@ std::string why_explainer::json(const derivation::answer_why& w) const {
             ordered item = ordered::object();
             place(item, r);
             item["kind"] = kind_of(r);
+            item["element"] = c.element;
             item["values"] = values(c.names, c.values);
             item["literal"] = c.literal;
             item["false"] = c.literal < 0 ? ordered(nullptr) : ordered(literal_text(c));

@@ -14,10 +14,12 @@
 //                                                                   (the disjunction) left ATOM out")
 //       or "nothing in the model can give ATOM".
 // JSON: each answer gets "why": {"atom", "holds", "nodes": [...]} (nodes[0] gives the atom; each node
-// {"atom", "file", "line", "column", "text", "program_line", "kind": "rule", "fact", "choice" or
-// "disjunction", "values": {VAR: value}, "children": [node numbers], "negative": [atoms],
+// {"atom", "program_atom" (as clingo writes it), "file", "line", "column", "text", "program_line",
+// "kind": "rule", "fact", "choice" or "disjunction", "element": the head's element that gives it,
+// "values": {VAR: value}, "children": [node numbers], "negative": [atoms],
 // "double_negative": [atoms]}) or, where it does not hold, "candidates": [{"file", "line", "column",
-// "text", "program_line", "values", "literal": its number in the body (-1: the body holds), "false": the
+// "text", "program_line", "kind", "element": the head's element that could give it, "values", "literal":
+// the false literal's number in that element's condition, then the body (-1: all hold), "false": the
 // literal as said}].
 #pragma once
 

@@ -4,9 +4,9 @@
 Usage:
     why_oracle.py MODASP [COUNT [SEED]]    exit 0 pass, 1 failure, 77 skipped (no clingo on PATH)
 
-For each model (COUNT random theories of run_models.py, translated with -p, and the bundled examples
-that have answer sets), its clingo program (`--clingo`) is solved by clingo with every atom shown, for
-all of its full answer sets. Then, for each atom of any of them, `--solve=0 --json --why=ATOM` is run
+For each model (COUNT random theories of run_models.py, translated with -p, two small models of
+shapes they lack, and two bundled examples), its clingo program (`--clingo`) is solved by clingo with
+every atom shown, for all of its full answer sets. Then, for each atom of any of them, `--solve=0 --json --why=ATOM` is run
 and what it says of each answer is checked against a full answer set M whose shown atoms are that
 answer's (one of them must pass), with clingo alone and the program's own lines:
   - holds: the atom is in M; the root node gives it; each node's rule (its program line with the
@@ -38,6 +38,13 @@ import run_models  # noqa: E402
 from explain_oracle import condition_lines, oracle_arguments  # noqa: E402
 
 EXAMPLES = ["examples/colouring_choice.ma", "examples/blocks_plan.ma"]
+# Shapes the random theories lack: a choice whose element has a condition, an aggregate in a body.
+FIXED = [
+    ("choice-condition.ma", [], ":- sorts node; colour.\n:- objects 1, 2 :: node; red, blue :: colour.\n"
+     ":- constants paint(node) :: colour; warm(colour) :: boolean.\n:- variables X :: node; C :: colour.\n"
+     "warm(red).\nwarm(blue) = false.\n{paint(X) = C : warm(C)}.\n"),
+    ("aggregate-body.ma", ["-p"], ":- constants a, b, c, d :: boolean.\n{a}. {b}.\nc <- 1{a, b}.\nd <- c & not b.\n"),
+]
 ENV = {k: v for k, v in os.environ.items() if k != "MODASP_CLINGO"}
 
 
@@ -209,6 +216,7 @@ def check_tree(model, why, m):
     for i, n in enumerate(nodes):
         line = model.program[n["program_line"] - 1]
         kind, elements, literals = rule_parts(substitute(line, n["values"]))
+        literals = [l for l in split_top(elements[n["element"]][1], ",") if l] + literals
         if n["kind"] != (kind if kind != "atom" else ("rule" if literals else "fact")):
             return f"node {i} says {n['kind']} of {line}"
         if n["program_atom"] not in m:
@@ -265,6 +273,8 @@ def check_why_not(model, why, m):
     for i, c in enumerate(why["candidates"]):
         line = model.program[c["program_line"] - 1]
         kind, elements, literals = rule_parts(substitute(line, c["values"]))
+        condition = elements[c["element"]][1]
+        literals = [l for l in split_top(condition, ",") if l] + literals
         j = c["literal"]
         if j < 0:
             if kind == "atom":
@@ -372,6 +382,7 @@ def main():
         models = []
         for i, (text, _) in enumerate(run_models.random_theories(count=count, seed=seed)):
             models.append(Model(f"theory{i}.ma", ["-p"], text, tmp))
+        models += [Model(name, options, text, tmp) for name, options, text in FIXED]
         for path in EXAMPLES:
             with open(os.path.join(TOP, path)) as f:
                 models.append(Model(path, [], f.read(), tmp))
