@@ -270,7 +270,11 @@ bool solve_steps::why_fits() {
     why_target target;
     std::string error;
     if (!read_why_target(options_.why, facts_, options_.eql_atoms, target, error)) {
-        print_.err("modasp: --why=" + options_.why + ": " + error + "\n");
+        std::string text = "--why=" + options_.why + ": " + error;
+        print_.err("modasp: " + text + "\n");
+        log_.add({}, 0, 0, "error", text);
+        // With --json a script reads one document whatever happened.
+        if (options_.json) print_.out(log_.document());
         return false;
     }
     why_target_atom_ = target.atom;
