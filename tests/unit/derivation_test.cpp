@@ -46,13 +46,16 @@ TEST(Derivation, TakesRulesApart) {
     const derivation::rule& normal = rules[0];
     EXPECT_EQ(normal.kind, head_kind::atom);
     EXPECT_EQ(normal.variables, (std::vector<std::string>{"X", "Y"}));
-    ASSERT_EQ(normal.body.size(), 5u);
-    EXPECT_EQ(normal.body[0].kind, literal_kind::atom);
-    EXPECT_EQ(normal.body[1].kind, literal_kind::negative);
-    EXPECT_EQ(normal.body[1].atom, "r(Y)");
-    EXPECT_EQ(normal.body[2].kind, literal_kind::double_negative);
-    EXPECT_EQ(normal.body[2].atom, "s");
-    EXPECT_EQ(normal.body[3].kind, literal_kind::other);
+    std::vector<literal_kind> kinds;
+    std::vector<std::string> atoms;
+    for (const derivation::literal& l : normal.body) {
+        kinds.push_back(l.kind);
+        atoms.push_back(l.atom);
+    }
+    EXPECT_EQ(kinds, (std::vector<literal_kind>{literal_kind::atom, literal_kind::negative,
+                                                literal_kind::double_negative, literal_kind::other,
+                                                literal_kind::atom}));
+    EXPECT_EQ(atoms, (std::vector<std::string>{"q(X,Y)", "r(Y)", "s", "", "t(1;2)"}));
     EXPECT_TRUE(normal.body[4].pooled);
 
     const derivation::rule& choice = rules[1];
