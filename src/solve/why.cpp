@@ -81,12 +81,13 @@ bool read_why_target(std::string_view text, const modasp::program_facts& facts, 
         negative = true;
         s.remove_prefix(1);
     }
+    // `ATOM = VALUE`, split at its '=' outside parentheses and strings.
     std::string value;
-    std::size_t eq = derivation::split_top(s, '=').size() == 2 ? s.find('=') : std::string_view::npos;
-    // '=' at the top level only: split_top also saw it there.
-    if (eq != std::string_view::npos) {
-        value = std::string(s.substr(eq + 1));
-        s = s.substr(0, eq);
+    std::vector<std::string_view> sides = derivation::split_top(s, '=');
+    bool equation = sides.size() == 2;
+    if (equation) {
+        value = std::string(sides[1]);
+        s = sides[0];
     }
     std::size_t open = s.find('(');
     std::string_view name = s.substr(0, open);
@@ -98,10 +99,10 @@ bool read_why_target(std::string_view text, const modasp::program_facts& facts, 
         }
         args = derivation::split_top(s.substr(open + 1, s.size() - open - 2), ',');
     }
-    bool well_formed = !name.empty() && name_start(name[0]) && (value.empty() == (eq == std::string_view::npos));
+    bool well_formed = !name.empty() && name_start(name[0]) && value.empty() != equation && sides.size() <= 2;
     for (char c : name) well_formed = well_formed && (name_start(c) || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_');
     for (std::string_view a : args) well_formed = well_formed && !a.empty();
-    if (!well_formed || value.find('=') != std::string::npos) {
+    if (!well_formed) {
         error = "not an atom";
         return false;
     }
