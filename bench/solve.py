@@ -16,6 +16,8 @@ The model has N boolean constants and no constraint, so 2^N answer sets (--solve
    and N = 17, and the bundled graph colouring), the median wall time of --runs runs each, output to
    /dev/null; and the time --consequences takes on N = 40 (2^40 answer sets, which no listing ends).
 
+3. --why on an answer of 10,000 atoms whose derivation is 10,000 deep, against --solve alone.
+
 Needs clingo on the PATH; Linux (/proc).
 """
 import argparse
@@ -118,6 +120,19 @@ def consequence_costs(modasp, work, runs, label):
     return rows
 
 
+def why_cost(modasp, work, runs, label):
+    """--why on an answer of 10,000 atoms, each derived from the one before it (a tree 10,000 deep),
+    against the same --solve without it: the median whole run of --runs runs."""
+    path = os.path.join(work, "chain.ma")
+    with open(path, "w") as f:
+        f.write(":- sorts s.\n:- objects 1..10000 :: s.\n:- constants r(s) :: boolean.\n"
+                ":- variables X :: s.\nr(1).\nr(X) <- r(X - 1).\n")
+    plain = statistics.median(first_line_latency([modasp, "-p", "--solve", path])[1] for _ in range(runs))
+    why = statistics.median(first_line_latency([modasp, "-p", "--solve", "--why=r(10000)", path])[1]
+                            for _ in range(runs))
+    return [f"{label}: --why=r(10000) on an answer of 10000 atoms: {why:.2f} s (--solve alone {plain:.2f} s)"]
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--modasp", required=True)
@@ -126,6 +141,7 @@ def main():
     args = ap.parse_args()
     with tempfile.TemporaryDirectory(prefix="modasp-bench-solve-") as work:
         rows = measure(os.path.abspath(args.modasp), work, args.runs, "this build")
+        rows += why_cost(os.path.abspath(args.modasp), work, args.runs, "this build")
         if args.baseline:
             rows += measure(os.path.abspath(args.baseline), work, args.runs, "baseline")
     print("\n".join(rows))

@@ -36,7 +36,7 @@ HELP = (b"\n-p for partial functions (Cabalar / Balduccini semantics)\n"
         b"-d for debug mode\n"
         b"-s for translation into SMT rather than ASP (incomplete)\n"
         b"-h for help (this menu)\n\n")
-MORE_OPTIONS = b"modasp: more options: --clingo, --solve, --check, --warn, --json, --horizon, --explain, --consequences, --assume, --hide-false, --lsp, --version; see man modasp\n"
+MORE_OPTIONS = b"modasp: more options: --clingo, --solve, --check, --warn, --json, --horizon, --explain, --consequences, --assume, --why, --hide-false, --lsp, --version; see man modasp\n"
 OUT_OF_MEMORY = b"modasp: out of memory\n"
 INT_MAX = 2147483647
 

@@ -160,6 +160,7 @@ struct program_line {
     location where;
     bool exact = false;
     int constraint = -1;  // into program_facts::constraints, or -1
+    int statement = -1;   // into program_facts::statements, or -1 (a raw block's line is its own text)
 };
 // What can be taken out of the program to explain why it has no answer set: a `<- F.` statement of
 // the model (all the lines it became) or one condition that a constant declaration adds.
@@ -196,6 +197,8 @@ struct program_facts {
     std::vector<std::string> value_sorts;   // by constant, as in `constants`
     std::vector<declared_object> objects;   // in input order
     std::vector<declared_subsort> subsorts;  // in input order
+    // The text of each statement that gave lines, as a constraint's text is shown, in input order.
+    std::vector<std::string> statements;
 };
 
 struct result {

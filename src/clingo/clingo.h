@@ -22,6 +22,7 @@ using program_constraint = modasp::program_constraint;
 struct line_map {
     std::vector<program_line> lines;  // by line of the program, from its first; later lines have none
     std::vector<program_constraint> constraints;  // in input order
+    std::vector<std::string> statements;          // by statement that gave lines, as a note shows it
 };
 
 class printer final : public consumer {

@@ -105,7 +105,7 @@ void translation::add_item(std::string_view text, item_kind kind, std::uint32_t 
     texts_ += text;
     if (!line_map_) return;
     if (raw_text_at_) {
-        origins_.push_back(item_origin{span{*raw_text_at_, *raw_text_at_}, current_->line, true, -1});
+        origins_.push_back(item_origin{span{*raw_text_at_, *raw_text_at_}, current_->line, true, -1, -1});
         raw_text_at_.reset();
         return;
     }
@@ -115,11 +115,7 @@ void translation::add_item(std::string_view text, item_kind kind, std::uint32_t 
     if (current_->kind == statement_kind::rule && current_->child.rule->formula_rule->constraint) {
         if (rule_constraint_ < 0 || constraint_statement_at_ != current_->where.begin) {
             constraint_statement_at_ = current_->where.begin;
-            std::string written;
-            if (s_.diag.keep_source)
-                written = on_one_line(std::string_view(s_.diag.source.bytes())
-                                          .substr(current_->where.begin, current_->where.end - current_->where.begin));
-            rule_constraint_ = add_constraint(current_->where, current_->line, std::move(written));
+            rule_constraint_ = add_constraint(current_->where, current_->line, line_map_->statements[static_cast<std::size_t>(statement_text())]);
         }
         constraint = rule_constraint_;
         // A line with a head that is not one of the statement's own auxiliary atoms can give
@@ -127,7 +123,20 @@ void translation::add_item(std::string_view text, item_kind kind, std::uint32_t 
         if (!auxiliary_head(text))
             line_map_->constraints[static_cast<std::size_t>(constraint)].restricts_only = false;
     }
-    origins_.push_back(item_origin{current_->where, current_->line, false, constraint});
+    origins_.push_back(item_origin{current_->where, current_->line, false, constraint, statement_text()});
+}
+
+// The number of the current statement's text, kept once for all its lines.
+int translation::statement_text() {
+    if (statement_text_at_ != current_->where.begin || line_map_->statements.empty()) {
+        statement_text_at_ = current_->where.begin;
+        std::string written;
+        if (s_.diag.keep_source)
+            written = on_one_line(std::string_view(s_.diag.source.bytes())
+                                      .substr(current_->where.begin, current_->where.end - current_->where.begin));
+        line_map_->statements.push_back(std::move(written));
+    }
+    return static_cast<int>(line_map_->statements.size()) - 1;
 }
 
 int translation::add_constraint(span where, int line, std::string text) {
@@ -376,6 +385,7 @@ void translation::map_lines(const item& it, const item_origin& o) {
     do {
         program_line l;
         l.constraint = o.constraint;
+        l.statement = o.statement;
         if (o.raw) {
             l.where = location_of(place(span{o.where.begin + at, o.where.begin + at}, o.line));
             l.exact = s_.diag.keep_source;

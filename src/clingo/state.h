@@ -164,7 +164,11 @@ class translation {
         int line;         // the statement's
         bool raw;
         int constraint;   // into line_map_->constraints, or -1
+        int statement;    // into line_map_->statements, or -1
     };
+    // The statement whose text was last kept, by where it starts.
+    std::size_t statement_text_at_ = static_cast<std::size_t>(-1);
+    int statement_text();
     line_map* line_map_ = nullptr;
     std::vector<item_origin> origins_;
     // The constraint the lines being added belong to (-1 none); a rule's is its statement's own,

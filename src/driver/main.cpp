@@ -84,7 +84,7 @@ class command_line {
     // The help text names only the options of the classic translator; standard error names the
     // others, so that whoever asks for help learns that they exist.
     void more_options() {
-        error_line("modasp: more options: --clingo, --solve, --check, --warn, --json, --horizon, --explain, --consequences, --assume, --hide-false, --lsp, --version; see man modasp");
+        error_line("modasp: more options: --clingo, --solve, --check, --warn, --json, --horizon, --explain, --consequences, --assume, --why, --hide-false, --lsp, --version; see man modasp");
     }
 
     output& out_;
@@ -188,6 +188,9 @@ bool command_line::read(int argc, char** argv, command& c) {
             // Read with the model's declarations, once it is translated.
             c.solving.assumptions.emplace_back(arg + 9);
             solve_only = solve_only ? solve_only : "--assume";
+        } else if (std::strncmp(arg, "--why=", 6) == 0 && arg[6] != '\0') {
+            c.solving.why = arg + 6;
+            solve_only = solve_only ? solve_only : "--why";
         } else if (std::strcmp(arg, "--") == 0 && (c.solve_mode || c.check_only)) {
             // The rest goes to the solver as it stands (and under --check, its constants count).
             for (++i; i < argc; ++i) c.solving.solver_args.push_back(argv[i]);

@@ -134,6 +134,7 @@ run_result run_translation(const run_config& config, const input_source& in, out
                 f.disjunctive = printer->program_is_disjunctive();
                 f.lines = std::move(lines.lines);
                 f.constraints = std::move(lines.constraints);
+                f.statements = std::move(lines.statements);
             }
             if (index) result.symbols = index->entries();
             out.flush();

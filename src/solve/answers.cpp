@@ -251,6 +251,30 @@ std::string value_line(const value_atom& v) {
     return line;
 }
 
+}  // namespace
+
+// The printer's own copy of the constants, and its index into them.
+struct atom_printer::index {
+    std::vector<solve_constant> list;
+    constant_index constants;
+};
+
+atom_printer::atom_printer(const std::vector<solve_constant>& constants, bool eql_atoms)
+    : eql_atoms_(eql_atoms) {
+    auto made = std::make_shared<index>();
+    made->list = constants;
+    for (const solve_constant& c : made->list)
+        if (c.arity >= 0) made->constants.emplace(signature(c.name, static_cast<std::size_t>(c.arity)), &c);
+    index_ = std::move(made);
+}
+
+std::string atom_printer::line(std::string_view atom) const {
+    value_atom v;
+    return read_value_atom(atom, index_->constants, eql_atoms_, v) ? value_line(v) : std::string(atom);
+}
+
+namespace {
+
 // A text of the solver's as one line of ours: control characters written as escapes (\n, \t, \r,
 // \xHH), whatever the output is. Everything else stays as the solver wrote it.
 void append_escaped(std::string& out, std::string_view s) {
@@ -580,10 +604,24 @@ class document_reader {
 
     void print_witness() {
         ++answers_;
-        if (r_.json)
-            keep_json();
-        else
+        std::string aside = take_aside();
+        if (r_.json) {
+            keep_json(aside);
+        } else {
             print_text();
+            if (!aside.empty()) out_(aside);
+        }
+    }
+
+    // The atoms set aside (solve_request::aside_prefix) taken out of the witness, and what the
+    // request's aside makes of them.
+    std::string take_aside() {
+        if (!r_.aside) return {};
+        std::vector<std::string> kept, aside;
+        for (std::string& atom : atoms_)
+            (atom.compare(0, r_.aside_prefix.size(), r_.aside_prefix) == 0 ? aside : kept).push_back(std::move(atom));
+        atoms_.swap(kept);
+        return r_.aside(aside);
     }
 
     void print_text() {
@@ -618,7 +656,7 @@ class document_reader {
     }
 
     // The answer in its place in the --json document, as dump(2) writes it there.
-    void keep_json() {
+    void keep_json(const std::string& aside) {
         std::vector<value_atom> found;
         std::vector<std::string> other;
         std::vector<answer_place> places;
@@ -658,6 +696,7 @@ class document_reader {
         answer["atoms"] = std::move(atoms);
         answer["assignments"] = std::move(assignments);
         if (costs_.is_array()) answer["costs"] = costs_;
+        if (!aside.empty()) answer["why"] = ordered::parse(aside);
         // Kept compact, one line each, in blocks that are never copied as they grow; laid out as
         // dump(2) lays them out in the document only when that is written.
         std::string text = answer.dump(-1, ' ', false, ordered::error_handler_t::replace);

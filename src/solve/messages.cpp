@@ -78,6 +78,14 @@ solver_messages::solver_messages(const std::vector<modasp::program_line>& map, s
 }
 
 void solver_messages::line(std::string_view l) {
+    if (starts_message(l)) {
+        long at = l.substr(0, 2) == "-:" ? std::strtol(std::string(l.substr(2, 12)).c_str(), nullptr, 10) : 0;
+        leaving_out_ = at > 0 && static_cast<std::size_t>(at) > leave_out_past_;
+    }
+    if (leaving_out_) {
+        if (l == "\n") leaving_out_ = false;
+        return;
+    }
     // A message ends at an empty line, or where another one starts.
     if (starts_message(l) || l == "\n") end_message();
     if (l == "\n") last_below_.clear();

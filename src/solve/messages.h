@@ -43,6 +43,9 @@ class solver_messages {
     void line(std::string_view l);
     // The message so far has ended (the solver has, say): the program's line it is about goes below.
     void end_message();
+    // Messages about the lines past the program's first `lines` (lines solving added to it, which
+    // repeat what the solver says of the program's own) are left out, with their empty line.
+    void leave_out_past(std::size_t lines) { leave_out_past_ = lines; }
 
   private:
     std::string mapped(std::string_view l, std::string& below) const;
@@ -55,4 +58,6 @@ class solver_messages {
     std::function<void(std::string_view)> err_;
     std::string below_;       // the program's line, once the message about it has ended
     std::string last_below_;  // the one written last, until an empty line
+    std::size_t leave_out_past_ = static_cast<std::size_t>(-1);
+    bool leaving_out_ = false;  // the message being written is about such a line
 };

@@ -90,6 +90,24 @@ struct solve_request {
     // By constant: which of its arguments is a step of the horizon (its lines are listed step by
     // step), -1 for none.
     std::vector<int> step_arguments;
+    // The atoms whose text starts with aside_prefix are not printed: aside is given those of each
+    // answer and returns what follows the answer (its lines in text; with json, the JSON text of the
+    // answer's "why" member; nothing when empty). Called by the thread that reads the answer.
+    std::string aside_prefix;
+    std::function<std::string(const std::vector<std::string>&)> aside;
+};
+
+// An atom as an answer prints it: a value atom of a declared constant as `f(a) = v`, `f(a)` or
+// `-f(a)`; any other as clingo printed it.
+class atom_printer {
+  public:
+    atom_printer(const std::vector<solve_constant>& constants, bool eql_atoms);
+    std::string line(std::string_view atom) const;
+
+  private:
+    struct index;
+    std::shared_ptr<const index> index_;
+    bool eql_atoms_;
 };
 
 // Whether a clingo program holds an optimisation statement (#minimize, #maximize, or a weak

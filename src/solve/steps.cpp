@@ -4,12 +4,15 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
+#include <mutex>
 #include <utility>
 
 #include <nlohmann/json.hpp>
 
 #include "solve/assumptions.h"
 #include "support/diagnostics.h"
+#include "solve/why.h"
 #include "support/json.h"
 
 namespace {
@@ -55,6 +58,13 @@ solver_result read_result(const solver_run& run, std::string_view document, bool
     return r;
 }
 
+// The answers read of each run, and in how many the atom of --why held, by the run's key; the
+// readers of several runs at once write here.
+struct solve_steps::why_tally {
+    std::mutex m;
+    std::map<long, std::pair<std::uint64_t, std::uint64_t>> answers;
+};
+
 solve_steps::solve_steps(std::string program, modasp::program_facts facts, solve_options options, std::string file,
                          message_log log, solve_printer print)
     : program_(std::move(program)),
@@ -73,7 +83,9 @@ solve_steps::solve_steps(std::string program, modasp::program_facts facts, solve
             .hide_false = options_.hide_false,
             .optimization = program_optimizes(program_),
             .constants = facts_.constants,
-            .step_arguments = step_arguments(facts_, options_.horizon)},
+            .step_arguments = step_arguments(facts_, options_.horizon),
+            .aside_prefix = {},
+            .aside = nullptr},
       chosen_(base_) {}
 
 std::vector<solver_run> solve_steps::start() {
@@ -83,7 +95,7 @@ std::vector<solver_run> solve_steps::start() {
         phase_ = phase::done;
         return {};
     }
-    if (!read_assumptions()) {
+    if (!read_assumptions() || (!options_.why.empty() && !why_fits())) {
         status_ = 2;
         phase_ = phase::done;
         return {};
@@ -110,6 +122,7 @@ std::vector<solver_run> solve_steps::next(std::vector<solver_result> results, bo
         return report();
     case phase::horizon: return take_horizon(results, stopped);
     case phase::consequences: return take_consequences(results, stopped);
+    case phase::forced: return take_forced(results.at(0), stopped);
     case phase::explanation: return take_trial(results.at(0), stopped);
     case phase::start:
     case phase::done: break;
@@ -173,6 +186,7 @@ bool solve_steps::read_assumptions() {
 // The program with a value of the horizon, given to the solver before the user's own arguments.
 solve_request solve_steps::with_horizon(long value) const {
     solve_request r = base_;
+    if (why_) why_aside(r, value);
     r.solver_args.insert(r.solver_args.begin(), {"-c", options_.horizon + "=" + std::to_string(value)});
     return r;
 }
@@ -195,6 +209,7 @@ std::vector<solver_run> solve_steps::take_horizon(std::vector<solver_result>& re
     bool decided = false;
     for (std::size_t i = 0; i < results.size() && i < values_.size(); ++i) {
         chosen_ = with_horizon(values_[i]);
+        chosen_key_ = values_[i];
         result_ = std::move(results[i]);
         if (result_.status == 20 && i + 1 < results.size()) continue;
         if (result_.status == 20) break;
@@ -346,28 +361,97 @@ std::vector<solver_run> solve_steps::report() {
         return {};
     }
     if (!json && !result_.out.empty()) print_.out(result_.out);
-    if (options_.explain && status_ == 20 && !stopped_) {
-        std::size_t n = facts_.constraints.size();
-        if (static_cast<long>(n + 1) > options_.explain_limit)
-            return explained("--explain would take " + std::to_string(n + 1) + " solver runs, more than its limit of " +
-                             std::to_string(options_.explain_limit) + "; raise it with --explain=" +
-                             std::to_string(n + 1));
-        // The chosen run's program: the model's and the assumptions' lines, which stay in.
-        std::string_view program = chosen_.program;
-        for (std::size_t at = 0; at < program.size();) {
-            std::size_t nl = program.find('\n', at);
-            if (nl == std::string::npos) nl = program.size() - 1;
-            program_lines_.push_back(program.substr(at, nl + 1 - at));
-            at = nl + 1;
+    // The program solved: the model's and the assumptions' lines, which an explanation keeps in.
+    if (options_.explain && status_ == 20 && !stopped_) return explain(solved_program());
+    if (why_ && !stopped_ && (status_ == 10 || status_ == 30)) {
+        std::lock_guard<std::mutex> lock(tally_->m);
+        auto [answers, held] = tally_->answers[chosen_key_];
+        if (answers > 0 && held == answers) {
+            // Held in every answer printed: whether the program has an answer set without it.
+            phase_ = phase::forced;
+            explained_program_ = with_other_values(solved_program(), why_target{why_target_atom_, {}});
+            return {run_of(question(explained_program_))};
         }
-        phase_ = phase::explanation;
-        kept_.assign(n, 0);
-        taken_out_ = n;
-        return trial();
     }
     if (json) print_.out(with_members(std::move(result_.out), horizon_member_));
     phase_ = phase::done;
     return {};
+}
+
+// --why's atom read with the model's declarations, and the labelled program solved in place of the
+// program; a usage error when the atom is not one (status 2).
+bool solve_steps::why_fits() {
+    why_target target;
+    std::string error;
+    // The consequences print no answer set to say why of.
+    if (options_.consequences) error = "it explains the answer sets printed, and --consequences prints none";
+    if (!error.empty() || !read_why_target(options_.why, facts_, options_.eql_atoms, target, error)) {
+        std::string text = "--why=" + options_.why + ": " + error;
+        print_.err("modasp: " + text + "\n");
+        log_.add({}, 0, 0, "error", text);
+        // With --json a script reads one document whatever happened.
+        if (options_.json) print_.out(log_.document());
+        return false;
+    }
+    why_target_atom_ = target.atom;
+    why_shown_ = target.shown;
+    why_ = std::make_shared<why_explainer>(solved_program(), facts_, file_, options_.eql_atoms, std::move(target));
+    tally_ = std::make_shared<why_tally>();
+    base_.program = why_->labelled();
+    messages_.leave_out_past(static_cast<std::size_t>(std::count(program_.begin(), program_.end(), '\n')) +
+                             (program_.empty() || program_.back() == '\n' ? 0 : 1));
+    why_aside(base_, -1);
+    chosen_ = base_;
+    return true;
+}
+
+// The request's answers explained, each counted under `key`.
+void solve_steps::why_aside(solve_request& r, long key) const {
+    r.aside_prefix = std::string(derivation::label_prefix);
+    r.aside = [why = why_, tally = tally_, key, json = options_.json](const std::vector<std::string>& labels) {
+        bool holds = false;
+        std::string said = why->answer(labels, json, holds);
+        std::lock_guard<std::mutex> lock(tally->m);
+        auto& counts = tally->answers[key];
+        ++counts.first;
+        if (holds) ++counts.second;
+        return said;
+    };
+}
+
+// With the atom's other values assumed: no answer set means it is forced, and --explain's trials find
+// what forces it.
+std::vector<solver_run> solve_steps::take_forced(const solver_result& result, bool stopped) {
+    if (stopped || result.status != 20) {
+        if (options_.json) print_.out(with_members(std::move(result_.out), horizon_member_));
+        phase_ = phase::done;
+        return {};
+    }
+    forcing_ = true;
+    return explain(explained_program_);
+}
+
+// The first trial of the explanation of `program` (the program, or with --why the program with its
+// atom's other values assumed).
+std::vector<solver_run> solve_steps::explain(std::string program) {
+    std::size_t n = facts_.constraints.size();
+    const char* option = forcing_ ? "--why" : "--explain";
+    if (static_cast<long>(n + 1) > options_.explain_limit)
+        return explained(std::string(option) + " would take " + std::to_string(n + 1) +
+                         " solver runs, more than its limit of " + std::to_string(options_.explain_limit) +
+                         "; raise it with --explain=" + std::to_string(n + 1));
+    explained_program_ = std::move(program);
+    const std::string& text = explained_program_;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t nl = text.find('\n', at);
+        if (nl == std::string::npos) nl = text.size() - 1;
+        program_lines_.push_back(std::string_view(text).substr(at, nl + 1 - at));
+        at = nl + 1;
+    }
+    phase_ = phase::explanation;
+    kept_.assign(n, 0);
+    taken_out_ = n;
+    return trial();
 }
 
 // The chosen run's request on the program with the kept constraints, for one answer set in text.
@@ -378,13 +462,19 @@ std::vector<solver_run> solve_steps::trial() {
         if (c < 0 || kept_[static_cast<std::size_t>(c)]) trial_program_ += program_lines_[k];
     }
     ++trials_;
+    return {run_of(question(trial_program_))};
+}
+
+// The chosen run's request on another program, asking only whether it has an answer set: one, in
+// text, no search for an optimum, nothing set aside.
+solve_request solve_steps::question(std::string_view program) const {
     solve_request r = chosen_;
-    r.program = trial_program_;
+    r.program = program;
+    r.aside = nullptr;
     r.json = false;
     r.models = 1;
-    // A trial asks only whether there is an answer set: no search for an optimum.
     r.optimization = false;
-    return {run_of(std::move(r))};
+    return r;
 }
 
 // Each constraint is taken out in turn and stays out when the program still has no answer set.
@@ -437,6 +527,8 @@ std::vector<solver_run> solve_steps::explained(const std::string& failure) {
         messages_.line("modasp: " + failure + "\n");
     else if (options_.json)
         members += explanation_member();
+    else if (forcing_)
+        print_.out(why_shown_ + " holds in every answer set; what rules out its other values:\n" + explanation_notes());
     else
         print_.out(explanation_notes());
     if (options_.json) print_.out(with_members(std::move(result_.out), members));
@@ -444,10 +536,15 @@ std::vector<solver_run> solve_steps::explained(const std::string& failure) {
     return {};
 }
 
+std::string solve_steps::rules_alone_text() const {
+    return forcing_ ? "the rules alone rule out every other value, without any constraint"
+                    : "the rules alone have no answer set, without any constraint";
+}
+
 std::string solve_steps::explanation_notes() const {
     std::string text;
     for (const std::string& a : options_.assumptions) text += file_ + ": note: assumed " + a + "\n";
-    if (rules_alone_) return text + file_ + ": note: the rules alone have no answer set, without any constraint\n";
+    if (rules_alone_) return text + file_ + ": note: " + rules_alone_text() + "\n";
     for (std::size_t k = 0; k < kept_.size(); ++k) {
         if (!kept_[k]) continue;
         const modasp::program_constraint& c = facts_.constraints[k];
@@ -464,11 +561,12 @@ std::string solve_steps::explanation_member() const {
         list.push_back({{"file", file_}, {"line", std::move(line)}, {"column", std::move(column)}, {"text", text}});
     };
     for (const std::string& a : options_.assumptions) item(nullptr, nullptr, "assumed " + a);
-    if (rules_alone_) item(nullptr, nullptr, "the rules alone have no answer set, without any constraint");
+    if (rules_alone_) item(nullptr, nullptr, rules_alone_text());
     for (std::size_t k = 0; k < kept_.size(); ++k) {
         if (!kept_[k]) continue;
         const modasp::program_constraint& c = facts_.constraints[k];
         item(c.where.line, c.where.column > 0 ? ordered(c.where.column) : ordered(nullptr), c.text);
     }
+    if (forcing_) return member("forced", {{"atom", why_shown_}, {"by", list}});
     return member("explanation", list);
 }

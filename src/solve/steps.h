@@ -15,6 +15,9 @@
 //     rules can give answer sets, the kept ones are tried again until none can go;
 //   - --consequences: a brave and a cautious run of the program with consequences.h's atoms (after the
 //     horizon's round that found an answer set, with --horizon), at once.
+//   - --why=ATOM: the program with its labels in place of the program (an answer's labels give its
+//     derivation, printed after it); then, when ATOM held in every answer printed, one run with its
+//     other values assumed, and when that has none, the trials of --explain on it.
 // The assumptions are constraints added to the program for every run; --explain never takes them out.
 // What is printed goes through `out` and `err`, in the order it is written: the answers of the run
 // that counts (with "Horizon: ..." before them, or the "horizon" member of the JSON document), the
@@ -28,6 +31,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +59,9 @@ struct solve_options {
     bool consequences = false;
     // --assume=ATOM, each as given: only the answer sets in which these hold (assumptions.h).
     std::vector<std::string> assumptions;
+    // --why=ATOM: after each answer, why ATOM holds in it or why not (why.h); where it holds in every
+    // answer set, what rules out its other values, found as --explain finds its set.
+    std::string why;
     // Set by the caller rather than by an option of solving's own:
     bool eql_atoms = false;    // the value atoms are h(eql(F,V)) (the translation's -a)
     std::size_t at_once = 1;  // how many runs the caller has going at once: the horizon's values per round
@@ -113,10 +120,13 @@ class solve_steps {
     int status() const { return status_; }
 
   private:
-    enum class phase { start, single, horizon, consequences, explanation, done };
+    enum class phase { start, single, horizon, consequences, forced, explanation, done };
+    struct why_tally;
 
     bool horizon_fits();
     bool read_assumptions();
+    // The model's program with the assumptions' lines, when there are any.
+    const std::string& solved_program() const { return assumed_program_.empty() ? program_ : assumed_program_; }
     std::vector<solver_run> consequence_runs(const solve_request& from);
     std::vector<solver_run> take_consequences(std::vector<solver_result>& results, bool stopped);
     std::string consequence_document(int status, const std::vector<consequence>* list) const;
@@ -128,10 +138,16 @@ class solve_steps {
     void say_none();
     std::vector<solver_run> report();
     std::vector<solver_run> trial();
+    solve_request question(std::string_view program) const;
     std::vector<solver_run> take_trial(const solver_result& result, bool stopped);
     std::vector<solver_run> explained(const std::string& failure);
     std::string explanation_notes() const;
     std::string explanation_member() const;
+    std::string rules_alone_text() const;
+    bool why_fits();
+    void why_aside(solve_request& r, long key) const;
+    std::vector<solver_run> explain(std::string program);
+    std::vector<solver_run> take_forced(const solver_result& result, bool stopped);
 
     const std::string program_;
     std::string assumed_program_;     // the program and the assumptions' lines, when there are any
@@ -170,4 +186,13 @@ class solve_steps {
     std::size_t trials_ = 0;
     std::size_t needed_since_ = 0;
     std::string trial_program_;
+
+    // --why: what explains each answer, the answers read and those where the atom held, by the value
+    // of the horizon (-1 without one), and the program with the atom's other values assumed.
+    std::shared_ptr<const class why_explainer> why_;
+    std::shared_ptr<why_tally> tally_;
+    long chosen_key_ = -1;
+    bool forcing_ = false;
+    std::string why_target_atom_, why_shown_;
+    std::string explained_program_;
 };

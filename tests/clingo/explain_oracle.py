@@ -111,12 +111,12 @@ class Oracle:
 
 def condition_lines(text):
     """A test of the program's lines for the declaration's condition a note names, or None."""
-    m = re.fullmatch(r"every (\w+) has (exactly|at most) one value, true or false", text)
+    m = re.fullmatch(r"every (\w+)(\(.*\))? has (exactly|at most) one value(, true or false| in \w+)", text)
     if m:
-        return lambda line, c=m.group(1): re.match(rf":- not 1?\{{{c}\(UTIL_VAR_\)", line) is not None
-    m = re.fullmatch(r"the arguments and the value of every (\w+) are in their sorts", text)
+        return lambda line, c=m.group(1): re.match(rf":- not 1?\{{{c}\(UTIL_VAR_", line) is not None
+    m = re.fullmatch(r"the arguments and the value of every (\w+)(\(.*\))? are in their sorts", text)
     if m:
-        return lambda line, c=m.group(1): line.startswith(f":- {c}(UTIL_VAR_), not ")
+        return lambda line, c=m.group(1): line.startswith(f":- {c}(UTIL_VAR_")
     return None
 
 
@@ -176,16 +176,24 @@ def check(oracle, number, options, lines):
     return faults
 
 
-def main():
+def oracle_arguments(usage, count, seed):
+    """MODASP [COUNT [SEED]] of an oracle's command line, as (modasp, count, seed), or the exit status
+    when it cannot run: 2 without MODASP, skipped without clingo."""
     if len(sys.argv) < 2:
-        print(__doc__)
+        print(usage)
         return 2
-    modasp = os.path.abspath(sys.argv[1])
-    count = int(sys.argv[2]) if len(sys.argv) > 2 else 200
-    seed = int(sys.argv[3]) if len(sys.argv) > 3 else 31
     if not shutil.which("clingo"):
         print("skipped: no clingo on PATH")
         return SKIP
+    return (os.path.abspath(sys.argv[1]), int(sys.argv[2]) if len(sys.argv) > 2 else count,
+            int(sys.argv[3]) if len(sys.argv) > 3 else seed)
+
+
+def main():
+    arguments = oracle_arguments(__doc__, 200, 31)
+    if isinstance(arguments, int):
+        return arguments
+    modasp, count, seed = arguments
     models = random_models(random.Random(seed))
     checked, faults = 0, []
     with tempfile.TemporaryDirectory(prefix="modasp-explain-") as tmp, \

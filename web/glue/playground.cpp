@@ -17,8 +17,9 @@
 //       Starts solving the model as --solve does, with the options of a JSON object (each may be
 //       left out): {"models": N (--solve=N, 1 by default, 0 for all), "solver_args": [the arguments
 //       after --], "horizon": "NAME" or "NAME=FROM..TO", "explain": true or LIMIT (--explain=LIMIT),
-//       "json": true (--json), "hide_false": true (--hide-false), "consequences": true
-//       (--consequences), "assume": [ATOM, ...] (--assume=ATOM each)}. The answer is a step document:
+//       "why": "ATOM" (--why=ATOM), "json": true (--json), "hide_false": true (--hide-false),
+//       "consequences": true (--consequences), "assume": [ATOM, ...] (--assume=ATOM each)}. The answer
+//       is a step document:
 //           {"session": H, "done": false, "status": N, "runs": [{"program": TEXT, "arguments":
 //            [...]}], "stdout": TEXT, "stderr": TEXT, "answers": DOCUMENT or null, "program": TEXT}
 //       "runs" are the solver runs wanted now, one after the other, each clingo given the program
@@ -238,6 +239,7 @@ std::string read_solve_options(const json& asked, solve_options& o) try {
     } else {
         return "\"explain\" is neither true, false nor a number of solver runs";
     }
+    o.why = asked.value("why", std::string());
     o.json = asked.value("json", false);
     o.hide_false = asked.value("hide_false", false);
     o.consequences = asked.value("consequences", false);
@@ -248,8 +250,8 @@ std::string read_solve_options(const json& asked, solve_options& o) try {
     }
     return {};
 } catch (const json::type_error&) {
-    return "a solving option is not of its type: \"horizon\" is a text, \"json\", \"hide_false\" and "
-           "\"consequences\" are true or false";
+    return "a solving option is not of its type: \"horizon\" and \"why\" are texts, \"json\", \"hide_false\" "
+           "and \"consequences\" are true or false";
 }
 
 // The names the solver's arguments give values (-c NAME=V, --const NAME=V, -cNAME=V,
