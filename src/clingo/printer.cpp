@@ -161,6 +161,7 @@ void translation::add_declaration(std::string atom, const std::vector<std::uint3
 
 // Sorts: `#hide s/1.` is collected; a supersort rule is printed as a clingo rule.
 void translation::sort_declaration_text(const sort_declaration& d) {
+    if (!keep_program_) return;
     for (const sort_list* l = d.sort_list; l; l = l->next) {
         const sort* s = l->sort;
         note_signature(s->name, 1);
@@ -177,6 +178,7 @@ void translation::sort_declaration_text(const sort_declaration& d) {
 }
 
 void translation::object_declaration_text(const object_declaration& d) {
+    if (!keep_program_) return;
     for (const object_list* l = d.object_list; l; l = l->next) {
         note_signature(l->object->sort->name, 1);
         std::string line = l->object->sort->name;
@@ -196,6 +198,7 @@ void translation::object_declaration_text(const object_declaration& d) {
 // A constant's value constraint is valid clingo as it stands; its typing constraint, a negated
 // disjunction in the default text, becomes one constraint per argument and one for the value.
 void translation::constant_declaration_text(const constant_declaration& d) {
+    if (!keep_program_) return;
     for (const constant_list* g = d.constant_list; g; g = g->next) {
         const char* value_sort = g->constant->sort->name;
         for (const constant_value_list* l = g->constant->constant_value_list; l; l = l->next) {
@@ -249,7 +252,10 @@ void translation::variable_declaration_text(const variable_declaration& d) {
     for (const variable_list* g = d.variable_list; g; g = g->next) {
         for (const variable_value_list* l = g->variable->variable_value_list; l; l = l->next) {
             std::uint32_t v = intern_variable(l->variable_value->name);
-            add_declaration(std::string(g->variable->sort->name) + "(" + l->variable_value->name + ")", {v});
+            // Without a program only whether a variable is declared counts.
+            std::string atom;
+            if (keep_program_) atom = std::string(g->variable->sort->name) + "(" + l->variable_value->name + ")";
+            add_declaration(std::move(atom), {v});
         }
     }
 }

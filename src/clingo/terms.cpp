@@ -99,12 +99,6 @@ void translation::spell(std::string& out, const arithmetic_expression* root) {
     spell_walk_.expression(root, writer);
 }
 
-std::string translation::spelled(const arithmetic_expression* e) {
-    std::string s;
-    spell(s, e);
-    return s;
-}
-
 bool translation::is_value_atom(const arithmetic_expression* left) const {
     if (s_.opt.smt || left->kind != expression_kind::single_term || left->left.term->kind != term_kind::atom)
         return false;
@@ -113,8 +107,7 @@ bool translation::is_value_atom(const arithmetic_expression* left) const {
     return n <= symbol_table::max_arity && s_.symbols.lookup(a->name, n) == symbol_table::found::function;
 }
 
-std::string translation::value_atom_text(const atom* a, const arithmetic_expression* v) {
-    std::string out;
+void translation::value_atom_text(std::string& out, const atom* a, const arithmetic_expression* v) {
     if (s_.opt.eql_atoms) out += "h(eql(";
     out += a->name;
     if (a->term_list || !s_.opt.eql_atoms) out += '(';
@@ -132,7 +125,6 @@ std::string translation::value_atom_text(const atom* a, const arithmetic_express
         spell(out, v);
         out += ')';
     }
-    return out;
 }
 
 namespace {
