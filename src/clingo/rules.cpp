@@ -87,15 +87,16 @@ std::string_view translation::text_of(const leaf& l) const {
     return std::string_view(rule_chars_).substr(l.text_at, l.text_size);
 }
 
-void translation::append_complement(std::string& out, const leaf& l) const {
-    std::string_view text = text_of(l);
-    std::string_view op = operator_text(l.op);
+namespace {
+// The comparison l, whose text is text, with the opposite operator, after out.
+void append_complement(std::string& out, const leaf& l, std::string_view text) {
     out.append(text.substr(0, l.left_size));
     out += ' ';
     out.append(complement_text(l.op));
     out += ' ';
-    out.append(text.substr(l.left_size + op.size() + 2));
+    out.append(text.substr(l.left_size + operator_text(l.op).size() + 2));
 }
+}  // namespace
 
 // The leaf of the spelt text that stands at the end of the rule's characters, from at: the same id
 // as an identical leaf before it, whose text it gives back then.
@@ -203,12 +204,7 @@ void translation::element_text(const atomic_formula* f, bool negated, bool& is_a
             rule_chars_.append(text);
             return;
         }
-        std::string_view op = operator_text(l.op);
-        rule_chars_.append(text.substr(0, l.left_size));
-        rule_chars_ += ' ';
-        rule_chars_.append(complement_text(l.op));
-        rule_chars_ += ' ';
-        rule_chars_.append(text.substr(l.left_size + op.size() + 2));
+        append_complement(rule_chars_, l, text);
         return;
     }
     is_atom = nots == 0;
@@ -348,7 +344,7 @@ void translation::append_literal(std::string& out, const literal& l, const std::
     const leaf& f = leaves_[l.id];
     if (f.kind == leaf_kind::comparison) {
         if (l.nots % 2)
-            append_complement(out, f);
+            append_complement(out, f, text_of(f));
         else
             out.append(text_of(f));
         return;

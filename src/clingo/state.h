@@ -146,7 +146,6 @@ class translation {
     void check_not_name(std::string_view text, const arithmetic_expression* left, const arithmetic_expression* right,
                         span whole);
     std::string_view text_of(const leaf& l) const;
-    void append_complement(std::string& out, const leaf& l) const;
     std::uint32_t intern_leaf(leaf& l);
     leaf comparison_leaf(std::string& out, const arithmetic_expression* left, comparison op,
                          const arithmetic_expression* right, span where);
