@@ -1,6 +1,7 @@
 // The clingo printer's statement level: the consumer, the declarations, the messages, and the
 // program printed at the end with the domain atoms of every rule and the show block.
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "clingo/clingo.h"
@@ -49,6 +50,25 @@ std::string on_one_line(std::string_view written) {
 }
 }  // namespace
 
+std::string_view text_chunks::add(std::string_view text) {
+    if (text.empty()) return {};
+    if (text.size() > room_) {
+        if (text.size() > chunk_size / 4) {
+            chunks_.push_back(std::make_unique_for_overwrite<char[]>(text.size()));
+            std::memcpy(chunks_.back().get(), text.data(), text.size());
+            return std::string_view(chunks_.back().get(), text.size());
+        }
+        chunks_.push_back(std::make_unique_for_overwrite<char[]>(chunk_size));
+        free_ = chunks_.back().get();
+        room_ = chunk_size;
+    }
+    std::memcpy(free_, text.data(), text.size());
+    std::string_view kept(free_, text.size());
+    free_ += text.size();
+    room_ -= text.size();
+    return kept;
+}
+
 printer::printer(session& s, output& sink, bool messages_only)
     : t_(std::make_unique<translation>(s, sink, !messages_only)) {}
 printer::~printer() = default;
@@ -95,8 +115,7 @@ position translation::place(span where, int line) {
 
 void translation::add_item(std::string_view text, item_kind kind, std::uint32_t vars_offset, std::uint32_t vars_size) {
     if (!keep_program_) return;
-    items_.push_back(item{texts_.size(), text.size(), vars_offset, vars_size, kind});
-    texts_ += text;
+    items_.push_back(item{texts_.add(text), vars_offset, vars_size, kind});
     if (!line_map_) return;
     if (raw_text_at_) {
         origins_.push_back(item_origin{span{*raw_text_at_, *raw_text_at_}, current_->line, true, -1});
@@ -342,7 +361,7 @@ void translation::give_messages() {
 }
 
 void translation::map_lines(const item& it, const item_origin& o) {
-    std::string_view text(texts_.data() + it.text_offset, it.text_size);
+    std::string_view text = it.text;
     std::size_t at = 0;
     do {
         program_line l;
@@ -367,7 +386,7 @@ void translation::map_line_to(span where, int line) {
 }
 
 void translation::print_item(const item& it, std::vector<std::uint32_t>& numbers) {
-    sink_.write(texts_.data() + it.text_offset, it.text_size);
+    sink_.write(it.text);
     if (it.kind != item_kind::line) {
         numbers.clear();
         for (std::uint32_t i = 0; i < it.vars_size; ++i) {

@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,11 +49,24 @@ std::pair<T, bool> find_or_enter(name_map<T>& map, std::string_view key, T next)
 enum class item_kind : std::uint8_t { line, rule_with_body, rule_without_body, element_with_condition, element_without_condition };
 
 struct item {
-    std::size_t text_offset;
-    std::size_t text_size;
+    std::string_view text;  // in the program's texts
     std::uint32_t vars_offset;  // into item_vars
     std::uint32_t vars_size;
     item_kind kind;
+};
+
+// The texts of the program's items, written once into chunks of a fixed size that never move, so
+// that the program costs its size while it grows (a text longer than a quarter of a chunk gets one
+// of its own).
+class text_chunks {
+  public:
+    std::string_view add(std::string_view text);
+
+  private:
+    static constexpr std::size_t chunk_size = std::size_t{1} << 20;
+    std::vector<std::unique_ptr<char[]>> chunks_;
+    char* free_ = nullptr;  // the free room of the last chunk of chunk_size
+    std::size_t room_ = 0;
 };
 
 // Where a statement's text stands in the input: a view of the text goes with the span of the same
@@ -184,9 +199,9 @@ class translation {
     void map_lines(const item& it, const item_origin& o);
 
     // The program: its items' texts, one after another, and the variables of its rules.
-    std::string texts_;
-    std::vector<item> items_;
-    std::vector<std::uint32_t> item_vars_;
+    text_chunks texts_;
+    std::deque<item> items_;
+    std::deque<std::uint32_t> item_vars_;
 
     name_map<std::uint32_t> variable_ids_;
     std::vector<std::string> variable_names_;            // by variable id
