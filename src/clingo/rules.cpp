@@ -463,7 +463,74 @@ void translation::start_printed() {
         printed_.clear();
 }
 
+namespace {
+const formula* inside_parentheses(const formula* f) {
+    while (f->form == formula_form::parentheses) f = f->left;
+    return f;
+}
+
+bool is_atomic(const formula* f, atomic_formula_kind kind) {
+    return f->form == formula_form::atomic && f->atomic_formula->kind == kind;
+}
+
+// Whether a name `not` stands among the terms of a formula: as a name, or as a range's bound.
+struct not_name_finder {
+    bool found = false;
+    static bool is_not(const char* name) { return name && std::string_view(name) == "not"; }
+    bool enter(const formula*, walk::no_context&) { return !found; }
+    bool enter(const term* t, walk::no_context&) {
+        if (found) return false;
+        if (t->kind == term_kind::atom)
+            found = is_not(t->child.atom->name);
+        else if (!t->is_variable)
+            found = is_not(t->child.number_range->low_name) || is_not(t->child.number_range->high_name);
+        return !found;
+    }
+};
+}  // namespace
+
+// A conjunction of literals (atomic formulas that are no aggregates, under any number of negations),
+// parentheses aside: its rewriting is one body.
+bool translation::is_conjunction_of_literals(const formula* f) {
+    std::vector<const formula*>& todo = plain_todo_;
+    todo.assign(1, f);
+    while (!todo.empty()) {
+        const formula* g = inside_parentheses(todo.back());
+        todo.pop_back();
+        if (g->form == formula_form::conjunction) {
+            todo.push_back(g->left);
+            todo.push_back(g->right);
+            continue;
+        }
+        while (g->form == formula_form::negation || g->form == formula_form::parentheses) g = g->left;
+        if (g->form != formula_form::atomic || g->atomic_formula->kind == atomic_formula_kind::aggregate) return false;
+    }
+    return true;
+}
+
+// Whether the clingo mode can refuse or warn about nothing in a rule: no aggregate, a head of at
+// most one atom or equality, a body that is a conjunction of literals, and no name `not`. Such a
+// rule becomes one clingo rule (or none), so with no program wanted it need not be spelt nor
+// rewritten.
+bool translation::cannot_be_refused(const formula_rule& r) {
+    const formula* f = inside_parentheses(r.formula);
+    if (r.constraint) {
+        if (!is_conjunction_of_literals(f)) return false;
+    } else if (f->form == formula_form::left_implication || f->form == formula_form::right_implication) {
+        const formula* head = f->form == formula_form::left_implication ? f->left : f->right;
+        const formula* body = f->form == formula_form::left_implication ? f->right : f->left;
+        if (!is_atomic(inside_parentheses(head), atomic_formula_kind::equality) || !is_conjunction_of_literals(body))
+            return false;
+    } else if (!is_atomic(f, atomic_formula_kind::equality)) {
+        return false;
+    }
+    not_name_finder finder;
+    tree_walk_.formula(r.formula, finder);
+    return !finder.found;
+}
+
 void translation::translate_rule(const statement& s) {
+    if (!keep_program_ && cannot_be_refused(*s.child.rule->formula_rule)) return;
     start_rule();
     std::size_t errors_before = errors_;
     const formula_rule* r = s.child.rule->formula_rule;

@@ -140,6 +140,7 @@ class translation {
     // Terms (terms.cpp), spelt in clingo syntax from their records at the end of out: |E| for an
     // absolute value, a backslash for mod, a unary minus as the product with -1.
     void spell(std::string& out, const arithmetic_expression* e);
+    void spell_part_free(std::string& out, const term* t);
     // The value atom of a declared constant's atom a with the value v (h(eql(...)) with -a).
     void value_atom_text(std::string& out, const atom* a, const arithmetic_expression* v);
     // Whether left = right becomes a value atom: left is an atom of a declared function.
@@ -149,6 +150,8 @@ class translation {
 
     // Formula rules (rules.cpp).
     void translate_rule(const statement& s);
+    bool is_conjunction_of_literals(const formula* f);
+    bool cannot_be_refused(const formula_rule& r);
     void translate_optimization(const statement& s);
     void start_rule();
     void local_table();
@@ -285,6 +288,7 @@ class translation {
     std::vector<std::uint32_t> carried_;
     using name_set = std::unordered_set<std::string, name_hash, std::equal_to<>>;
     name_set printed_;
+    std::vector<const formula*> plain_todo_;  // cannot_be_refused's
     // Auxiliary atoms are numbered across the whole run.
     rewrite::context aux_numbers_;
     // The variables of the rule by their local number, and the local number (plus one) of a variable.

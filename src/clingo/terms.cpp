@@ -94,7 +94,48 @@ struct translation::speller {
     }
 };
 
+namespace {
+// A term with no parts: a variable, a number or range, an atom without arguments.
+const term* part_free_term(const arithmetic_expression* e) {
+    if (e->kind != expression_kind::single_term) return nullptr;
+    const term* t = e->left.term;
+    return t->kind != term_kind::atom || !t->child.atom->term_list ? t : nullptr;
+}
+}  // namespace
+
+void translation::spell_part_free(std::string& out, const term* t) {
+    if (t->kind == term_kind::atom) {
+        out += t->child.atom->name;
+    } else if (t->is_variable) {
+        out += t->child.variable;
+        spelt_vars_.push_back(intern_variable(t->child.variable));
+    } else {
+        spell(out, t->child.number_range);
+    }
+}
+
+// Most terms are a name, a number or a variable, or an atom of such arguments: those are spelt as
+// they stand, the rest by the walk.
 void translation::spell(std::string& out, const arithmetic_expression* root) {
+    if (const term* t = part_free_term(root)) {
+        spell_part_free(out, t);
+        return;
+    }
+    if (root->kind == expression_kind::single_term) {
+        const atom* a = root->left.term->child.atom;
+        bool flat = true;
+        for (const term_list* l = a->term_list; l && flat; l = l->next) flat = part_free_term(l->arithmetic_expression);
+        if (flat) {
+            out += a->name;
+            out += '(';
+            for (const term_list* l = a->term_list; l; l = l->next) {
+                if (l != a->term_list) out += ',';
+                spell_part_free(out, l->arithmetic_expression->left.term);
+            }
+            out += ')';
+            return;
+        }
+    }
     speller writer{*this, out};
     spell_walk_.expression(root, writer);
 }
