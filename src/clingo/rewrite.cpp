@@ -118,6 +118,8 @@ struct engine {
             bool second;  // the parent's second child
         };
         std::vector<entry> stack;
+        // At most one normal-form node per input node: room taken once.
+        nnf.reserve(nodes.size());
         if (rule.head != none) stack.push_back({rule.head, 0, place::head, false, none, false});
         if (rule.body != none) stack.push_back({rule.body, 0, place::body, true, none, false});
         while (!stack.empty()) {

@@ -316,11 +316,38 @@ struct translation::tree_builder {
     }
 };
 
-// Returns the root's node.
+// The nodes of a part of a formula, on tree_results_. A conjunction written as a chain ("a & b & c",
+// built from the left) is taken down its left operands here, so that the walk's stack does not grow
+// with its length; the leaves and nodes come in the walk's order all the same.
+void translation::build_part(const formula* part, tree_builder& builder) {
+    std::vector<const formula*>& chain = conjunction_chain_;
+    chain.clear();
+    for (const formula* f = part; f->form == formula_form::conjunction; f = f->left) chain.push_back(f);
+    if (chain.empty()) {
+        tree_walk_.formula(part, builder);
+        return;
+    }
+    tree_walk_.formula(chain.back()->left, builder);
+    for (std::size_t i = chain.size(); i-- > 0;) {
+        tree_walk_.formula(chain[i]->right, builder);
+        builder.leave(chain[i], walk::no_context{});
+    }
+    if (chain.size() > 4096) std::vector<const formula*>().swap(chain);
+}
+
+// Returns the root's node. The operands of an implication at the top, a rule's head and body, are
+// built as parts of their own.
 std::uint32_t translation::build_tree(const formula* root) {
     tree_results_.clear();
     tree_builder builder{*this};
-    tree_walk_.formula(root, builder);
+    walk::no_context none;
+    if (is_implication(root) && builder.enter(root, none)) {
+        build_part(root->left, builder);
+        build_part(root->right, builder);
+        builder.leave(root, none);
+    } else {
+        build_part(root, builder);
+    }
     return tree_results_.back();
 }
 

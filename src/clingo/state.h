@@ -175,6 +175,8 @@ class translation {
     std::uint32_t add_node(rewrite::node_kind kind, std::uint32_t a, std::uint32_t b = rewrite::none);
     std::uint32_t leaf_node(const atomic_formula* f);
     std::uint32_t build_tree(const formula* root);
+    struct tree_builder;
+    void build_part(const formula* part, tree_builder& builder);
     void append_literal(std::string& out, const rewrite::literal& l, const std::vector<rewrite::aux_atom>& auxes) const;
     bool aggregate_head(const rewrite::output_rule& o) const;
 
@@ -295,9 +297,9 @@ class translation {
     std::vector<std::uint32_t> global_of_;
     std::vector<std::uint32_t> local_of_;
     // The walk of build_tree, its visitor (rules.cpp), and the nodes built for the operands so far.
-    struct tree_builder;
     walk::walker<> tree_walk_;
     std::vector<std::uint32_t> tree_results_;
+    std::vector<const formula*> conjunction_chain_;  // build_tree's
     // The aggregates written in the rule (identical ones counted apart), and where the last stands.
     std::size_t rule_aggregates_ = 0;
     span rule_aggregate_at_;
