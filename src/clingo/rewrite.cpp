@@ -525,10 +525,21 @@ void rewrite_named(engine& en, context& ctx, result& res, const options& opt) {
 void collect_vars(output_rule& r, const leaf_table& table, const std::vector<aux_atom>& auxes,
                   std::uint32_t first_aux) {
     std::vector<std::uint32_t> seen;
+    // A rule has few variables: they are looked up among those seen, and by a hash set only past
+    // a few (the set is filled then).
+    constexpr std::size_t few = 16;
     std::unordered_set<std::uint32_t> in;
     auto add = [&](const std::vector<std::uint32_t>& vs) {
-        for (std::uint32_t v : vs)
-            if (in.insert(v).second) seen.push_back(v);
+        for (std::uint32_t v : vs) {
+            bool fresh;
+            if (seen.size() < few) {
+                fresh = std::find(seen.begin(), seen.end(), v) == seen.end();
+            } else {
+                if (in.empty()) in.insert(seen.begin(), seen.end());
+                fresh = in.insert(v).second;
+            }
+            if (fresh) seen.push_back(v);
+        }
     };
     for (const auto* part : {&r.head, &r.body})
         for (const literal& l : *part) add(l.aux ? auxes[l.id - first_aux].vars : table.leaves[l.id].vars);
