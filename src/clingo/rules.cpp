@@ -496,10 +496,6 @@ const formula* inside_parentheses(const formula* f) {
     return f;
 }
 
-bool is_atomic(const formula* f, atomic_formula_kind kind) {
-    return f->form == formula_form::atomic && f->atomic_formula->kind == kind;
-}
-
 // Whether a name `not` stands among the terms of a formula: as a name, or as a range's bound.
 struct not_name_finder {
     bool found = false;
@@ -514,41 +510,58 @@ struct not_name_finder {
         return !found;
     }
 };
+
+// A literal: an atomic formula that is no aggregate, under any number of negations and parentheses.
+bool is_literal(const formula* f) {
+    while (f->form == formula_form::negation || f->form == formula_form::parentheses) f = f->left;
+    return f->form == formula_form::atomic && f->atomic_formula->kind != atomic_formula_kind::aggregate;
+}
 }  // namespace
 
-// A conjunction of literals (atomic formulas that are no aggregates, under any number of negations),
-// parentheses aside: its rewriting is one body.
-bool translation::is_conjunction_of_literals(const formula* f) {
+// A body of literals joined by at most a few conjunctions and disjunctions, negated or not: its
+// rewriting makes at most two rules for each of them, far from the number past which the rewriting
+// could refuse a formula, and none of them can be refused.
+bool translation::is_small_body(const formula* f) {
+    // At most 2^6 rules: the plain rewriting's limit.
+    constexpr int most_connectives = 6;
+    int connectives = 0;
     std::vector<const formula*>& todo = plain_todo_;
     todo.assign(1, f);
     while (!todo.empty()) {
-        const formula* g = inside_parentheses(todo.back());
+        const formula* g = todo.back();
         todo.pop_back();
-        if (g->form == formula_form::conjunction) {
+        switch (g->form) {
+        case formula_form::atomic:
+            if (g->atomic_formula->kind == atomic_formula_kind::aggregate) return false;
+            break;
+        case formula_form::parentheses:
+        case formula_form::negation: todo.push_back(g->left); break;
+        case formula_form::conjunction:
+        case formula_form::disjunction:
+            if (++connectives > most_connectives) return false;
             todo.push_back(g->left);
             todo.push_back(g->right);
-            continue;
+            break;
+        case formula_form::left_implication:
+        case formula_form::right_implication: return false;
         }
-        while (g->form == formula_form::negation || g->form == formula_form::parentheses) g = g->left;
-        if (g->form != formula_form::atomic || g->atomic_formula->kind == atomic_formula_kind::aggregate) return false;
     }
     return true;
 }
 
 // Whether the clingo mode can refuse or warn about nothing in a rule: no aggregate, a head of at
-// most one atom or equality, a body that is a conjunction of literals, and no name `not`. Such a
-// rule becomes one clingo rule (or none), so with no program wanted it need not be spelt nor
+// most one literal, a small body (is_small_body), and no name `not`. Such a rule becomes a few
+// clingo rules with one head atom at most, so with no program wanted it need not be spelt nor
 // rewritten.
 bool translation::cannot_be_refused(const formula_rule& r) {
     const formula* f = inside_parentheses(r.formula);
     if (r.constraint) {
-        if (!is_conjunction_of_literals(f)) return false;
+        if (!is_small_body(f)) return false;
     } else if (f->form == formula_form::left_implication || f->form == formula_form::right_implication) {
         const formula* head = f->form == formula_form::left_implication ? f->left : f->right;
         const formula* body = f->form == formula_form::left_implication ? f->right : f->left;
-        if (!is_atomic(inside_parentheses(head), atomic_formula_kind::equality) || !is_conjunction_of_literals(body))
-            return false;
-    } else if (!is_atomic(f, atomic_formula_kind::equality)) {
+        if (!is_literal(head) || !is_small_body(body)) return false;
+    } else if (!is_literal(f)) {
         return false;
     }
     not_name_finder finder;

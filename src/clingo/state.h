@@ -150,7 +150,7 @@ class translation {
 
     // Formula rules (rules.cpp).
     void translate_rule(const statement& s);
-    bool is_conjunction_of_literals(const formula* f);
+    bool is_small_body(const formula* f);
     bool cannot_be_refused(const formula_rule& r);
     void translate_optimization(const statement& s);
     void start_rule();
