@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace rewrite {
@@ -134,6 +135,25 @@ struct result {
 // is a domain atom of its own body is kept; it is a tautology and harmless.
 result rewrite_rule(const std::vector<node>& nodes, input_rule rule, const leaf_table& table, context& ctx,
                     const options& opt = {});
+
+// Room that the rewriting keeps from one rule to the next, so that rewriting a rule seldom
+// allocates: a run gives the same one to each call.
+class workspace {
+  public:
+    workspace();
+    ~workspace();
+    workspace(const workspace&) = delete;
+    workspace& operator=(const workspace&) = delete;
+    struct room;
+
+  private:
+    friend result rewrite_rule(const std::vector<node>& nodes, input_rule rule, const leaf_table& table, context& ctx,
+                               workspace& room, const options& opt);
+    std::unique_ptr<room> room_;
+};
+// rewrite_rule with the room of a run.
+result rewrite_rule(const std::vector<node>& nodes, input_rule rule, const leaf_table& table, context& ctx,
+                    workspace& room, const options& opt = {});
 
 // The message of an error, as printed after "clingo mode: ".
 const char* error_message(error e);

@@ -403,8 +403,9 @@ void translation::local_table() {
     global.clear();
     condition_locals_.clear();
     condition_ends_.clear();
-    // The leaves' own vectors keep their room for the next rule.
-    table_.leaves.resize(leaves_.size());
+    // The leaves' own vectors keep their room for the next rule: the table never shrinks (the
+    // rewriting reads it by leaf id only).
+    if (table_.leaves.size() < leaves_.size()) table_.leaves.resize(leaves_.size());
     table_.declared.clear();
     for (std::size_t i = 0; i < leaves_.size(); ++i) {
         const leaf& l = leaves_[i];
@@ -582,7 +583,7 @@ void translation::translate_rule(const statement& s) {
     const rewrite::leaf_table& table = table_;
 
     rewrite::input_rule in = r->constraint ? rewrite::input_rule{root, none} : rewrite::rule_of_formula(nodes_, root);
-    rewrite::result out = rewrite::rewrite_rule(nodes_, in, table, aux_numbers_);
+    rewrite::result out = rewrite::rewrite_rule(nodes_, in, table, aux_numbers_, rewrite_room_);
     if (out.err != rewrite::error::none) {
         // The rewriting does not say which part: an aggregate error is the aggregate's when there
         // is one, else the rule's.
@@ -718,7 +719,8 @@ void translation::translate_optimization(const statement& s) {
         std::uint32_t root = build_tree(e->condition);
         if (errors_ != errors_before) continue;
         local_table();
-        rewrite::result out = rewrite::rewrite_rule(nodes_, rewrite::input_rule{root, rewrite::none}, table_, aux_numbers_);
+        rewrite::result out =
+            rewrite::rewrite_rule(nodes_, rewrite::input_rule{root, rewrite::none}, table_, aux_numbers_, rewrite_room_);
         if (out.err != rewrite::error::none) {
             error(e->where, rewrite::error_message(out.err));
             continue;

@@ -293,6 +293,7 @@ class translation {
     std::vector<const formula*> plain_todo_;  // cannot_be_refused's
     // Auxiliary atoms are numbered across the whole run.
     rewrite::context aux_numbers_;
+    rewrite::workspace rewrite_room_;
     // The variables of the rule by their local number, and the local number (plus one) of a variable.
     std::vector<std::uint32_t> global_of_;
     std::vector<std::uint32_t> local_of_;
