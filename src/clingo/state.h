@@ -203,7 +203,7 @@ class translation {
     std::optional<std::size_t> raw_text_at_;
     void map_lines(const item& it, const item_origin& o);
 
-    // The program: its items' texts, one after another, and the variables of its rules.
+    // The program: its items in order with their texts, and the variables of its rules.
     text_chunks texts_;
     std::deque<item> items_;
     std::deque<std::uint32_t> item_vars_;
