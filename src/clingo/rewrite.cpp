@@ -207,6 +207,8 @@ struct engine {
             stack.push_back({n.b, kb, wb, pos, self, true});
             stack.push_back({n.a, ka, wa, pos, self, false});
         }
+        // A big rule's stack is not kept through its rewriting.
+        if (stack.capacity() > workspace::kept_nodes) std::vector<build_entry>().swap(stack);
     }
 
     // Reads an item: a literal (true) or a connective with its two operands.
@@ -583,6 +585,11 @@ input_rule rule_of_formula(const std::vector<node>& nodes, std::uint32_t root) {
     return {none, root};
 }
 
+namespace {
+result rewrite_in(const std::vector<node>& nodes, input_rule rule, const leaf_table& table, context& ctx,
+                  workspace::room& room, const options& opt);
+}  // namespace
+
 result rewrite_rule(const std::vector<node>& nodes, input_rule rule, const leaf_table& table, context& ctx,
                     const options& opt) {
     workspace room;
@@ -591,8 +598,17 @@ result rewrite_rule(const std::vector<node>& nodes, input_rule rule, const leaf_
 
 result rewrite_rule(const std::vector<node>& nodes, input_rule rule, const leaf_table& table, context& ctx,
                     workspace& room, const options& opt) {
+    result res = rewrite_in(nodes, rule, table, ctx, *room.room_, opt);
+    // After a big rule its room is given back: the rules after it are small, as a rule.
+    if (room.room_->nnf.capacity() > workspace::kept_nodes) room.room_ = std::make_unique<workspace::room>();
+    return res;
+}
+
+namespace {
+result rewrite_in(const std::vector<node>& nodes, input_rule rule, const leaf_table& table, context& ctx,
+                  workspace::room& room, const options& opt) {
     result res;
-    engine en(table, *room.room_);
+    engine en(table, room);
     en.build(nodes, rule);
     if (en.err != error::none) {
         res.err = en.err;
@@ -621,6 +637,8 @@ result rewrite_rule(const std::vector<node>& nodes, input_rule rule, const leaf_
     res.rules = std::move(en.out);
     return res;
 }
+
+}  // namespace
 
 const char* error_message(error e) {
     switch (e) {

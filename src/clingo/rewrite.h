@@ -16,6 +16,7 @@
 // caller's to reject before.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -145,6 +146,8 @@ class workspace {
     workspace(const workspace&) = delete;
     workspace& operator=(const workspace&) = delete;
     struct room;
+    // The normal-form nodes past which a room is given back after its rule.
+    static constexpr std::size_t kept_nodes = std::size_t{1} << 16;
 
   private:
     friend result rewrite_rule(const std::vector<node>& nodes, input_rule rule, const leaf_table& table, context& ctx,
