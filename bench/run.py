@@ -104,8 +104,8 @@ def shown_path(path):
     return os.path.basename(full)
 
 
-def build(build_dir):
-    jobs = str(os.cpu_count() or 2)
+def build(build_dir, jobs):
+    jobs = str(jobs)
     subprocess.run(["cmake", "-S", REPO, "-B", build_dir, "-DCMAKE_BUILD_TYPE=Release", "-DMODASP_TESTS=OFF"],
                    check=True, stdout=subprocess.DEVNULL)
     subprocess.run(["cmake", "--build", build_dir, "-j" + jobs], check=True, stdout=subprocess.DEVNULL)
@@ -529,6 +529,8 @@ def main(argv=None):
     ap.add_argument("--runs", type=int, default=3, help="timed runs per command, best taken (default 3)")
     ap.add_argument("--modasp", help="binary to measure (default: build one in --build-dir)")
     ap.add_argument("--build-dir", default=os.path.join(REPO, "build-bench"), help="release build folder")
+    ap.add_argument("--jobs", type=int, default=os.cpu_count() or 2,
+                    help="parallel jobs of the release build (default: every CPU; fewer on a shared machine)")
     ap.add_argument("--inputs", help="folder for the generated inputs (default: BUILD_DIR/bench-inputs)")
     ap.add_argument("--seed", type=int, default=generate.DEFAULT_SEED)
     ap.add_argument("--png", default=os.path.join(HERE, "results.png"), help="plot file (default bench/results.png)")
@@ -557,7 +559,7 @@ def main(argv=None):
         modasp = os.path.abspath(args.modasp)
     else:
         log("building %s" % args.build_dir)
-        modasp = os.path.abspath(build(args.build_dir))
+        modasp = os.path.abspath(build(args.build_dir, args.jobs))
     # The floor: the same grammar and scanner with no actions, built beside the release build.
     args.floor = None
     if os.path.exists(os.path.join(args.build_dir, "libmodasp.a")):

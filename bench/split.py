@@ -23,7 +23,7 @@ TOP = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), 
 SCAN_ONLY = r'''
 #include <fcntl.h>
 #include <cstdio>
-#include "parser/modasp.h"
+#include "parser/tokens.h"
 #include "scanner/scanner.h"
 #include "session/session.h"
 int main(int, char** argv) {
@@ -32,9 +32,10 @@ int main(int, char** argv) {
     s.scan.in.fd = ::open(argv[1], O_RDONLY);
     scanner_open(s);
     YYSTYPE value;
+    span where;
     long tokens = 0;
     // The token texts live in the statement arena: give it back now and then, as the parser does.
-    while (scan_token(&value, s.scan.scanner) > 0)
+    while (next_token(&value, &where, s.scanner) > 0)
         if ((++tokens & 1023) == 0) s.statement_arena.reset();
     std::printf("%ld tokens\n", tokens);
 }
@@ -71,10 +72,10 @@ def strip_actions(grammar_path, work):
     out = ['%locations\n%define api.location.type {span}\n%define api.pure full\n',
            '%parse-param {session& s}\n%lex-param {session& s}\n',
            '%code requires {\n#include "parser/records.h"\nclass session;\n#define YYLTYPE_IS_TRIVIAL 1\n}\n',
-           '%code {\n#include "session/session.h"\nint scan_token(YYSTYPE* value, void* scanner);\n'
+           '%code {\n#include "session/session.h"\nint next_token(YYSTYPE* value, span* where, void* scanner);\n'
            "static long tokens = 0;\n"
            "static int yylex(YYSTYPE* value, span* where, session& s) {\n"
-           "    int t = scan_token(value, s.scan.scanner);\n    *where = s.last_match();\n"
+           "    int t = next_token(value, where, s.scanner);\n"
            "    if ((++tokens & 1023) == 0) s.statement_arena.reset();\n    return t;\n}\n"
            "static void yyerror(const span*, session&, const char*) {}\n#define YYMAXDEPTH (PTRDIFF_MAX / 64)\n"
            "#define YYLLOC_DEFAULT(current, rhs, n) do { (current).begin = (n) ? YYRHSLOC(rhs, 1).begin : "
@@ -103,7 +104,8 @@ def build_variants(build):
     returns the folder that holds them."""
     work = os.path.join(build, "split")
     os.makedirs(work, exist_ok=True)
-    flags = ["-O2", "-std=c++20", "-w", "-I", os.path.join(TOP, "src"), "-I", os.path.join(build, "generated")]
+    flags = ["-O2", "-std=c++20", "-w", "-I", os.path.join(TOP, "src"), "-I", os.path.join(TOP, "include"), "-I",
+             os.path.join(build, "generated")]
     core = os.path.join(build, "libmodasp.a")
     stripped = strip_actions(os.path.join(TOP, "src", "parser", "parser.y"), work)
     with open(os.path.join(work, "grammar.y"), "w") as f:

@@ -1,6 +1,7 @@
 // The clingo printer's statement level: the consumer, the declarations, the messages, and the
 // program printed at the end with the domain atoms of every rule and the show block.
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "clingo/clingo.h"
@@ -49,6 +50,25 @@ std::string on_one_line(std::string_view written) {
     return line + "...";
 }
 }  // namespace
+
+std::string_view text_chunks::add(std::string_view text) {
+    if (text.empty()) return {};
+    if (text.size() > room_) {
+        if (text.size() > chunk_size / 4) {
+            chunks_.push_back(std::make_unique_for_overwrite<char[]>(text.size()));
+            std::memcpy(chunks_.back().get(), text.data(), text.size());
+            return std::string_view(chunks_.back().get(), text.size());
+        }
+        chunks_.push_back(std::make_unique_for_overwrite<char[]>(chunk_size));
+        free_ = chunks_.back().get();
+        room_ = chunk_size;
+    }
+    std::memcpy(free_, text.data(), text.size());
+    std::string_view kept(free_, text.size());
+    free_ += text.size();
+    room_ -= text.size();
+    return kept;
+}
 
 printer::printer(session& s, output& sink, bool messages_only)
     : t_(std::make_unique<translation>(s, sink, !messages_only)) {}
@@ -101,8 +121,7 @@ position translation::place(span where, int line) {
 
 void translation::add_item(std::string_view text, item_kind kind, std::uint32_t vars_offset, std::uint32_t vars_size) {
     if (!keep_program_) return;
-    items_.push_back(item{texts_.size(), text.size(), vars_offset, vars_size, kind});
-    texts_ += text;
+    items_.push_back(item{texts_.add(text), vars_offset, vars_size, kind});
     if (!line_map_) return;
     if (raw_text_at_) {
         origins_.push_back(item_origin{span{*raw_text_at_, *raw_text_at_}, current_->line, true, -1, -1});
@@ -176,6 +195,7 @@ void translation::add_declaration(std::string atom, const std::vector<std::uint3
 
 // Sorts: `#hide s/1.` is collected; a supersort rule is printed as a clingo rule.
 void translation::sort_declaration_text(const sort_declaration& d) {
+    if (!keep_program_) return;
     for (const sort_list* l = d.sort_list; l; l = l->next) {
         const sort* s = l->sort;
         note_signature(s->name, 1);
@@ -192,6 +212,7 @@ void translation::sort_declaration_text(const sort_declaration& d) {
 }
 
 void translation::object_declaration_text(const object_declaration& d) {
+    if (!keep_program_) return;
     for (const object_list* l = d.object_list; l; l = l->next) {
         note_signature(l->object->sort->name, 1);
         std::string line = l->object->sort->name;
@@ -211,6 +232,7 @@ void translation::object_declaration_text(const object_declaration& d) {
 // A constant's value constraint is valid clingo as it stands; its typing constraint, a negated
 // disjunction in the default text, becomes one constraint per argument and one for the value.
 void translation::constant_declaration_text(const constant_declaration& d) {
+    if (!keep_program_) return;
     for (const constant_list* g = d.constant_list; g; g = g->next) {
         const char* value_sort = g->constant->sort->name;
         if (std::string_view(value_sort) == "boolean") note_boolean_named();
@@ -269,7 +291,10 @@ void translation::variable_declaration_text(const variable_declaration& d) {
         if (std::string_view(g->variable->sort->name) == "boolean") note_boolean_named();
         for (const variable_value_list* l = g->variable->variable_value_list; l; l = l->next) {
             std::uint32_t v = intern_variable(l->variable_value->name);
-            add_declaration(std::string(g->variable->sort->name) + "(" + l->variable_value->name + ")", {v});
+            // Without a program only whether a variable is declared counts.
+            std::string atom;
+            if (keep_program_) atom = std::string(g->variable->sort->name) + "(" + l->variable_value->name + ")";
+            add_declaration(std::move(atom), {v});
         }
     }
 }
@@ -380,7 +405,7 @@ void translation::missing_period_note(std::size_t at) {
 }
 
 void translation::map_lines(const item& it, const item_origin& o) {
-    std::string_view text(texts_.data() + it.text_offset, it.text_size);
+    std::string_view text = it.text;
     std::size_t at = 0;
     do {
         program_line l;
@@ -406,7 +431,7 @@ void translation::map_line_to(span where, int line) {
 }
 
 void translation::print_item(const item& it, std::vector<std::uint32_t>& numbers) {
-    sink_.write(texts_.data() + it.text_offset, it.text_size);
+    sink_.write(it.text);
     if (it.kind != item_kind::line) {
         numbers.clear();
         for (std::uint32_t i = 0; i < it.vars_size; ++i) {

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -82,22 +83,54 @@ item negated(item it) { return {it.n, reduce_nots(it.k + 1u, false), false}; }
 
 std::uint64_t key_of(const lit& l) { return (static_cast<std::uint64_t>(l.aux) << 32) | l.id; }
 
+// A node still to put into the normal form: the input node, the negations on it, where it ends up,
+// whether it is reached from the body through & and | only, and its parent's normal-form node.
+struct build_entry {
+    std::uint32_t in;
+    std::uint8_t k;
+    place where;
+    bool positive;
+    std::uint32_t parent;
+    bool second;  // the parent's second child
+};
+
+}  // namespace
+
+// What the engine keeps for the next rule: its buffers, emptied but not given back.
+struct workspace::room {
+    std::vector<nnf_node> nnf;
+    std::vector<build_entry> stack;
+    std::vector<rule_state> states;
+    rule_state current, start;
+    std::deque<std::uint32_t> definitions;
+};
+
+workspace::workspace() : room_(std::make_unique<room>()) {}
+workspace::~workspace() = default;
+
+namespace {
+
 struct engine {
     const leaf_table& table;
-    std::vector<nnf_node> nnf;
+    workspace::room& room;
+    std::vector<nnf_node>& nnf;
     std::uint32_t body_root = none, head_root = none;
     error err = error::none;
 
     bool naming = false;
     std::vector<bool> named;   // naming mode: the subformula is read as its auxiliary atom
     std::vector<bool> queued;  // its definition is made (or waiting)
-    std::deque<std::uint32_t> definitions;
+    std::deque<std::uint32_t>& definitions;
     std::uint64_t count = 0;  // rules made from the input rule, the dropped ones included
     std::uint64_t limit = UINT64_MAX;
 
     std::vector<output_rule> out;
 
-    explicit engine(const leaf_table& t) : table(t) {}
+    engine(const leaf_table& t, workspace::room& r)
+        : table(t), room(r), nnf(r.nnf), definitions(r.definitions), states(r.states), current(r.current) {
+        nnf.clear();
+        definitions.clear();
+    }
 
     bool classical(std::uint32_t leaf) const { return table.leaves[leaf].kind == leaf_kind::comparison; }
     bool is_atom(const lit& l) const { return l.aux || table.leaves[l.id].kind == leaf_kind::atom; }
@@ -109,19 +142,14 @@ struct engine {
     // Builds the normal form of the input rule, applying N1-N4 while walking down, and checks where
     // the aggregates stand.
     void build(const std::vector<node>& nodes, input_rule rule) {
-        struct entry {
-            std::uint32_t in;
-            std::uint8_t k;
-            place where;
-            bool positive;
-            std::uint32_t parent;
-            bool second;  // the parent's second child
-        };
-        std::vector<entry> stack;
+        std::vector<build_entry>& stack = room.stack;
+        stack.clear();
+        // At most one normal-form node per input node: room taken once.
+        nnf.reserve(nodes.size());
         if (rule.head != none) stack.push_back({rule.head, 0, place::head, false, none, false});
         if (rule.body != none) stack.push_back({rule.body, 0, place::body, true, none, false});
         while (!stack.empty()) {
-            entry e = stack.back();
+            build_entry e = stack.back();
             stack.pop_back();
             std::uint32_t in = e.in;
             unsigned k = e.k;
@@ -179,6 +207,8 @@ struct engine {
             stack.push_back({n.b, kb, wb, pos, self, true});
             stack.push_back({n.a, ka, wa, pos, self, false});
         }
+        // A big rule's stack is not kept through its rewriting.
+        if (stack.capacity() > workspace::kept_nodes) std::vector<build_entry>().swap(stack);
     }
 
     // Reads an item: a literal (true) or a connective with its two operands.
@@ -214,9 +244,9 @@ struct engine {
 
     // Rules waiting to be rewritten, states[0, depth); the states past depth and `current` keep
     // their buffers for the next rules, so a copy seldom allocates.
-    std::vector<rule_state> states;
+    std::vector<rule_state>& states;
     std::size_t depth = 0;
-    rule_state current;
+    rule_state& current;
 
     rule_state& push_copy(const rule_state& s) {
         if (depth == states.size()) states.emplace_back();
@@ -381,7 +411,11 @@ struct engine {
     }
 
     bool expand_rule() {
-        rule_state s;
+        rule_state& s = room.start;
+        s.body.clear();
+        s.head.clear();
+        s.body_todo.items.clear();
+        s.head_todo.items.clear();
         if (body_root != none) s.body_todo.push_back({body_root, 0, false});
         if (head_root != none) s.head_todo.push_back({head_root, 0, false});
         return expand(s, 0);
@@ -523,10 +557,21 @@ void rewrite_named(engine& en, context& ctx, result& res, const options& opt) {
 void collect_vars(output_rule& r, const leaf_table& table, const std::vector<aux_atom>& auxes,
                   std::uint32_t first_aux) {
     std::vector<std::uint32_t> seen;
+    // A rule has few variables: they are looked up among those seen, and by a hash set only past
+    // a few (the set is filled then).
+    constexpr std::size_t few = 16;
     std::unordered_set<std::uint32_t> in;
     auto add = [&](const std::vector<std::uint32_t>& vs) {
-        for (std::uint32_t v : vs)
-            if (in.insert(v).second) seen.push_back(v);
+        for (std::uint32_t v : vs) {
+            bool fresh;
+            if (seen.size() < few) {
+                fresh = std::find(seen.begin(), seen.end(), v) == seen.end();
+            } else {
+                if (in.empty()) in.insert(seen.begin(), seen.end());
+                fresh = in.insert(v).second;
+            }
+            if (fresh) seen.push_back(v);
+        }
     };
     for (const auto* part : {&r.head, &r.body})
         for (const literal& l : *part) add(l.aux ? auxes[l.id - first_aux].vars : table.leaves[l.id].vars);
@@ -540,10 +585,30 @@ input_rule rule_of_formula(const std::vector<node>& nodes, std::uint32_t root) {
     return {none, root};
 }
 
+namespace {
+result rewrite_in(const std::vector<node>& nodes, input_rule rule, const leaf_table& table, context& ctx,
+                  workspace::room& room, const options& opt);
+}  // namespace
+
 result rewrite_rule(const std::vector<node>& nodes, input_rule rule, const leaf_table& table, context& ctx,
                     const options& opt) {
+    workspace room;
+    return rewrite_rule(nodes, rule, table, ctx, room, opt);
+}
+
+result rewrite_rule(const std::vector<node>& nodes, input_rule rule, const leaf_table& table, context& ctx,
+                    workspace& room, const options& opt) {
+    result res = rewrite_in(nodes, rule, table, ctx, *room.room_, opt);
+    // After a big rule its room is given back: the rules after it are small, as a rule.
+    if (room.room_->nnf.capacity() > workspace::kept_nodes) room.room_ = std::make_unique<workspace::room>();
+    return res;
+}
+
+namespace {
+result rewrite_in(const std::vector<node>& nodes, input_rule rule, const leaf_table& table, context& ctx,
+                  workspace::room& room, const options& opt) {
     result res;
-    engine en(table);
+    engine en(table, room);
     en.build(nodes, rule);
     if (en.err != error::none) {
         res.err = en.err;
@@ -572,6 +637,8 @@ result rewrite_rule(const std::vector<node>& nodes, input_rule rule, const leaf_
     res.rules = std::move(en.out);
     return res;
 }
+
+}  // namespace
 
 const char* error_message(error e) {
     switch (e) {

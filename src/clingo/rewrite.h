@@ -16,7 +16,9 @@
 // caller's to reject before.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace rewrite {
@@ -134,6 +136,27 @@ struct result {
 // is a domain atom of its own body is kept; it is a tautology and harmless.
 result rewrite_rule(const std::vector<node>& nodes, input_rule rule, const leaf_table& table, context& ctx,
                     const options& opt = {});
+
+// Room that the rewriting keeps from one rule to the next, so that rewriting a rule seldom
+// allocates: a run gives the same one to each call.
+class workspace {
+  public:
+    workspace();
+    ~workspace();
+    workspace(const workspace&) = delete;
+    workspace& operator=(const workspace&) = delete;
+    struct room;
+    // The normal-form nodes past which a room is given back after its rule.
+    static constexpr std::size_t kept_nodes = std::size_t{1} << 16;
+
+  private:
+    friend result rewrite_rule(const std::vector<node>& nodes, input_rule rule, const leaf_table& table, context& ctx,
+                               workspace& room, const options& opt);
+    std::unique_ptr<room> room_;
+};
+// rewrite_rule with the room of a run.
+result rewrite_rule(const std::vector<node>& nodes, input_rule rule, const leaf_table& table, context& ctx,
+                    workspace& room, const options& opt = {});
 
 // The message of an error, as printed after "clingo mode: ".
 const char* error_message(error e);

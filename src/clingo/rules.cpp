@@ -1,10 +1,10 @@
 // Formula rules. A rule's formula becomes a tree of connectives over leaves (atoms, comparisons,
 // aggregates), each leaf with its clingo text and its variables; the tree is then written as rules
 // of the form `H1; ...; Hk :- L1, ..., Lm.`. No walk recurses: formulas and expressions of any
-// depth are taken apart by the one walk of parser/walk.h.
+// depth are taken apart by the one walk of parser/walk.h. The storage of one rule (its characters,
+// its leaves, its tree, the tables the rewriting reads) is the translation's and is reused by the next.
 #include <algorithm>
 #include <string>
-#include <unordered_map>
 
 #include "clingo/rules.h"
 #include "clingo/state.h"
@@ -19,25 +19,42 @@ using rewrite::node_kind;
 using rewrite::none;
 
 namespace {
-leaf comparison_leaf(std::string left, std::string op, std::string right, span where) {
-    leaf l;
-    l.kind = leaf_kind::comparison;
-    l.text = left + " " + op + " " + right;
-    l.left = std::move(left);
-    l.op = std::move(op);
-    l.right = std::move(right);
-    l.where = where;
-    return l;
+constexpr std::string_view operators[] = {"=", "==", "<", "<=", ">", ">="};
+constexpr std::string_view complements[] = {"!=", "!=", ">=", ">", "<=", "<"};
+}  // namespace
+
+std::string_view operator_text(comparison c) { return operators[static_cast<int>(c)]; }
+std::string_view complement_text(comparison c) { return complements[static_cast<int>(c)]; }
+
+void leaf_index::clear() {
+    used_ = 0;
+    // After a big rule, start small again: a table that large is slow to walk for small rules.
+    if (slots_.size() > 4096) {
+        std::vector<slot>().swap(slots_);
+        round_ = 1;
+        return;
+    }
+    if (++round_ == 0) {
+        // The rounds have come round: no slot may look in use.
+        std::fill(slots_.begin(), slots_.end(), slot{});
+        round_ = 1;
+    }
 }
 
-leaf atom_leaf(std::string text, span where) {
-    leaf l;
-    l.kind = leaf_kind::atom;
-    l.text = std::move(text);
-    l.where = where;
-    return l;
+void leaf_index::grow() {
+    std::vector<slot> old;
+    old.swap(slots_);
+    slots_.assign(old.empty() ? 64 : 2 * old.size(), slot{});
+    std::size_t mask = slots_.size() - 1;
+    for (const slot& s : old) {
+        if (s.round != round_) continue;
+        std::size_t i = s.hash & mask;
+        while (slots_[i].round == round_) i = (i + 1) & mask;
+        slots_[i] = s;
+    }
 }
 
+namespace {
 // The first atom named `not` in the expressions, in written order (either may be null); null when
 // there is none, as when the name stands in a range's bound.
 const atom* first_not_atom(const arithmetic_expression* left, const arithmetic_expression* right) {
@@ -62,10 +79,14 @@ bool negation_in_parentheses(const atom* a, const arithmetic_expression* left) {
     return left && left->kind == expression_kind::single_term && left->left.term->kind == term_kind::atom &&
            left->left.term->child.atom == a && a->term_list && !a->term_list->next;
 }
+
+std::string_view tail_of(const std::string& chars, std::size_t from) {
+    return std::string_view(chars).substr(from);
+}
 }  // namespace
 
 // text: the clingo text of left, of right, or of both; whole: the atomic formula's span.
-void translation::check_not_name(const std::string& text, const arithmetic_expression* left,
+void translation::check_not_name(std::string_view text, const arithmetic_expression* left,
                                  const arithmetic_expression* right, span whole) {
     if (!names_not(text)) return;
     const atom* a = first_not_atom(left, right);
@@ -82,76 +103,133 @@ void translation::check_not_name(const std::string& text, const arithmetic_expre
              std::string(bytes.substr(a->where.end, whole.end - a->where.end));
 }
 
-std::uint32_t translation::intern_leaf(leaf&& l) {
+std::string_view translation::text_of(const leaf& l) const {
+    return std::string_view(rule_chars_).substr(l.text_at, l.text_size);
+}
+
+namespace {
+// The comparison l, whose text is text, with the opposite operator, after out.
+void append_complement(std::string& out, const leaf& l, std::string_view text) {
+    out.append(text.substr(0, l.left_size));
+    out += ' ';
+    out.append(complement_text(l.op));
+    out += ' ';
+    out.append(text.substr(l.left_size + operator_text(l.op).size() + 2));
+}
+}  // namespace
+
+// The leaf of the spelt text that stands at the end of the rule's characters, from at: the same id
+// as an identical leaf before it, whose text it gives back then.
+std::uint32_t translation::intern_leaf(leaf& l) {
+    std::string_view text = text_of(l);
     // Texts of different kinds never coincide: comparisons hold an operator between blanks,
     // aggregates braces, atoms neither.
-    auto [id, fresh] = find_or_enter(leaf_ids_, l.text, static_cast<std::uint32_t>(leaves_.size()));
-    if (fresh) {
-        if (l.kind == leaf_kind::atom) note_atom_signature(l.text);
-        leaves_.push_back(std::move(l));
+    auto [id, fresh] = leaf_ids_.find_or_enter(text, static_cast<std::uint32_t>(leaves_.size()),
+                                               [&](std::uint32_t i) { return text_of(leaves_[i]); });
+    if (!fresh) {
+        rule_chars_.resize(l.text_at);
+        return id;
     }
+    l.vars_at = rule_vars_.size();
+    l.vars_size = spelt_vars_.size();
+    rule_vars_.insert(rule_vars_.end(), spelt_vars_.begin(), spelt_vars_.end());
+    if (l.kind == leaf_kind::atom) note_atom_signature(text);
+    leaves_.push_back(l);
     return id;
 }
 
-// An equation: a value atom, or the comparison of two terms.
-leaf translation::equation_leaf(const arithmetic_expression* left, const arithmetic_expression* right, bool value_atom,
-                                span where) {
-    if (value_atom) {
-        std::string t = value_atom_text(left->left.term->child.atom, right);
-        check_not_name(t, left, right, where);
-        return atom_leaf(std::move(t), where);
-    }
-    std::string l = spelled(left), r = spelled(right);
-    check_not_name(l, left, nullptr, where);
-    check_not_name(r, nullptr, right, where);
-    return comparison_leaf(std::move(l), "=", std::move(r), where);
+// A comparison of two terms, spelt at the end of out.
+leaf translation::comparison_leaf(std::string& out, const arithmetic_expression* left, comparison op,
+                                  const arithmetic_expression* right, span where) {
+    leaf l;
+    l.kind = leaf_kind::comparison;
+    l.text_at = out.size();
+    l.op = op;
+    l.where = where;
+    spell(out, left);
+    l.left_size = out.size() - l.text_at;
+    check_not_name(tail_of(out, l.text_at), left, nullptr, where);
+    out += ' ';
+    out.append(operator_text(op));
+    out += ' ';
+    std::size_t right_at = out.size();
+    spell(out, right);
+    check_not_name(tail_of(out, right_at), nullptr, right, where);
+    l.text_size = out.size() - l.text_at;
+    return l;
 }
 
-// The leaf of an atomic formula that is no aggregate; negated: it was written with `!=`.
-leaf translation::simple_leaf(const atomic_formula* f, bool& negated) {
+// An equation, spelt at the end of out: a value atom, or the comparison of two terms.
+leaf translation::equation_leaf(std::string& out, const arithmetic_expression* left,
+                                const arithmetic_expression* right, bool value_atom, span where) {
+    if (!value_atom) return comparison_leaf(out, left, comparison::equal, right, where);
+    leaf l;
+    l.kind = leaf_kind::atom;
+    l.text_at = out.size();
+    l.where = where;
+    value_atom_text(out, left->left.term->child.atom, right);
+    l.text_size = out.size() - l.text_at;
+    check_not_name(tail_of(out, l.text_at), left, right, where);
+    return l;
+}
+
+// The leaf of an atomic formula that is no aggregate, spelt at the end of out; negated: it was
+// written with `!=`.
+leaf translation::simple_leaf(std::string& out, const atomic_formula* f, bool& negated) {
     negated = false;
     if (f->kind == atomic_formula_kind::equality) {
         const equality* e = f->child.equality;
         if (e->sort_atom) {
-            std::string t = spelled(e->left);
-            check_not_name(t, e->left, nullptr, e->where);
-            return atom_leaf(std::move(t), e->where);
+            leaf l;
+            l.kind = leaf_kind::atom;
+            l.text_at = out.size();
+            l.where = e->where;
+            spell(out, e->left);
+            l.text_size = out.size() - l.text_at;
+            check_not_name(tail_of(out, l.text_at), e->left, nullptr, e->where);
+            return l;
         }
-        if (e->form == equality_form::double_equal) {
-            std::string l = spelled(e->left), r = spelled(e->right);
-            check_not_name(l, e->left, nullptr, e->where);
-            check_not_name(r, nullptr, e->right, e->where);
-            return comparison_leaf(std::move(l), "==", std::move(r), e->where);
-        }
-        return equation_leaf(e->left, e->right, e->form == equality_form::value_atom, e->where);
+        if (e->form == equality_form::double_equal)
+            return comparison_leaf(out, e->left, comparison::double_equal, e->right, e->where);
+        return equation_leaf(out, e->left, e->right, e->form == equality_form::value_atom, e->where);
     }
     const inequality* c = f->child.inequality;
     if (c->op == comparison_op::not_equal) {
         // The negation of the translated equality.
         negated = true;
-        return equation_leaf(c->left, c->right, is_value_atom(c->left), c->where);
+        return equation_leaf(out, c->left, c->right, is_value_atom(c->left), c->where);
     }
-    static constexpr const char* ops[] = {"<", "<=", ">", ">="};
-    std::string l = spelled(c->left), r = spelled(c->right);
-    check_not_name(l, c->left, nullptr, c->where);
-    check_not_name(r, nullptr, c->right, c->where);
-    return comparison_leaf(std::move(l), ops[static_cast<int>(c->op)], std::move(r), c->where);
+    static constexpr comparison ops[] = {comparison::less, comparison::less_equal, comparison::greater,
+                                         comparison::greater_equal};
+    return comparison_leaf(out, c->left, ops[static_cast<int>(c->op)], c->right, c->where);
 }
 
-// The text of an aggregate element or condition; is_atom: a plain atom, as a choice element must be.
-std::string translation::element_text(const atomic_formula* f, bool negated, bool& is_atom) {
+// The text of an aggregate element or condition, at the end of the rule's characters; is_atom: a
+// plain atom, as a choice element must be.
+void translation::element_text(const atomic_formula* f, bool negated, bool& is_atom) {
     is_atom = false;
     if (f->kind == atomic_formula_kind::aggregate) {
         error(f->child.aggregate->where, "aggregate inside an aggregate");
-        return "";
+        return;
     }
     bool not_equal;
-    leaf l = simple_leaf(f, not_equal);
-    if (l.kind == leaf_kind::atom) note_atom_signature(l.text);
+    // Spelt apart first: a negated comparison is written as its complement.
+    element_chars_.clear();
+    leaf l = simple_leaf(element_chars_, f, not_equal);
+    std::string_view text = element_chars_;
+    if (l.kind == leaf_kind::atom) note_atom_signature(text);
     int nots = (negated ? 1 : 0) + (not_equal ? 1 : 0);
-    if (l.kind == leaf_kind::comparison) return nots == 1 ? complement_text(l) : l.text;
+    if (l.kind == leaf_kind::comparison) {
+        if (nots != 1) {
+            rule_chars_.append(text);
+            return;
+        }
+        append_complement(rule_chars_, l, text);
+        return;
+    }
     is_atom = nots == 0;
-    return std::string(nots == 1 ? "not " : nots == 2 ? "not not " : "") + l.text;
+    rule_chars_.append(nots == 1 ? "not " : nots == 2 ? "not not " : "");
+    rule_chars_.append(text);
 }
 
 namespace {
@@ -174,27 +252,26 @@ leaf translation::aggregate_leaf(const aggregate* a) {
     l.kind = leaf_kind::aggregate;
     l.choice_ok = true;
     l.where = a->where;
-    std::string t;
-    if (a->lower) spell(t, a->lower);
-    t += '{';
+    l.text_at = rule_chars_.size();
+    if (a->lower) spell(rule_chars_, a->lower);
+    rule_chars_ += '{';
     for (const possibly_negated_atomic_formula_and_list* e = a->and_list; e; e = e->next) {
         bool is_atom;
-        t += element_text(e->atomic_formula, e->negated, is_atom);
+        element_text(e->atomic_formula, e->negated, is_atom);
         l.choice_ok = l.choice_ok && is_atom;
         if (!is_atom && !e->negated && l.lone_arity < 0) note_lone_name(l, e->atomic_formula);
-        if (e->next) t += "; ";
+        if (e->next) rule_chars_ += "; ";
     }
-    std::size_t before_condition = spelt_vars_.size();
+    l.condition_from = spelt_vars_.size();
     l.has_condition = a->colon_list != nullptr;
     for (const atomic_formula_colon_list* c = a->colon_list; c; c = c->next) {
         bool is_atom;
-        t += c == a->colon_list ? " : " : ", ";
-        t += element_text(c->atomic_formula, false, is_atom);
+        rule_chars_ += c == a->colon_list ? " : " : ", ";
+        element_text(c->atomic_formula, false, is_atom);
     }
-    l.condition_vars.assign(spelt_vars_.begin() + static_cast<std::ptrdiff_t>(before_condition), spelt_vars_.end());
-    t += '}';
-    if (a->upper) spell(t, a->upper);
-    l.text = std::move(t);
+    rule_chars_ += '}';
+    if (a->upper) spell(rule_chars_, a->upper);
+    l.text_size = rule_chars_.size() - l.text_at;
     return l;
 }
 
@@ -206,17 +283,15 @@ std::uint32_t translation::add_node(node_kind kind, std::uint32_t a, std::uint32
 std::uint32_t translation::leaf_node(const atomic_formula* f) {
     // The leaf's variables are those its terms were spelt with, in written order.
     spelt_vars_.clear();
-    auto with_variables = [&](leaf&& l) {
-        l.vars.assign(spelt_vars_.begin(), spelt_vars_.end());
-        return intern_leaf(std::move(l));
-    };
     if (f->kind == atomic_formula_kind::aggregate) {
         ++rule_aggregates_;
         rule_aggregate_at_ = f->child.aggregate->where;
-        return add_node(node_kind::leaf, with_variables(aggregate_leaf(f->child.aggregate)));
+        leaf l = aggregate_leaf(f->child.aggregate);
+        return add_node(node_kind::leaf, intern_leaf(l));
     }
     bool negated;
-    std::uint32_t n = add_node(node_kind::leaf, with_variables(simple_leaf(f, negated)));
+    leaf l = simple_leaf(rule_chars_, f, negated);
+    std::uint32_t n = add_node(node_kind::leaf, intern_leaf(l));
     return negated ? add_node(node_kind::neg, n) : n;
 }
 
@@ -225,7 +300,7 @@ bool is_implication(const formula* f) {
     return f->form == formula_form::left_implication || f->form == formula_form::right_implication;
 }
 
-std::string negations(unsigned nots) { return nots == 0 ? "" : nots == 1 ? "not " : "not not "; }
+std::string_view negations(unsigned nots) { return nots == 0 ? "" : nots == 1 ? "not " : "not not "; }
 }  // namespace
 
 // The tree of a formula, built bottom-up: a leaf as the walk meets an atomic formula, a connective
@@ -265,54 +340,79 @@ struct translation::tree_builder {
     }
 };
 
-// Returns the root's node.
+// The nodes of a part of a formula, on tree_results_. A conjunction written as a chain ("a & b & c",
+// built from the left) is taken down its left operands here, so that the walk's stack does not grow
+// with its length; the leaves and nodes come in the walk's order all the same.
+void translation::build_part(const formula* part, tree_builder& builder) {
+    std::vector<const formula*>& chain = conjunction_chain_;
+    chain.clear();
+    for (const formula* f = part; f->form == formula_form::conjunction; f = f->left) chain.push_back(f);
+    if (chain.empty()) {
+        tree_walk_.formula(part, builder);
+        return;
+    }
+    tree_walk_.formula(chain.back()->left, builder);
+    for (std::size_t i = chain.size(); i-- > 0;) {
+        tree_walk_.formula(chain[i]->right, builder);
+        builder.leave(chain[i], walk::no_context{});
+    }
+    if (chain.size() > 4096) std::vector<const formula*>().swap(chain);
+}
+
+// Returns the root's node. The operands of an implication at the top, a rule's head and body, are
+// built as parts of their own.
 std::uint32_t translation::build_tree(const formula* root) {
     tree_results_.clear();
     tree_builder builder{*this, root};
-    tree_walk_.formula(root, builder);
+    walk::no_context none;
+    if (is_implication(root) && builder.enter(root, none)) {
+        build_part(root->left, builder);
+        build_part(root->right, builder);
+        builder.leave(root, none);
+    } else {
+        build_part(root, builder);
+    }
     return tree_results_.back();
 }
 
-std::string translation::literal_text(const literal& l, const std::vector<rewrite::aux_atom>& auxes) const {
+void translation::append_literal(std::string& out, const literal& l, const std::vector<rewrite::aux_atom>& auxes) const {
     if (l.aux) {
-        std::string t = "_aux" + std::to_string(l.id);
+        out.append(negations(l.nots));
+        out += "_aux";
+        out += std::to_string(l.id);
         auto a = std::lower_bound(auxes.begin(), auxes.end(), l.id,
                                   [](const rewrite::aux_atom& x, std::uint32_t n) { return x.number < n; });
         if (a != auxes.end() && a->number == l.id && !a->vars.empty()) {
-            t += '(';
+            out += '(';
             for (std::size_t i = 0; i < a->vars.size(); ++i) {
-                if (i) t += ',';
-                t += variable_names_[global_of_[a->vars[i]]];
+                if (i) out += ',';
+                out += variable_names_[global_of_[a->vars[i]]];
             }
-            t += ')';
+            out += ')';
         }
-        return negations(l.nots) + t;
+        return;
     }
     const leaf& f = leaves_[l.id];
-    if (f.kind == leaf_kind::comparison) return l.nots % 2 ? complement_text(f) : f.text;
-    return negations(l.nots) + f.text;
+    if (f.kind == leaf_kind::comparison) {
+        if (l.nots % 2)
+            append_complement(out, f, text_of(f));
+        else
+            out.append(text_of(f));
+        return;
+    }
+    out.append(negations(l.nots));
+    out.append(text_of(f));
 }
 
 bool translation::aggregate_head(const rewrite::output_rule& o) const {
     return o.head.size() == 1 && !o.head[0].aux && leaves_[o.head[0].id].kind == leaf_kind::aggregate;
 }
 
-std::string complement_text(const leaf& l) {
-    static constexpr std::pair<const char*, const char*> complements[] = {
-        {"=", "!="}, {"==", "!="}, {"!=", "="}, {"<", ">="}, {"<=", ">"}, {">", "<="}, {">=", "<"}};
-    for (const auto& [op, complement] : complements)
-        if (l.op == op) return l.left + " " + complement + " " + l.right;
-    return l.text;
-}
-
 void translation::start_rule() {
     leaves_.clear();
-    // Clearing costs the table's size: after a big rule, start small again.
-    if (leaf_ids_.bucket_count() > 4096) {
-        name_map<std::uint32_t>().swap(leaf_ids_);
-    } else {
-        leaf_ids_.clear();
-    }
+    leaf_ids_.clear();
+    rule_chars_.clear();
+    rule_vars_.clear();
     nodes_.clear();
     rule_aggregates_ = 0;
 }
@@ -320,16 +420,24 @@ void translation::start_rule() {
 // The rewriting sees variables by numbers local to the rule, so that the work for one rule does not
 // grow with the number of variables in the whole input: the leaves with their local numbers (global_of_
 // gives each one's global number), and the condition variables of aggregates by their local numbers,
-// one aggregate after another, with the end of each leaf's share of them.
-rewrite::leaf_table translation::local_table(std::vector<std::uint32_t>& condition_locals,
-                                             std::vector<std::size_t>& condition_ends) {
+// one aggregate after another, with the end of each leaf's share of them (condition_locals_,
+// condition_ends_).
+void translation::local_table() {
     std::vector<std::uint32_t>& global = global_of_;
     global.clear();
-    rewrite::leaf_table table;
-    table.leaves.reserve(leaves_.size());
-    for (const leaf& l : leaves_) {
-        rewrite::leaf_info info{l.kind, {}};
-        for (std::uint32_t v : l.vars) {
+    condition_locals_.clear();
+    condition_ends_.clear();
+    // The leaves' own vectors keep their room for the next rule: the table never shrinks (the
+    // rewriting reads it by leaf id only).
+    if (table_.leaves.size() < leaves_.size()) table_.leaves.resize(leaves_.size());
+    table_.declared.clear();
+    for (std::size_t i = 0; i < leaves_.size(); ++i) {
+        const leaf& l = leaves_[i];
+        rewrite::leaf_info& info = table_.leaves[i];
+        info.kind = l.kind;
+        info.vars.clear();
+        for (std::size_t k = 0; k < l.vars_size; ++k) {
+            std::uint32_t v = rule_vars_[l.vars_at + k];
             if (v >= local_of_.size()) local_of_.resize(variable_names_.size(), 0);
             if (!local_of_[v]) {
                 global.push_back(v);
@@ -337,58 +445,157 @@ rewrite::leaf_table translation::local_table(std::vector<std::uint32_t>& conditi
             }
             info.vars.push_back(local_of_[v] - 1);
         }
-        table.leaves.push_back(std::move(info));
     }
     for (const leaf& l : leaves_) {
-        for (std::uint32_t v : l.condition_vars) condition_locals.push_back(local_of_[v] - 1);
-        condition_ends.push_back(condition_locals.size());
+        if (l.kind == leaf_kind::aggregate)
+            for (std::size_t k = l.condition_from; k < l.vars_size; ++k)
+                condition_locals_.push_back(local_of_[rule_vars_[l.vars_at + k]] - 1);
+        condition_ends_.push_back(condition_locals_.size());
     }
     for (std::uint32_t v : global) local_of_[v] = 0;
     // Declarations that follow the rule are not known yet: those variables count as undeclared,
     // which only keeps a subformula from being named.
-    for (std::uint32_t v : global) table.declared.push_back(declared(v));
-    return table;
+    for (std::uint32_t v : global) table_.declared.push_back(declared(v));
 }
 
-// The body literals of an output rule, joined as clingo writes a body.
-std::string translation::body_text(const rewrite::output_rule& o, const rewrite::result& out) const {
-    std::string t;
+// The body literals of an output rule, joined as clingo writes a body, after out.
+void translation::body_text(std::string& t, const rewrite::output_rule& o, const rewrite::result& out) const {
     for (std::size_t i = 0; i < o.body.size(); ++i) {
         if (i) t += ", ";
-        t += literal_text(o.body[i], out.auxes);
+        append_literal(t, o.body[i], out.auxes);
     }
-    return t;
 }
 
-// An output rule as clingo text, without its period.
-std::string translation::rule_text(const rewrite::output_rule& o, const rewrite::result& out, const statement& s) {
-    std::string t;
+// Counts a rule with a disjunctive head (the first one's line is the warning's).
+void translation::note_disjunction(const rewrite::output_rule& o, const statement& s) {
+    if (!aggregate_head(o) && !o.choice && o.head.size() > 1 && !disjunctive_rules_++) first_disjunctive_line_ = s.line;
+}
+
+// An output rule as clingo text, without its period, into t.
+void translation::rule_text(std::string& t, const rewrite::output_rule& o, const rewrite::result& out,
+                            const statement& s) {
+    t.clear();
+    note_disjunction(o, s);
     if (aggregate_head(o)) {
-        t = leaves_[o.head[0].id].text;
+        t.append(text_of(leaves_[o.head[0].id]));
     } else if (o.choice) {
-        t = "{";
-        t += literal_text(o.head[0], out.auxes);
+        t += '{';
+        append_literal(t, o.head[0], out.auxes);
         t += '}';
     } else {
         for (std::size_t i = 0; i < o.head.size(); ++i) {
             if (i) t += "; ";
-            t += literal_text(o.head[i], out.auxes);
+            append_literal(t, o.head[i], out.auxes);
         }
-        if (o.head.size() > 1 && !disjunctive_rules_++) first_disjunctive_line_ = s.line;
     }
     if (!o.body.empty()) t += t.empty() ? ":- " : " :- ";
-    t += body_text(o, out);
-    return t;
+    body_text(t, o, out);
 }
 
 // A definition of an auxiliary atom gets the domain atoms of the variables it carries.
 void translation::add_definition(std::string_view text, const rewrite::output_rule& o) {
-    std::vector<std::uint32_t> carried;
+    std::vector<std::uint32_t>& carried = carried_;
+    carried.clear();
     for (std::uint32_t v : o.vars) carried.push_back(global_of_[v]);
     add_rule(text, !o.body.empty(), carried);
 }
 
+// Whether the text of one of the output rules of a split rule was printed before it: splitting a
+// body can give the same rule twice, and it is printed once.
+bool translation::printed_before(const std::string& text, std::size_t rules) {
+    if (rules <= 1) return false;
+    return !printed_.insert(text).second;
+}
+
+void translation::start_printed() {
+    // Clearing costs the table's size: after a big rule, start small again.
+    if (printed_.bucket_count() > 4096)
+        name_set().swap(printed_);
+    else
+        printed_.clear();
+}
+
+namespace {
+const formula* inside_parentheses(const formula* f) {
+    while (f->form == formula_form::parentheses) f = f->left;
+    return f;
+}
+
+// Whether a name `not` stands among the terms of a formula: as a name, or as a range's bound.
+struct not_name_finder {
+    bool found = false;
+    static bool is_not(const char* name) { return name && std::string_view(name) == "not"; }
+    bool enter(const formula*, walk::no_context&) { return !found; }
+    bool enter(const term* t, walk::no_context&) {
+        if (found) return false;
+        if (t->kind == term_kind::atom)
+            found = is_not(t->child.atom->name);
+        else if (!t->is_variable)
+            found = is_not(t->child.number_range->low_name) || is_not(t->child.number_range->high_name);
+        return !found;
+    }
+};
+
+// A literal: an atomic formula that is no aggregate, under any number of negations and parentheses.
+bool is_literal(const formula* f) {
+    while (f->form == formula_form::negation || f->form == formula_form::parentheses) f = f->left;
+    return f->form == formula_form::atomic && f->atomic_formula->kind != atomic_formula_kind::aggregate;
+}
+}  // namespace
+
+// A body of literals joined by at most a few conjunctions and disjunctions, negated or not: its
+// rewriting makes at most two rules for each of them, far from the number past which the rewriting
+// could refuse a formula, and none of them can be refused.
+bool translation::is_small_body(const formula* f) {
+    // At most 2^6 rules: the plain rewriting's limit.
+    constexpr int most_connectives = 6;
+    int connectives = 0;
+    std::vector<const formula*>& todo = plain_todo_;
+    todo.assign(1, f);
+    while (!todo.empty()) {
+        const formula* g = todo.back();
+        todo.pop_back();
+        switch (g->form) {
+        case formula_form::atomic:
+            if (g->atomic_formula->kind == atomic_formula_kind::aggregate) return false;
+            break;
+        case formula_form::parentheses:
+        case formula_form::negation: todo.push_back(g->left); break;
+        case formula_form::conjunction:
+        case formula_form::disjunction:
+            if (++connectives > most_connectives) return false;
+            todo.push_back(g->left);
+            todo.push_back(g->right);
+            break;
+        case formula_form::left_implication:
+        case formula_form::right_implication: return false;
+        }
+    }
+    return true;
+}
+
+// Whether the clingo mode can refuse or warn about nothing in a rule: no aggregate, a head of at
+// most one literal, a small body (is_small_body), and no name `not`. Such a rule becomes a few
+// clingo rules with one head atom at most, so with no program wanted it need not be spelt nor
+// rewritten.
+bool translation::cannot_be_refused(const formula_rule& r) {
+    const formula* f = inside_parentheses(r.formula);
+    if (r.constraint) {
+        if (!is_small_body(f)) return false;
+    } else if (f->form == formula_form::left_implication || f->form == formula_form::right_implication) {
+        const formula* head = f->form == formula_form::left_implication ? f->left : f->right;
+        const formula* body = f->form == formula_form::left_implication ? f->right : f->left;
+        if (!is_literal(head) || !is_small_body(body)) return false;
+    } else if (!is_literal(f)) {
+        return false;
+    }
+    not_name_finder finder;
+    tree_walk_.formula(r.formula, finder);
+    return !finder.found;
+}
+
 void translation::translate_rule(const statement& s) {
+    if (!keep_program_ && cannot_be_refused(*s.child.rule->formula_rule)) return;
     start_rule();
     std::size_t errors_before = errors_;
     const formula_rule* r = s.child.rule->formula_rule;
@@ -396,12 +603,11 @@ void translation::translate_rule(const statement& s) {
     if (errors_ != errors_before) return;
 
     std::vector<std::uint32_t>& global = global_of_;
-    std::vector<std::uint32_t> condition_locals;
-    std::vector<std::size_t> condition_ends;
-    rewrite::leaf_table table = local_table(condition_locals, condition_ends);
+    local_table();
+    const rewrite::leaf_table& table = table_;
 
     rewrite::input_rule in = r->constraint ? rewrite::input_rule{root, none} : rewrite::rule_of_formula(nodes_, root);
-    rewrite::result out = rewrite::rewrite_rule(nodes_, in, table, aux_numbers_);
+    rewrite::result out = rewrite::rewrite_rule(nodes_, in, table, aux_numbers_, rewrite_room_);
     if (out.err != rewrite::error::none) {
         // The rewriting does not say which part: an aggregate error is the aggregate's when there
         // is one, else the rule's.
@@ -411,9 +617,14 @@ void translation::translate_rule(const statement& s) {
     }
 
     // Vars(R): every variable of the rule, whose domain atoms every rule made from it gets.
-    std::vector<std::uint32_t> vars, inside;
-    std::vector<span> inside_at;               // the aggregate in which each of inside was met first
-    std::vector<char> seen(global.size(), 0);  // by local number: 1 seen, 2 in a counted aggregate, 4 outside
+    std::vector<std::uint32_t>& vars = rule_globals_;
+    std::vector<std::uint32_t>& inside = inside_;
+    std::vector<span>& inside_at = inside_at_;  // the aggregate in which each of inside was met first
+    std::vector<char>& seen = seen_;            // by local number: 1 seen, 2 in a counted aggregate, 4 outside
+    vars.clear();
+    inside.clear();
+    inside_at.clear();
+    seen.assign(global.size(), 0);
     auto distinct = [&](std::vector<std::uint32_t>* into, const std::vector<std::uint32_t>& from, char bit) {
         for (std::uint32_t v : from) {
             if (seen[v] & bit) continue;
@@ -422,13 +633,15 @@ void translation::translate_rule(const statement& s) {
         }
     };
     // A choice head's variables are meant to be global; a body aggregate's usually are not.
-    std::vector<char> choice_head(leaves_.size(), 0);
+    std::vector<char>& choice_head = choice_head_;
+    choice_head.assign(leaves_.size(), 0);
     for (const rewrite::output_rule& o : out.rules)
         if (aggregate_head(o)) choice_head[o.head[0].id] = 1;
     // A variable of a counted aggregate is meant to be counted over when the aggregate has no
     // condition or its condition holds it; one beside a condition that leaves it out (T in
     // "2{move(B,T) : block(B)}") is meant to be global, as it is.
-    std::vector<char> counted_over(global.size(), 0);
+    std::vector<char>& counted_over = counted_over_;
+    counted_over.assign(global.size(), 0);
     for (std::size_t i = 0; i < leaves_.size(); ++i) {
         const std::vector<std::uint32_t>& lv = table.leaves[i].vars;
         distinct(&vars, lv, 1);
@@ -438,8 +651,8 @@ void translation::translate_rule(const statement& s) {
         if (!counted) continue;
         if (!leaves_[i].has_condition)
             for (std::uint32_t v : lv) counted_over[v] = 1;
-        for (std::size_t c = i ? condition_ends[i - 1] : 0; c < condition_ends[i]; ++c)
-            counted_over[condition_locals[c]] = 1;
+        for (std::size_t c = i ? condition_ends_[i - 1] : 0; c < condition_ends_[i]; ++c)
+            counted_over[condition_locals_[c]] = 1;
     }
     // Whether they are declared is known at the end.
     for (std::size_t k = 0; k < inside.size(); ++k)
@@ -447,8 +660,7 @@ void translation::translate_rule(const statement& s) {
             notes_.push_back(note{inside_at[k], s.line, note_kind::aggregate_global, global[inside[k]], {}});
     for (std::uint32_t& v : vars) v = global[v];
 
-    // Splitting a body can give the same rule twice: it is printed once.
-    std::unordered_map<std::string, bool> printed;
+    start_printed();
     for (const rewrite::output_rule& o : out.rules) {
         if (aggregate_head(o) && !leaves_[o.head[0].id].choice_ok) {
             const leaf& choice = leaves_[o.head[0].id];
@@ -460,8 +672,14 @@ void translation::translate_rule(const statement& s) {
             }
             continue;
         }
-        std::string t = rule_text(o, out, s);
-        if (out.rules.size() > 1 && !printed.try_emplace(t, true).second) continue;
+        // Without a program only what can be refused or warned about is wanted: no text.
+        if (!keep_program_) {
+            note_disjunction(o, s);
+            continue;
+        }
+        std::string& t = rule_scratch_;
+        rule_text(t, o, out, s);
+        if (printed_before(t, out.rules.size())) continue;
         if (o.defines)
             add_definition(t, o);
         else
@@ -524,30 +742,34 @@ void translation::translate_optimization(const statement& s) {
         std::size_t errors_before = errors_;
         std::uint32_t root = build_tree(e->condition);
         if (errors_ != errors_before) continue;
-        std::vector<std::uint32_t> condition_locals;
-        std::vector<std::size_t> condition_ends;
-        rewrite::leaf_table table = local_table(condition_locals, condition_ends);
-        rewrite::result out = rewrite::rewrite_rule(nodes_, rewrite::input_rule{root, rewrite::none}, table, aux_numbers_);
+        local_table();
+        rewrite::result out =
+            rewrite::rewrite_rule(nodes_, rewrite::input_rule{root, rewrite::none}, table_, aux_numbers_, rewrite_room_);
         if (out.err != rewrite::error::none) {
             error(e->where, rewrite::error_message(out.err));
             continue;
         }
         std::vector<std::uint32_t> vars = tuple_vars;
         vars.insert(vars.end(), global_of_.begin(), global_of_.end());
-        std::unordered_map<std::string, bool> printed;
+        start_printed();
         for (const rewrite::output_rule& o : out.rules) {
             if (o.defines) {
-                add_definition(rule_text(o, out, s), o);
+                if (!keep_program_) {
+                    note_disjunction(o, s);
+                    continue;
+                }
+                rule_text(rule_scratch_, o, out, s);
+                add_definition(rule_scratch_, o);
                 continue;
             }
-            std::string body = body_text(o, out);
+            if (!keep_program_) continue;
             std::string t = tuple;
-            if (!body.empty()) {
+            if (!o.body.empty()) {
                 t += " : ";
-                t += body;
+                body_text(t, o, out);
             }
-            if (out.rules.size() > 1 && !printed.try_emplace(t, true).second) continue;
-            add_element(t, !body.empty(), vars);
+            if (printed_before(t, out.rules.size())) continue;
+            add_element(t, !o.body.empty(), vars);
         }
     }
 }

@@ -186,6 +186,7 @@ void translation::read_directive(const text_place& at, std::string_view d) {
 }
 
 void translation::note_atom_signature(std::string_view atom) {
+    if (!keep_program_) return;
     std::size_t i = 0;
     while (i < atom.size() && name_char(atom[i])) ++i;
     int arity = 0;
@@ -206,6 +207,7 @@ void translation::note_atom_signature(std::string_view atom) {
 }
 
 void translation::set_visibility(std::string_view name, int arity, bool shown, span at, int line) {
+    if (!keep_program_) return;
     signature& s = signatures_[signature_of(name, arity)];
     s.shown = shown ? 1 : 0;
     s.set_at = at;

@@ -7,10 +7,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "clingo/clingo.h"
@@ -46,11 +49,24 @@ std::pair<T, bool> find_or_enter(name_map<T>& map, std::string_view key, T next)
 enum class item_kind : std::uint8_t { line, rule_with_body, rule_without_body, element_with_condition, element_without_condition };
 
 struct item {
-    std::size_t text_offset;
-    std::size_t text_size;
+    std::string_view text;  // in the program's texts
     std::uint32_t vars_offset;  // into item_vars
     std::uint32_t vars_size;
     item_kind kind;
+};
+
+// The texts of the program's items, written once into chunks of a fixed size that never move, so
+// that the program costs its size while it grows (a text longer than a quarter of a chunk gets one
+// of its own).
+class text_chunks {
+  public:
+    std::string_view add(std::string_view text);
+
+  private:
+    static constexpr std::size_t chunk_size = std::size_t{1} << 20;
+    std::vector<std::unique_ptr<char[]>> chunks_;
+    char* free_ = nullptr;  // the free room of the last chunk of chunk_size
+    std::size_t room_ = 0;
 };
 
 // Where a statement's text stands in the input: a view of the text goes with the span of the same
@@ -109,7 +125,10 @@ class translation {
 
     // Visibility (shows.cpp).
     std::size_t signature_of(std::string_view name, int arity);
-    void note_signature(std::string_view name, int arity) { signature_of(name, arity); }
+    // Without a program there is no show block: signatures are not kept.
+    void note_signature(std::string_view name, int arity) {
+        if (keep_program_) signature_of(name, arity);
+    }
     void note_atom_signature(std::string_view atom_text);  // "p(a,b)" -> p/2
     // A declared constant f of n arguments: its value predicate f/(n+1), and h/1 with -a.
     void note_constant(std::string_view name, int arity);
@@ -121,12 +140,12 @@ class translation {
     void read_raw_block(const text_place& at, std::string_view text);
     void print_show_block();
 
-    // Terms (terms.cpp), spelt in clingo syntax from their records: |E| for an absolute value, a
-    // backslash for mod, a unary minus as the product with -1.
+    // Terms (terms.cpp), spelt in clingo syntax from their records at the end of out: |E| for an
+    // absolute value, a backslash for mod, a unary minus as the product with -1.
     void spell(std::string& out, const arithmetic_expression* e);
-    std::string spelled(const arithmetic_expression* e);
+    void spell_part_free(std::string& out, const term* t);
     // The value atom of a declared constant's atom a with the value v (h(eql(...)) with -a).
-    std::string value_atom_text(const atom* a, const arithmetic_expression* v);
+    void value_atom_text(std::string& out, const atom* a, const arithmetic_expression* v);
     // Whether left = right becomes a value atom: left is an atom of a declared function.
     bool is_value_atom(const arithmetic_expression* left) const;
     static void spell(std::string& out, const number_range* r);
@@ -134,24 +153,34 @@ class translation {
 
     // Formula rules (rules.cpp).
     void translate_rule(const statement& s);
+    bool is_small_body(const formula* f);
+    bool cannot_be_refused(const formula_rule& r);
     void translate_optimization(const statement& s);
     void start_rule();
-    rewrite::leaf_table local_table(std::vector<std::uint32_t>& condition_locals, std::vector<std::size_t>& condition_ends);
-    std::string body_text(const rewrite::output_rule& o, const rewrite::result& out) const;
-    std::string rule_text(const rewrite::output_rule& o, const rewrite::result& out, const statement& s);
+    void local_table();
+    void body_text(std::string& t, const rewrite::output_rule& o, const rewrite::result& out) const;
+    void rule_text(std::string& t, const rewrite::output_rule& o, const rewrite::result& out, const statement& s);
+    void note_disjunction(const rewrite::output_rule& o, const statement& s);
     void add_definition(std::string_view text, const rewrite::output_rule& o);
-    void check_not_name(const std::string& text, const arithmetic_expression* left, const arithmetic_expression* right,
+    bool printed_before(const std::string& text, std::size_t rules);
+    void start_printed();
+    void check_not_name(std::string_view text, const arithmetic_expression* left, const arithmetic_expression* right,
                         span whole);
-    std::uint32_t intern_leaf(leaf&& l);
-    leaf equation_leaf(const arithmetic_expression* left, const arithmetic_expression* right, bool value_atom,
-                       span where);
-    leaf simple_leaf(const atomic_formula* f, bool& negated);
-    std::string element_text(const atomic_formula* f, bool negated, bool& is_atom);
+    std::string_view text_of(const leaf& l) const;
+    std::uint32_t intern_leaf(leaf& l);
+    leaf comparison_leaf(std::string& out, const arithmetic_expression* left, comparison op,
+                         const arithmetic_expression* right, span where);
+    leaf equation_leaf(std::string& out, const arithmetic_expression* left, const arithmetic_expression* right,
+                       bool value_atom, span where);
+    leaf simple_leaf(std::string& out, const atomic_formula* f, bool& negated);
+    void element_text(const atomic_formula* f, bool negated, bool& is_atom);
     leaf aggregate_leaf(const aggregate* a);
     std::uint32_t add_node(rewrite::node_kind kind, std::uint32_t a, std::uint32_t b = rewrite::none);
     std::uint32_t leaf_node(const atomic_formula* f);
     std::uint32_t build_tree(const formula* root);
-    std::string literal_text(const rewrite::literal& l, const std::vector<rewrite::aux_atom>& auxes) const;
+    struct tree_builder;
+    void build_part(const formula* part, tree_builder& builder);
+    void append_literal(std::string& out, const rewrite::literal& l, const std::vector<rewrite::aux_atom>& auxes) const;
     bool aggregate_head(const rewrite::output_rule& o) const;
 
     session& s_;
@@ -181,10 +210,10 @@ class translation {
     std::optional<std::size_t> raw_text_at_;
     void map_lines(const item& it, const item_origin& o);
 
-    // The program: its items' texts, one after another, and the variables of its rules.
-    std::string texts_;
-    std::vector<item> items_;
-    std::vector<std::uint32_t> item_vars_;
+    // The program: its items in order with their texts, and the variables of its rules.
+    text_chunks texts_;
+    std::deque<item> items_;
+    std::deque<std::uint32_t> item_vars_;
 
     name_map<std::uint32_t> variable_ids_;
     std::vector<std::string> variable_names_;            // by variable id
@@ -261,19 +290,43 @@ class translation {
     // allowed): the leaf's variables.
     std::vector<std::uint32_t> spelt_vars_;
 
-    // The rule being translated: its leaves (identical leaves share one id) and its tree.
+    // The rule being translated: its characters (the leaves' texts), its leaves (identical leaves
+    // share one id) with their variables, and its tree. Kept from rule to rule for their room.
+    std::string rule_chars_;
+    std::string element_chars_;  // an aggregate's element, spelt before it is written into the rule
     std::vector<leaf> leaves_;
-    name_map<std::uint32_t> leaf_ids_;
+    std::vector<std::uint32_t> rule_vars_;
+    leaf_index leaf_ids_;
     std::vector<rewrite::node> nodes_;
+    // What the rewriting reads of the leaves, and the condition variables of the aggregates by
+    // their local numbers with the end of each leaf's share of them (local_table).
+    rewrite::leaf_table table_;
+    std::vector<std::uint32_t> condition_locals_;
+    std::vector<std::size_t> condition_ends_;
+    // translate_rule's own: the rule's variables, those met inside counted aggregates and where,
+    // what was seen of each, the choice heads, the variables counted over, a rule's text, the
+    // variables a definition carries, and the texts printed of a split rule.
+    std::vector<std::uint32_t> rule_globals_;
+    std::vector<std::uint32_t> inside_;
+    std::vector<span> inside_at_;
+    std::vector<char> seen_;
+    std::vector<char> choice_head_;
+    std::vector<char> counted_over_;
+    std::string rule_scratch_;
+    std::vector<std::uint32_t> carried_;
+    using name_set = std::unordered_set<std::string, name_hash, std::equal_to<>>;
+    name_set printed_;
+    std::vector<const formula*> plain_todo_;  // cannot_be_refused's
     // Auxiliary atoms are numbered across the whole run.
     rewrite::context aux_numbers_;
+    rewrite::workspace rewrite_room_;
     // The variables of the rule by their local number, and the local number (plus one) of a variable.
     std::vector<std::uint32_t> global_of_;
     std::vector<std::uint32_t> local_of_;
     // The walk of build_tree, its visitor (rules.cpp), and the nodes built for the operands so far.
-    struct tree_builder;
     walk::walker<> tree_walk_;
     std::vector<std::uint32_t> tree_results_;
+    std::vector<const formula*> conjunction_chain_;  // build_tree's
     // The aggregates written in the rule (identical ones counted apart), and where the last stands.
     std::size_t rule_aggregates_ = 0;
     span rule_aggregate_at_;

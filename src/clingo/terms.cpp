@@ -94,15 +94,50 @@ struct translation::speller {
     }
 };
 
-void translation::spell(std::string& out, const arithmetic_expression* root) {
-    speller writer{*this, out};
-    spell_walk_.expression(root, writer);
+namespace {
+// A term with no parts: a variable, a number or range, an atom without arguments.
+const term* part_free_term(const arithmetic_expression* e) {
+    if (e->kind != expression_kind::single_term) return nullptr;
+    const term* t = e->left.term;
+    return t->kind != term_kind::atom || !t->child.atom->term_list ? t : nullptr;
+}
+}  // namespace
+
+void translation::spell_part_free(std::string& out, const term* t) {
+    if (t->kind == term_kind::atom) {
+        out += t->child.atom->name;
+    } else if (t->is_variable) {
+        out += t->child.variable;
+        spelt_vars_.push_back(intern_variable(t->child.variable));
+    } else {
+        spell(out, t->child.number_range);
+    }
 }
 
-std::string translation::spelled(const arithmetic_expression* e) {
-    std::string s;
-    spell(s, e);
-    return s;
+// Most terms are a name, a number or a variable, or an atom of such arguments: those are spelt as
+// they stand, the rest by the walk.
+void translation::spell(std::string& out, const arithmetic_expression* root) {
+    if (const term* t = part_free_term(root)) {
+        spell_part_free(out, t);
+        return;
+    }
+    if (root->kind == expression_kind::single_term) {
+        const atom* a = root->left.term->child.atom;
+        bool flat = true;
+        for (const term_list* l = a->term_list; l && flat; l = l->next) flat = part_free_term(l->arithmetic_expression);
+        if (flat) {
+            out += a->name;
+            out += '(';
+            for (const term_list* l = a->term_list; l; l = l->next) {
+                if (l != a->term_list) out += ',';
+                spell_part_free(out, l->arithmetic_expression->left.term);
+            }
+            out += ')';
+            return;
+        }
+    }
+    speller writer{*this, out};
+    spell_walk_.expression(root, writer);
 }
 
 bool translation::is_value_atom(const arithmetic_expression* left) const {
@@ -113,8 +148,7 @@ bool translation::is_value_atom(const arithmetic_expression* left) const {
     return n <= symbol_table::max_arity && s_.symbols.lookup(a->name, n) == symbol_table::found::function;
 }
 
-std::string translation::value_atom_text(const atom* a, const arithmetic_expression* v) {
-    std::string out;
+void translation::value_atom_text(std::string& out, const atom* a, const arithmetic_expression* v) {
     if (s_.opt.eql_atoms) out += "h(eql(";
     out += a->name;
     if (a->term_list || !s_.opt.eql_atoms) out += '(';
@@ -132,7 +166,6 @@ std::string translation::value_atom_text(const atom* a, const arithmetic_express
         spell(out, v);
         out += ')';
     }
-    return out;
 }
 
 namespace {

@@ -21,54 +21,93 @@ class discarded : public byte_sink {
     void write(const char*, std::size_t) override {}
 };
 
-// The messages of --check that come once the whole input is read, from the checker and the clingo
-// printer each in input order: held until the end of the run and passed on in input order, by line
-// (a bucket per line, so the sort is linear), then by column, stable; a note stays after the message
-// it is about, wherever it points. The messages of the parse (an error and its note) pass at once.
-// As a consumer, it learns when the parse is over.
+// The messages of --check that come once the whole input is read, passed on in input order (by
+// line, then column, stable; a note stays after the message it is about, wherever it points). The
+// clingo printer's, as the input ends, and the session's are held and sorted (a bucket per line, so
+// the sort is linear). The checker's, by far the most, come last, as the run finishes, already in
+// input order: each passes as it comes, after the held ones that stand before it or at its place, so
+// that nothing of that stream is copied. The messages of the parse (an error and its note) pass at
+// once. As a consumer, it learns when the parse is over and when the run finishes.
 class in_input_order : public message_sink, public consumer {
   public:
     in_input_order(message_sink& to, const source_text& source) : to_(to), source_(source) {}
     void statement(const ::statement&) override {}
     void end_of_input() override { holding_ = true; }
-    void take(const message& m) override {
-        if (holding_)
-            held_.push_back(m);
-        else
-            to_.take(m);
+    // Registered before the checker, so it is told first.
+    void finish() override {
+        if (holding_) sort_held();
     }
-    // A held message gets its excerpt when it is passed on, if the sink will show it then.
+    void take(const message& m) override {
+        if (!holding_) {
+            to_.take(m);
+        } else if (!merging_) {
+            held_.push_back(m);
+        } else {
+            // A note of the checker's follows its message at once.
+            if (m.level != severity::note) pass_held_up_to(m.where);
+            pass(m);
+        }
+    }
+    // A message that comes once the input is read gets its excerpt when it is passed on, if the
+    // sink will show it then.
     bool wants_excerpt(const message& m) const override { return !holding_ && to_.wants_excerpt(m); }
+    // Passes on what is still held.
     void pass_on() {
-        // Each message's place in the order: its own, or for a note that of the message before it.
-        std::vector<std::size_t> placed(held_.size());
-        std::size_t lines = 0;
-        for (std::size_t i = 0; i < held_.size(); ++i) {
-            placed[i] = held_[i].level == severity::note && i > 0 ? placed[i - 1] : i;
-            lines = std::max(lines, static_cast<std::size_t>(held_[placed[i]].where.line));
-        }
-        std::vector<std::vector<std::size_t>> by_line(lines + 1);
-        for (std::size_t i = 0; i < held_.size(); ++i)
-            by_line[static_cast<std::size_t>(held_[placed[i]].where.line)].push_back(i);
-        for (std::vector<std::size_t>& line : by_line) {
-            std::stable_sort(line.begin(), line.end(), [&](std::size_t a, std::size_t b) {
-                return held_[placed[a]].where.column < held_[placed[b]].where.column;
-            });
-            for (std::size_t i : line) {
-                message& m = held_[i];
-                if (m.excerpt.empty() && to_.wants_excerpt(m))
-                    m.excerpt = source_.excerpt_at(m.where.line, m.where.column, m.where.end_column);
-                to_.take(m);
-            }
-        }
+        if (!merging_) sort_held();
+        for (; next_held_ < held_.size(); ++next_held_) pass(held_[next_held_]);
         held_.clear();
     }
 
   private:
+    static bool before(const position& a, const position& b) {
+        return a.line < b.line || (a.line == b.line && a.column < b.column);
+    }
+    // Each held message's place in the order is its own, or for a note that of the message before it.
+    void sort_held() {
+        std::vector<position> placed(held_.size());
+        std::size_t lines = 0;
+        for (std::size_t i = 0; i < held_.size(); ++i) {
+            placed[i] = held_[i].level == severity::note && i > 0 ? placed[i - 1] : held_[i].where;
+            lines = std::max(lines, static_cast<std::size_t>(placed[i].line));
+        }
+        std::vector<std::vector<std::size_t>> by_line(lines + 1);
+        for (std::size_t i = 0; i < held_.size(); ++i) by_line[static_cast<std::size_t>(placed[i].line)].push_back(i);
+        std::vector<message> sorted;
+        sorted.reserve(held_.size());
+        held_places_.clear();
+        held_places_.reserve(held_.size());
+        for (std::vector<std::size_t>& line : by_line) {
+            std::stable_sort(line.begin(), line.end(),
+                             [&](std::size_t a, std::size_t b) { return placed[a].column < placed[b].column; });
+            for (std::size_t i : line) {
+                sorted.push_back(std::move(held_[i]));
+                held_places_.push_back(placed[i]);
+            }
+        }
+        held_ = std::move(sorted);
+        merging_ = true;
+    }
+    void pass_held_up_to(const position& where) {
+        for (; next_held_ < held_.size() && !before(where, held_places_[next_held_]); ++next_held_)
+            pass(held_[next_held_]);
+    }
+    void pass(const message& m) {
+        if (!m.excerpt.empty() || !to_.wants_excerpt(m)) {
+            to_.take(m);
+            return;
+        }
+        message shown = m;
+        shown.excerpt = source_.excerpt_at(m.where.line, m.where.column, m.where.end_column);
+        to_.take(shown);
+    }
+
     message_sink& to_;
     const source_text& source_;
     std::vector<message> held_;
+    std::vector<position> held_places_;  // by held message, once sorted: where it stands in the order
+    std::size_t next_held_ = 0;
     bool holding_ = false;
+    bool merging_ = false;
 };
 }  // namespace
 

@@ -6,6 +6,9 @@
 #include <cstring>
 #include <string>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "parser/symbols.h"
 #include "session/habit_fixes.h"
 #include "scanner/scanner.h"
@@ -22,10 +25,24 @@ session::~session() {
     std::free(parse.heap_locations);
 }
 
+namespace {
+// The size of the input when it is known before it is read (bytes in memory, a file from where it
+// is read to its end); 0 for a pipe or a terminal, which are kept as they come.
+std::size_t input_size(const input_source& in) {
+    if (in.bytes) return in.size;
+    struct stat st;
+    if (::fstat(in.fd, &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+    off_t at = ::lseek(in.fd, 0, SEEK_CUR);
+    if (at < 0 || at > st.st_size) return 0;
+    return static_cast<std::size_t>(st.st_size - at);
+}
+}  // namespace
+
 void session::run(const input_source& in, parse_function parse_with) {
     // Its arenas, tables and texts are the first run's: a second would build on them.
     if (scanner) throw run_failure("a session runs once");
     scan.in = in;
+    if (diag.keep_source) diag.source.reserve(input_size(in));
     scanner_open(*this);
     int parsed = parse_with(*this);
     // A recovering parse gives up only where the end of input comes inside a statement with a syntax

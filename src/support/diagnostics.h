@@ -83,6 +83,8 @@ struct position {
 // The input as read, for positions and excerpts.
 class source_text {
   public:
+    // Room for an input of size bytes, taken once, so that keeping it costs its size alone.
+    void reserve(std::size_t size) { bytes_.reserve(size); }
     void append(const char* bytes, std::size_t size) { bytes_.append(bytes, size); }
     const std::string& bytes() const { return bytes_; }
     // The line and columns of a span, cut to its first line (end_column is the last byte's; an empty

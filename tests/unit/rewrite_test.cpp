@@ -367,6 +367,30 @@ TEST(Rewrite, NamingPastTheLimit) {
     EXPECT_EQ(r.rules[0].defines, 0u);
 }
 
+// A run gives every rule the same room: each rule comes out as it does alone, whatever came before
+// it (a longer one, a refused one, one in the auxiliary-atom mode).
+TEST(Rewrite, OneRoomForARunsRules) {
+    options tight;
+    tight.plain_limit = 1;
+    const std::pair<const char*, options> rules[] = {
+        {"r(X,true) <- (p(X,true) -> q(X,true)) & X > 1.", {}},
+        {"{p} | q.", {}},
+        {"h.", {}},
+        {"h(X) <- (p(X,Z) | q(X)) & s(X) & (a | b).", tight},
+        {"(a -> b) | c <- d.", {}},
+        {"q <- (not 2{p} -> r).", {}},
+        {"<- not (p(true) -> q(true)).", tight},
+    };
+    workspace room;
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& [text, opt] : rules) {
+            written w = parse(text);
+            context ctx;
+            EXPECT_EQ(print(w, rewrite_rule(w.nodes, w.rule, w.table, ctx, room, opt)), rewritten(text, opt)) << text;
+        }
+    }
+}
+
 TEST(Rewrite, TenBodyDisjunctionsStaySmall) {
     std::string text = "h <- (a0 | b0)";
     for (int i = 1; i < 10; ++i) text += " & (a" + std::to_string(i) + " | b" + std::to_string(i) + ")";
