@@ -44,13 +44,19 @@ function argumentHeads(constant, arity) {
   return Array.from({ length: arity }, (_, i) => sorts[i] || `arg ${i + 1}`);
 }
 
-function constantTable(name, rows, constant) {
-  const table = element("table", undefined, "constant");
+// A constant's table with its caption and its head: the arguments' sorts, then `last`.
+function headedTable(className, name, constant, arity, last) {
+  const table = element("table", undefined, className);
   table.dataset.constant = name;
   table.appendChild(element("caption", name));
   const head = table.createTHead().insertRow();
-  for (const sort of argumentHeads(constant, rows[0].args.length)) head.appendChild(element("th", sort));
-  head.appendChild(element("th", "value"));
+  for (const sort of argumentHeads(constant, arity)) head.appendChild(element("th", sort));
+  head.appendChild(element("th", last));
+  return table;
+}
+
+function constantTable(name, rows, constant) {
+  const table = headedTable("constant", name, constant, rows[0].args.length, "value");
   const body = table.createTBody();
   for (const row of rows) {
     const tr = body.insertRow();
@@ -121,6 +127,10 @@ function explanationList(explanation, showLine) {
     list.appendChild(item);
   }
   return list;
+}
+
+function horizonLine({ name, value }) {
+  return element("p", value === null ? `Horizon: ${name}: no answer set` : `Horizon: ${name} = ${value}`, "horizon");
 }
 
 // An optimisation's answer: its costs (highest priority first), and whether it is known optimal.
@@ -232,10 +242,7 @@ export function renderAnswers(pane, answers, status, interrupted, { constants = 
     `exit status ${status}`;
   pane.appendChild(summary);
   // --horizon's value, and --explain's constraints that cannot hold together.
-  if (answers.horizon) {
-    const { name, value } = answers.horizon;
-    pane.appendChild(element("p", value === null ? `Horizon: ${name}: no answer set` : `Horizon: ${name} = ${value}`, "horizon"));
-  }
+  if (answers.horizon) pane.appendChild(horizonLine(answers.horizon));
   if (answers.explanation) {
     pane.appendChild(element("h4", "No answer set: these cannot hold together"));
     pane.appendChild(explanationList(answers.explanation, showLine));
@@ -319,10 +326,7 @@ export function renderConsequences(pane, answers, status, interrupted, { constan
     (answers.consequences ? `consequences: ${forced} of ${rows.length} forced · ` : "") +
     `exit status ${status}`;
   pane.appendChild(summary);
-  if (answers.horizon) {
-    const { name, value } = answers.horizon;
-    pane.appendChild(element("p", value === null ? `Horizon: ${name}: no answer set` : `Horizon: ${name} = ${value}`, "horizon"));
-  }
+  if (answers.horizon) pane.appendChild(horizonLine(answers.horizon));
   if (answers.result === "UNSATISFIABLE") {
     pane.appendChild(element("p", assumed.length ? "No answer set under these assumptions." : "No answer set.", "no-answer"));
     if (answers.explanation) {
@@ -349,12 +353,7 @@ export function renderConsequences(pane, answers, status, interrupted, { constan
 
 // One constant's consequences: its arguments headed by their sorts, then its possible values.
 function consequenceTable(id, instances, constant, assumed) {
-  const table = element("table", undefined, "constant consequence");
-  table.dataset.constant = id;
-  table.appendChild(element("caption", id));
-  const head = table.createTHead().insertRow();
-  for (const sort of argumentHeads(constant, instances[0].args.length)) head.appendChild(element("th", sort));
-  head.appendChild(element("th", "values"));
+  const table = headedTable("constant consequence", id, constant, instances[0].args.length, "values");
   const body = table.createTBody();
   for (const row of instances) {
     const args = row.args.map(String);
