@@ -397,7 +397,7 @@ export function renderWhy(panel, atom, answers, { showLine = null, withForced = 
     for (const c of candidates) {
       const item = list.appendChild(element("li"));
       item.append(statementLink(c, showLine), ` ${c.text || ""}${bindings(c.values)}`);
-      item.append(c.false ? `: ${c.false} is false` : ": it was left out");
+      item.append(c.false ? `: ${c.false} is false` : `: the ${c.kind || "rule"} left it out`);
     }
   }
   const forced = answers.forced;
