@@ -156,9 +156,12 @@ const answersPage = 20;
 // solver gives their atoms (or, in an optimisation, the best found so far), until the search ends
 // and its answers are read.
 export class LiveAnswers {
-  constructor(pane) {
+  // `reasoning`: a run of brave or cautious reasoning, whose models are no answer sets of their own
+  // but steps towards the consequences: only that it goes on is shown.
+  constructor(pane, { reasoning = false } = {}) {
     pane.replaceChildren();
-    this.summary = element("p", "Solving…", "summary live");
+    this.reasoning = reasoning;
+    this.summary = element("p", reasoning ? "Finding the consequences…" : "Solving…", "summary live");
     this.summary.id = "answers-summary";
     this.list = element("ol", undefined, "live");
     this.shown = 0;
@@ -168,6 +171,7 @@ export class LiveAnswers {
   // `found` answer sets so far in run `run` (1 for the first), `witnesses` the ones kept since the
   // last call (in an optimisation, `last`: the latest found).
   update(run, found, witnesses, last) {
+    if (this.reasoning) return;
     this.summary.dataset.found = String(found);
     this.summary.textContent = `Solving${run > 1 ? ` (run ${run})` : ""}… ${found} answer set${found === 1 ? "" : "s"} so far`;
     if (last && witnesses.length) {

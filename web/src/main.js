@@ -533,7 +533,8 @@ async function runSolver(job, run, number, livePane = null) {
   const worker = solverWorker();
   const id = ++runIds;
   // The answers of the run going on replace those shown, and their count on the tab.
-  const live = new LiveAnswers(livePane || $("answers"));
+  const reasoning = options.some((a) => /^--enum-mode=(brave|cautious)$/.test(a));
+  const live = new LiveAnswers(livePane || $("answers"), { reasoning });
   if (!livePane) {
     $("answers-stale").hidden = true;
     $("answers-count").textContent = "";
