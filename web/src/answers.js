@@ -2,8 +2,9 @@
 // their sorts, then its value) or, for a constant with the horizon's step, its plan by step; the true
 // booleans, the other shown atoms and the costs; the count and the solver's status above them, with
 // the horizon's value, the optimum and the explanation when there are; the tables a page of answers
-// at a time, and while a search runs its count and first answer sets. `answers` is the document of
-// --solve --json, as solving's steps write it.
+// at a time, and while a search runs its count and first answer sets; the consequences of
+// assumptions and the derivation of a value. `answers` is the document of --solve --json, as
+// solving's steps write it.
 
 // "f(a,g(b),\"c,d\")" -> ["f", ["a", "g(b)", "\"c,d\""]]; "f" -> ["f", []].
 export function splitKey(key) {

@@ -1,6 +1,6 @@
 // The playground page: an editor with the language's colours and the checker's marks, the
-// translator and solving's steps in one worker and clingo in another, the outputs, the examples,
-// sharing by link.
+// translator and solving's steps in one worker and clingo in another, the outputs, the consultant
+// (values fixed as assumptions, their consequences, why a value holds), the examples, sharing by link.
 import { EditorView, keymap, lineNumbers, highlightActiveLine, drawSelection } from "@codemirror/view";
 import { EditorState } from "@codemirror/state";
 import { defaultKeymap, history, historyKeymap } from "@codemirror/commands";
