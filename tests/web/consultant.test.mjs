@@ -179,7 +179,7 @@ test("why? on a value: its derivation, each statement a link to its line, where 
   });
   await ask(cell, "why");
   assert.deepEqual(page.errors, []);
-  assert.equal(await page.textContent("#why-title"), `Why ${atom}?`);
+  assert.equal(await page.textContent("#why-title"), atom);
   // The answers stay where they were.
   assert.equal(await page.$$eval("#answers section.answer", (s) => s.length), answers);
   const r = cli(["--solve", "--json", `--why=${atom}`, ...assumed(pins)], colouring);
@@ -194,4 +194,19 @@ test("why? on a value: its derivation, each statement a link to its line, where 
   const line = why.nodes[0].line;
   await page.click(`#why ul.derivation button.line[data-line="${line}"] >> nth=0`);
   await page.waitForFunction((l) => document.querySelector(".cm-activeLine")?.textContent === l, colouring.split("\n")[line - 1], { timeout: 2000 });
+
+  // A value that the assumptions force: under them alone, and what rules out its other values.
+  await ask(firstValue(1), "fix");
+  const open = '#answers table.consequence tr[data-forced="false"] .choice';
+  const second = await atomOf(open);
+  await ask(open, "fix");
+  const forcedValue = '#answers table.consequence tr[data-forced="true"] .choice:not(.assumed)';
+  const forcedAtom = await atomOf(forcedValue);
+  await ask(forcedValue, "why");
+  const both = assumed(await assumptionsShown());
+  assert.equal(both.length, 2, second);
+  const f = cli(["--solve", "--json", `--why=${forcedAtom}`, ...both], colouring);
+  const { forced } = JSON.parse(f.stdout);
+  const rules = await page.$$eval("#why ul.explanation li", (l) => l.map((e) => e.textContent));
+  assert.deepEqual(rules, forced.by.map((c) => (c.line === null ? c.text : `line ${c.line}: ${c.text}`)));
 });

@@ -466,7 +466,7 @@ function askWhy(target) {
   if (pins.length) options.assume = [...new Set([...(options.assume || []), ...pins])];
   whyAsked = { atom, withForced: pins.length === 0 };
   $("why").hidden = false;
-  $("why-title").textContent = `Why ${atom}?`;
+  $("why-title").textContent = atom;
   $("why-answer").replaceChildren();
   return solve(options);
 }
