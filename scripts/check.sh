@@ -17,7 +17,7 @@ ctest --test-dir build-test --output-on-failure -j"$jobs"
 # skipped where chromium is missing).
 JOBS=$jobs scripts/web.sh
 MODASP=build-test/modasp node --test tests/web/stream_language.test.mjs tests/web/browser.test.mjs tests/web/layout.test.mjs \
-    tests/web/streaming.test.mjs
+    tests/web/streaming.test.mjs tests/web/consultant.test.mjs
 
 # Fuzz smoke: the targets build and run clean, the translator for a minute from the golden cases'
 # inputs, the answer reader and the editor server's documents for twenty seconds each.

@@ -2,8 +2,9 @@
 // their sorts, then its value) or, for a constant with the horizon's step, its plan by step; the true
 // booleans, the other shown atoms and the costs; the count and the solver's status above them, with
 // the horizon's value, the optimum and the explanation when there are; the tables a page of answers
-// at a time, and while a search runs its count and first answer sets. `answers` is the document of
-// --solve --json, as solving's steps write it.
+// at a time, and while a search runs its count and first answer sets; the consequences of
+// assumptions and the derivation of a value. `answers` is the document of --solve --json, as
+// solving's steps write it.
 
 // "f(a,g(b),\"c,d\")" -> ["f", ["a", "g(b)", "\"c,d\""]]; "f" -> ["f", []].
 export function splitKey(key) {
@@ -44,18 +45,24 @@ function argumentHeads(constant, arity) {
   return Array.from({ length: arity }, (_, i) => sorts[i] || `arg ${i + 1}`);
 }
 
-function constantTable(name, rows, constant) {
-  const table = element("table", undefined, "constant");
+// A constant's table with its caption and its head: the arguments' sorts, then `last`.
+function headedTable(className, name, constant, arity, last) {
+  const table = element("table", undefined, className);
   table.dataset.constant = name;
   table.appendChild(element("caption", name));
   const head = table.createTHead().insertRow();
-  for (const sort of argumentHeads(constant, rows[0].args.length)) head.appendChild(element("th", sort));
-  head.appendChild(element("th", "value"));
+  for (const sort of argumentHeads(constant, arity)) head.appendChild(element("th", sort));
+  head.appendChild(element("th", last));
+  return table;
+}
+
+function constantTable(name, rows, constant) {
+  const table = headedTable("constant", name, constant, rows[0].args.length, "value");
   const body = table.createTBody();
   for (const row of rows) {
     const tr = body.insertRow();
     for (const a of row.args) tr.appendChild(element("td", a));
-    tr.appendChild(element("td", row.value, "value"));
+    tr.appendChild(askable(element("td", row.value, "value"), valueAtom(keyOf(name, row.args), row.value)));
   }
   return table;
 }
@@ -91,6 +98,7 @@ function planGrid(name, rows, constant) {
     for (const [k, v] of values.entries()) {
       const td = element("td", v === true ? "✓" : v === false || v === undefined ? "" : v);
       td.dataset.step = steps[k];
+      if (v !== undefined && v !== false) askable(td, valueAtom(keyOf(name, withStep(args, step, steps[k])), v));
       tr.appendChild(td);
     }
   }
@@ -122,6 +130,10 @@ function explanationList(explanation, showLine) {
   return list;
 }
 
+function horizonLine({ name, value }) {
+  return element("p", value === null ? `Horizon: ${name}: no answer set` : `Horizon: ${name} = ${value}`, "horizon");
+}
+
 // An optimisation's answer: its costs (highest priority first), and whether it is known optimal.
 function costsText(costs, optimal) {
   return `cost ${costs.join(" ")}${optimal ? " · optimal" : ""}`;
@@ -145,9 +157,12 @@ const answersPage = 20;
 // solver gives their atoms (or, in an optimisation, the best found so far), until the search ends
 // and its answers are read.
 export class LiveAnswers {
-  constructor(pane) {
+  // `reasoning`: a run of brave or cautious reasoning, whose models are no answer sets of their own
+  // but steps towards the consequences: only that it goes on is shown.
+  constructor(pane, { reasoning = false } = {}) {
     pane.replaceChildren();
-    this.summary = element("p", "Solving…", "summary live");
+    this.reasoning = reasoning;
+    this.summary = element("p", reasoning ? "Finding the consequences…" : "Solving…", "summary live");
     this.summary.id = "answers-summary";
     this.list = element("ol", undefined, "live");
     this.shown = 0;
@@ -157,6 +172,7 @@ export class LiveAnswers {
   // `found` answer sets so far in run `run` (1 for the first), `witnesses` the ones kept since the
   // last call (in an optimisation, `last`: the latest found).
   update(run, found, witnesses, last) {
+    if (this.reasoning) return;
     this.summary.dataset.found = String(found);
     this.summary.textContent = `Solving${run > 1 ? ` (run ${run})` : ""}… ${found} answer set${found === 1 ? "" : "s"} so far`;
     if (last && witnesses.length) {
@@ -204,13 +220,13 @@ function answerSection(answer, k, { declared, stepped, optimal }) {
   if (trueBooleans.length) {
     section.appendChild(element("h4", "True"));
     const list = element("ul", undefined, "booleans");
-    for (const b of trueBooleans) list.appendChild(element("li", b));
+    for (const b of trueBooleans) list.appendChild(askable(element("li", b), b));
     section.appendChild(list);
   }
   if (answer.atoms.length) {
     section.appendChild(element("h4", "Other atoms"));
     const list = element("ul", undefined, "atoms");
-    for (const a of answer.atoms) list.appendChild(element("li", a));
+    for (const a of answer.atoms) list.appendChild(askable(element("li", a), a, { fixable: false }));
     section.appendChild(list);
   }
   return section;
@@ -231,10 +247,7 @@ export function renderAnswers(pane, answers, status, interrupted, { constants = 
     `exit status ${status}`;
   pane.appendChild(summary);
   // --horizon's value, and --explain's constraints that cannot hold together.
-  if (answers.horizon) {
-    const { name, value } = answers.horizon;
-    pane.appendChild(element("p", value === null ? `Horizon: ${name}: no answer set` : `Horizon: ${name} = ${value}`, "horizon"));
-  }
+  if (answers.horizon) pane.appendChild(horizonLine(answers.horizon));
   if (answers.explanation) {
     pane.appendChild(element("h4", "No answer set: these cannot hold together"));
     pane.appendChild(explanationList(answers.explanation, showLine));
@@ -273,4 +286,175 @@ function addToPlan(plans, declared, key, value) {
   if (!plans.has(id)) plans.set(id, []);
   plans.get(id).push({ args, value });
   return true;
+}
+
+// ---- The consultant: each value of an answer can be fixed (an assumption) or asked why it holds.
+
+// A value as an answer prints it and an assumption reads it: `paint(1) = green`, `wet`, `-wet`.
+export function valueAtom(key, value) {
+  if (value === true) return key;
+  if (value === false) return `-${key}`;
+  return `${key} = ${value}`;
+}
+// The key of a constant's instance from its table's name ("paint/1") and arguments.
+function keyOf(id, args) {
+  const name = id.replace(/\/\d+$/, "");
+  return args.length ? `${name}(${args.join(",")})` : name;
+}
+// A plan's row's other arguments with the step put back in its place.
+function withStep(others, step, at) {
+  return [...others.slice(0, step), at, ...others.slice(step)];
+}
+// A value the page can be asked about: its atom on the element, reachable by the keyboard too.
+// An atom of no constant can be asked why, not fixed.
+function askable(e, atom, { fixable = true } = {}) {
+  e.dataset.atom = atom;
+  if (!fixable) e.dataset.fixable = "false";
+  e.tabIndex = 0;
+  e.classList.add("askable");
+  return e;
+}
+
+// The consequences of --consequences: each constant's instances with the values they take in some
+// answer set, those taken in every one (forced) marked, and "no value" where an instance may have
+// none; each value that is not forced can be fixed in turn. `assumed` are the assumptions they
+// follow from (their values are marked so).
+export function renderConsequences(pane, answers, status, interrupted, { constants = [], assumed = [], showLine = null } = {}) {
+  pane.replaceChildren();
+  const summary = element("p", undefined, "summary");
+  summary.id = "answers-summary";
+  summary.dataset.status = String(status);
+  const rows = answers.consequences || [];
+  const forced = rows.filter((r) => r.forced).length;
+  summary.textContent =
+    `${answers.result}${interrupted ? " (stopped)" : ""} · ` +
+    (answers.consequences ? `consequences: ${forced} of ${rows.length} forced · ` : "") +
+    `exit status ${status}`;
+  pane.appendChild(summary);
+  if (answers.horizon) pane.appendChild(horizonLine(answers.horizon));
+  if (answers.result === "UNSATISFIABLE") {
+    pane.appendChild(element("p", assumed.length ? "No answer set under these assumptions." : "No answer set.", "no-answer"));
+    if (answers.explanation) {
+      pane.appendChild(element("h4", "These cannot hold together"));
+      pane.appendChild(explanationList(answers.explanation, showLine));
+    }
+    return;
+  }
+  if (!answers.consequences) {
+    pane.appendChild(element("p", "The search ended before the consequences were complete: none are shown.", "no-answer"));
+    return;
+  }
+  const declared = new Map(constants.map((c) => [`${c.name}/${c.sorts.length}`, c]));
+  const byConstant = new Map();
+  for (const row of rows) {
+    const id = `${row.constant}/${row.args.length}`;
+    if (!byConstant.has(id)) byConstant.set(id, []);
+    byConstant.get(id).push(row);
+  }
+  const section = element("section", undefined, "consequences");
+  for (const [id, instances] of byConstant) section.appendChild(consequenceTable(id, instances, declared.get(id), new Set(assumed)));
+  pane.appendChild(section);
+}
+
+// One constant's consequences: its arguments headed by their sorts, then its possible values.
+function consequenceTable(id, instances, constant, assumed) {
+  const table = headedTable("constant consequence", id, constant, instances[0].args.length, "values");
+  const body = table.createTBody();
+  for (const row of instances) {
+    const args = row.args.map(String);
+    const tr = body.insertRow();
+    tr.dataset.forced = String(row.forced);
+    for (const a of args) tr.appendChild(element("td", a));
+    const cell = tr.appendChild(element("td", undefined, "values"));
+    for (const [k, value] of row.values.entries()) {
+      if (k) cell.append(" | ");
+      const atom = valueAtom(keyOf(id, args), value);
+      const chip = element("span", String(value), row.forced ? "choice forced" : "choice");
+      if (assumed.has(atom)) chip.classList.add("assumed");
+      chip.title = assumed.has(atom) ? "assumed" : row.forced ? "forced: in every answer set" : "in some answer set";
+      cell.appendChild(askable(chip, atom, { fixable: !row.forced }));
+    }
+    if (row.none) {
+      if (row.values.length) cell.append(" | ");
+      cell.appendChild(element("span", "no value", "choice none"));
+    }
+    if (row.forced) cell.appendChild(element("span", assumed.has(valueAtom(keyOf(id, args), row.values[0])) ? "assumed" : "forced", "mark"));
+  }
+  return table;
+}
+
+// --why's answer for one atom (the "why" of an answer of --solve --json): its derivation as a tree,
+// each statement a link to its line; or, where it does not hold, the rule instances that could give
+// it with the part of each that is false; and what forces it where it holds in every answer set
+// (`forced`, shown when `withForced`). False when the answer holds none (a build without --why).
+export function renderWhy(panel, atom, answers, { showLine = null, withForced = true } = {}) {
+  const answer = answers && Array.isArray(answers.answers) ? answers.answers[0] : null;
+  const why = answer && answer.why;
+  if (!why || typeof why !== "object") return false;
+  if (why.holds) {
+    panel.appendChild(element("h4", `Why ${why.atom || atom}`));
+    panel.appendChild(derivationTree(Array.isArray(why.nodes) ? why.nodes : [], showLine));
+  } else {
+    panel.appendChild(element("h4", `Why not ${why.atom || atom}`));
+    const candidates = Array.isArray(why.candidates) ? why.candidates : [];
+    const list = panel.appendChild(element("ul", undefined, "why-not"));
+    if (!candidates.length) list.appendChild(element("li", `nothing in the model can give ${why.atom || atom}`));
+    for (const c of candidates) {
+      const item = list.appendChild(element("li"));
+      item.append(statementLink(c, showLine), ` ${c.text || ""}${bindings(c.values)}`);
+      item.append(c.false ? `: ${c.false} is false` : `: the ${c.kind || "rule"} left it out`);
+    }
+  }
+  const forced = answers.forced;
+  if (withForced && forced && Array.isArray(forced.by) && forced.by.length) {
+    panel.appendChild(element("h4", `${forced.atom || atom} holds in every answer set; what rules out its other values`));
+    panel.appendChild(explanationList(forced.by, showLine));
+  }
+  return true;
+}
+
+// "with X = a, Y = 2", or "" for an instance without variables.
+function bindings(values) {
+  const pairs = values && typeof values === "object" ? Object.entries(values) : [];
+  return pairs.length ? ` with ${pairs.map(([v, x]) => `${v} = ${x}`).join(", ")}` : "";
+}
+
+function statementLink(s, showLine) {
+  if (!s.line || !showLine) return element("span", s.line ? `line ${s.line}:` : "", "line");
+  const link = element("button", `line ${s.line}`, "line");
+  link.type = "button";
+  link.dataset.line = String(s.line);
+  link.title = "Show this line in the editor";
+  link.onclick = () => showLine(s.line, s.column || 1);
+  return link;
+}
+
+// The derivation's nodes (each atom's node once, its children by number) as nested lists, from
+// nodes[0]; a node met again says "as above". Built with a stack: a derivation can be deep.
+function derivationTree(nodes, showLine) {
+  const root = element("ul", undefined, "derivation");
+  const seen = new Set();
+  const stack = nodes.length ? [{ index: 0, list: root }] : [];
+  while (stack.length) {
+    const { index, list } = stack.pop();
+    const node = nodes[index];
+    if (!node) continue;
+    const item = list.appendChild(element("li"));
+    item.dataset.atom = node.atom;
+    if (seen.has(index)) {
+      item.append(`${node.atom}: as above`);
+      continue;
+    }
+    seen.add(index);
+    item.append(`${node.atom}: `, statementLink(node, showLine), ` ${node.text || ""}${bindings(node.values)}`);
+    if (node.kind === "choice" || node.kind === "disjunction") item.append(`, chosen by the ${node.kind} on line ${node.line}`);
+    const below = element("ul");
+    for (const n of [].concat(node.negative || [])) below.appendChild(element("li", `not ${n}: nothing gives ${n} in this answer set`));
+    for (const n of [].concat(node.double_negative || [])) below.appendChild(element("li", `not not ${n}: ${n} holds in this answer set`));
+    const children = Array.isArray(node.children) ? node.children : [];
+    if (children.length || below.childElementCount) item.appendChild(below);
+    // Pushed last child first, so that the children come out in their order.
+    for (let k = children.length - 1; k >= 0; --k) stack.push({ index: children[k], list: below });
+  }
+  return root;
 }

@@ -1,6 +1,6 @@
 // The playground page: an editor with the language's colours and the checker's marks, the
-// translator and solving's steps in one worker and clingo in another, the outputs, the examples,
-// sharing by link.
+// translator and solving's steps in one worker and clingo in another, the outputs, the consultant
+// (values fixed as assumptions, their consequences, why a value holds), the examples, sharing by link.
 import { EditorView, keymap, lineNumbers, highlightActiveLine, drawSelection } from "@codemirror/view";
 import { EditorState } from "@codemirror/state";
 import { defaultKeymap, history, historyKeymap } from "@codemirror/commands";
@@ -8,7 +8,7 @@ import { syntaxHighlighting, bracketMatching } from "@codemirror/language";
 import { classHighlighter } from "@lezer/highlight";
 import { lintGutter, setDiagnostics } from "@codemirror/lint";
 import { modasp } from "./language.js";
-import { renderAnswers, LiveAnswers, shownAnswers } from "./answers.js";
+import { renderAnswers, renderConsequences, renderWhy, valueAtom, LiveAnswers, shownAnswers } from "./answers.js";
 
 const $ = (id) => document.getElementById(id);
 
@@ -217,11 +217,11 @@ function solveOptions() {
   const horizon = $("horizon").value.trim();
   if (horizon) options.horizon = horizon;
   if ($("explain").checked) options.explain = true;
-  return options;
+  return withAssumptions(options);
 }
 
-async function solve() {
-  const request = { model: model(), flags: flags(), options: solveOptions() };
+async function solve(options = solveOptions()) {
+  const request = { model: model(), flags: flags(), options };
   const key = JSON.stringify(request);
   if (solving && !solving.stopped && solving.key === key) return;
   if (solving) {
@@ -258,7 +258,7 @@ async function solveModel(job, { model: solved, flags: f, options }) {
       const results = [];
       for (const run of step.runs) {
         if (job.stopped || job.superseded) break;
-        const outcome = await runSolver(job, run, ++runs);
+        const outcome = await runSolver(job, run, ++runs, options.why === undefined ? null : $("why-answer"));
         if (job.superseded) return;
         results.push(outcome);
         if (outcome.interrupted) break;
@@ -269,6 +269,7 @@ async function solveModel(job, { model: solved, flags: f, options }) {
   } finally {
     if (session) ask("solveFree", { session }).catch(() => {});
   }
+  if (options.why !== undefined) return showWhy(step, options, solved);
   lastAnswers = step;
   showDiagnostics(step.stderr, step.status);
   solvedModel = solved;
@@ -278,7 +279,8 @@ async function solveModel(job, { model: solved, flags: f, options }) {
   const since = model() === solved ? "" : " The model has changed since Solve was pressed.";
   // The check of the text as it is now has the last word on the messages and their count.
   if (since) scheduleCheck();
-  if ((runs === 0 && step.status !== 0) || step.status === 2 || !answers || !Array.isArray(answers.answers)) {
+  const readable = answers && (options.consequences ? typeof answers.result === "string" : Array.isArray(answers.answers));
+  if ((runs === 0 && step.status !== 0) || step.status === 2 || !readable) {
     const why = runs > 0 ? "The solver failed" : step.status === 1 ? "The model has errors, not solved" : "Not solved";
     setStatus(`${why}${messages ? `: ${messages}` : ""} (exit status ${step.status}).${since}`);
     // A run's live view took the place of the answers before it; without a run they stay.
@@ -288,12 +290,18 @@ async function solveModel(job, { model: solved, flags: f, options }) {
     return;
   }
   const stopped = job.stopped;
-  renderAnswers($("answers"), answers, step.status, stopped, { constants, showLine });
+  if (options.consequences) {
+    renderConsequences($("answers"), answers, step.status, stopped, { constants, assumed: options.assume || [], showLine });
+  } else {
+    renderAnswers($("answers"), answers, step.status, stopped, { constants, showLine });
+  }
   offerExplanation(answers);
   $("answers-stale").hidden = true;
+  const tally = options.consequences ? consequencesCount(answers) : `${answers.models}${answers.more ? "+" : ""}`;
   if (since) staleAnswers(editedSince);
-  else $("answers-count").textContent = `${answers.models}${answers.more ? "+" : ""}`;
-  const count = `${answers.models}${answers.more ? "+" : ""} answer set${answers.models === 1 ? "" : "s"}`;
+  else $("answers-count").textContent = tally;
+  const count = options.consequences ? `consequences ${tally}` :
+    `${answers.models}${answers.more ? "+" : ""} answer set${answers.models === 1 ? "" : "s"}`;
   setStatus(`${answers.result}${stopped ? " (stopped)" : ""}, ${count}${messages ? `, ${messages}` : ""} (exit status ${step.status}).${since}`);
   reveal("answers");
 }
@@ -313,6 +321,183 @@ function offerExplanation(answers) {
   };
   offer.appendChild(button);
   $("answers").appendChild(offer);
+}
+
+// ---- The consultant: values of the answers fixed as assumptions (--assume), what follows from them
+// (--consequences) and why a value holds (--why), each value asked from a small menu on it.
+let assumptions = []; // the atoms assumed, as the answers print them
+let consulting = false; // the answers pane shows the consequences of the assumptions, not answer sets
+let whyAsked = null; // the question of the last "why?": {atom, withForced}
+
+function withAssumptions(options) {
+  if (assumptions.length) options.assume = [...assumptions];
+  if (consulting) options.consequences = true;
+  return options;
+}
+// Solve under the assumptions there are, showing their consequences when `consequences` (and there
+// are some), else the answer sets.
+function solveUnder(consequences) {
+  consulting = consequences && assumptions.length > 0;
+  showAssumptions();
+  // A "why?" answered of the answers before these.
+  $("why").hidden = true;
+  return solve();
+}
+function fix(atom) {
+  if (!assumptions.includes(atom)) assumptions.push(atom);
+  solveUnder(true);
+}
+// Without its last assumption the page is back to the plain answer sets.
+function unassume(atom) {
+  assumptions = assumptions.filter((a) => a !== atom);
+  solveUnder(consulting);
+}
+function clearAssumptions() {
+  assumptions = [];
+  consulting = false;
+  showAssumptions();
+}
+
+function smallButton(text, title, onclick) {
+  const b = document.createElement("button");
+  b.type = "button";
+  b.textContent = text;
+  b.title = title;
+  b.onclick = onclick;
+  return b;
+}
+// The assumptions above the answers, each with a button that takes it out, and a button for the
+// other view (the consequences or the answer sets under them).
+function showAssumptions() {
+  const bar = $("assumptions");
+  bar.replaceChildren();
+  bar.hidden = assumptions.length === 0;
+  if (bar.hidden) return;
+  bar.append("Assumed: ");
+  for (const atom of assumptions) {
+    const item = document.createElement("span");
+    item.className = "assumption";
+    item.dataset.atom = atom;
+    const remove = smallButton("×", `Remove the assumption ${atom}`, () => unassume(atom));
+    remove.className = "remove";
+    remove.setAttribute("aria-label", remove.title);
+    item.append(atom, remove);
+    bar.append(item, " ");
+  }
+  const other = consulting
+    ? smallButton("Answer sets", "Solve under these assumptions", () => solveUnder(false))
+    : smallButton("Consequences", "What follows from these assumptions", () => solveUnder(true));
+  other.id = "consult-view";
+  bar.append(other);
+}
+
+// The menu of a value: fix it, or ask why it holds.
+let consulted = null; // the element whose menu is open
+function openConsult(target) {
+  const menu = $("consult");
+  consulted = target;
+  const atom = target.dataset.atom;
+  $("consult-atom").textContent = atom;
+  $("consult-fix").hidden = target.dataset.fixable === "false";
+  menu.hidden = false;
+  const place = target.getBoundingClientRect();
+  menu.style.top = `${Math.round(place.bottom + 2)}px`;
+  menu.style.left = `${Math.round(Math.max(0, Math.min(place.left, window.innerWidth - menu.offsetWidth - 4)))}px`;
+  $("consult-fix").hidden ? $("consult-why").focus() : $("consult-fix").focus();
+}
+function closeConsult() {
+  $("consult").hidden = true;
+  consulted = null;
+}
+function setUpConsultant() {
+  const pane = $("pane-answers");
+  const askable = (e) => e.target.closest && e.target.closest(".askable[data-atom]");
+  pane.addEventListener("click", (e) => {
+    const target = askable(e);
+    if (target) openConsult(target);
+  });
+  pane.addEventListener("keydown", (e) => {
+    const target = askable(e);
+    if (target && (e.key === "Enter" || e.key === " ")) {
+      e.preventDefault();
+      openConsult(target);
+    }
+  });
+  pane.addEventListener("scroll", closeConsult);
+  document.addEventListener("click", (e) => {
+    if (!$("consult").contains(e.target) && !askable(e)) closeConsult();
+  });
+  document.addEventListener("keydown", (e) => {
+    if (e.key === "Escape") closeConsult();
+  });
+  $("consult-fix").onclick = () => {
+    const atom = consulted.dataset.atom;
+    closeConsult();
+    fix(atom);
+  };
+  $("consult-why").onclick = () => {
+    const target = consulted;
+    closeConsult();
+    askWhy(target);
+  };
+  $("why-close").onclick = () => {
+    $("why").hidden = true;
+  };
+}
+
+// "why?" on a value: solving with --why=ATOM for one answer set. A value of an answer is asked in
+// that answer set (each of its values assumed with the others); a value of the consequences that is
+// not forced, in an answer set that has it; a forced one, under the assumptions alone, and then what
+// forces it is shown too.
+function askWhy(target) {
+  const atom = target.dataset.atom;
+  const options = { ...solveOptions(), models: 1, why: atom };
+  delete options.consequences;
+  delete options.explain;
+  const section = target.closest("section.answer");
+  const kept = lastAnswers && lastAnswers.answers && lastAnswers.answers.answers;
+  let pins = [];
+  if (section && kept) {
+    const answer = kept[Number(section.dataset.answer) - 1];
+    if (answer) pins = Object.entries(answer.values).map(([key, value]) => valueAtom(key, value));
+  } else if (target.dataset.fixable !== "false" && !target.classList.contains("forced")) {
+    pins = [atom];
+  }
+  if (pins.length) options.assume = [...new Set([...(options.assume || []), ...pins])];
+  whyAsked = { atom, withForced: pins.length === 0 };
+  $("why").hidden = false;
+  $("why-title").textContent = atom;
+  $("why-answer").replaceChildren();
+  return solve(options);
+}
+
+// The answer to "why?": the derivation, or why not, or that this build's solving cannot say.
+function showWhy(step, options, solved) {
+  const panel = $("why-answer");
+  panel.replaceChildren();
+  const { atom, withForced } = whyAsked || { atom: options.why, withForced: false };
+  const answers = step.answers;
+  const note = (text, className) => panel.appendChild(Object.assign(document.createElement("p"), { textContent: text, className }));
+  let said;
+  if (step.status === 2 || !answers) {
+    note(step.stderr.trim() || "The solver failed.", "why-failed");
+    said = `"why?" failed (exit status ${step.status}): see the answers pane.`;
+  } else if (answers.result === "UNSATISFIABLE") {
+    note(`No answer set has ${atom}${options.assume ? " with these values" : ""}.`, "no-answer");
+    said = `No answer set has ${atom}.`;
+  } else if (renderWhy(panel, atom, answers, { showLine, withForced })) {
+    said = `Why ${atom}: shown above the answers.`;
+  } else {
+    note(`"why?" is not available in this build: its solving gives no derivations.`, "unavailable");
+    said = `"why?" is not available in this build.`;
+  }
+  setStatus(`${said}${model() === solved ? "" : " The model has changed since it was asked."}`);
+}
+
+// The tab's count for the consequences: how many instances are forced of those listed.
+function consequencesCount(answers) {
+  if (answers.consequences) return `${answers.consequences.filter((c) => c.forced).length}/${answers.consequences.length} forced`;
+  return answers.result === "UNSATISFIABLE" ? "0" : "";
 }
 
 // The Text pane holds what --solve prints, but of the answer sets past those the solver's worker
@@ -338,7 +523,9 @@ function interruptedDocument(found, kept) {
 // One run of clingo: the program and the arguments that --solve gives clingo, its answer sets
 // shown as they come; resolves to its result for the steps, {document, interrupted, unkept}.
 // job.run.interrupt() ends it (ending the worker) with what it had found.
-async function runSolver(job, run, number) {
+// Its answers as they come go to `livePane` when one is given (a question of "why?", whose run
+// leaves the answers shown where they are), else in place of the answers.
+async function runSolver(job, run, number, livePane = null) {
   // The solver reads the program from its argument, not from standard input, and writes JSON anyway.
   const options = run.arguments.filter((a) => a !== "-" && a !== "--outf=2");
   const compiled = await solverModule();
@@ -346,9 +533,12 @@ async function runSolver(job, run, number) {
   const worker = solverWorker();
   const id = ++runIds;
   // The answers of the run going on replace those shown, and their count on the tab.
-  const live = new LiveAnswers($("answers"));
-  $("answers-stale").hidden = true;
-  $("answers-count").textContent = "";
+  const reasoning = options.some((a) => /^--enum-mode=(brave|cautious)$/.test(a));
+  const live = new LiveAnswers(livePane || $("answers"), { reasoning });
+  if (!livePane) {
+    $("answers-stale").hidden = true;
+    $("answers-count").textContent = "";
+  }
   if (number === 1) reveal("answers");
   let found = 0;
   let kept = [];
@@ -378,7 +568,7 @@ async function runSolver(job, run, number) {
         found = batch.found;
         kept = batch.last ? kept.concat(batch.witnesses).slice(-shownAnswers) : kept.concat(batch.witnesses);
         live.update(number, found, batch.witnesses, batch.last);
-        setStatus(live.summary.textContent);
+        if (!livePane) setStatus(live.summary.textContent);
       } else if (result.Result === "ERROR") {
         failed(result);
       } else {
@@ -509,6 +699,7 @@ async function loadExamples() {
     if (!menu.value) return;
     // Another model's horizon would name a constant this one may not have.
     $("horizon").value = "";
+    clearAssumptions();
     setModel(examples[menu.value]);
     openMenu(false);
     setView("editor");
@@ -602,7 +793,7 @@ async function start() {
   });
   $("theme").onclick = toggleTheme;
   $("translate").onclick = translate;
-  $("solve").onclick = solve;
+  $("solve").onclick = () => solveUnder(false);
   $("stop").onclick = stop;
   $("share").onclick = share;
   // A switch changes what the text means as much as an edit does.
@@ -613,6 +804,7 @@ async function start() {
     };
   for (const tab of document.querySelectorAll("[data-tab]")) tab.onclick = () => show(tab.dataset.tab);
   setUpMenu();
+  setUpConsultant();
   view.contentDOM.setAttribute("aria-label", "Model");
   window.addEventListener("hashchange", () => {
     const shared = fromFragment();
