@@ -51,15 +51,20 @@ std::string on_one_line(std::string_view written) {
 }
 }  // namespace
 
+namespace {
+// Room for n characters, left uninitialised (every byte is written before it is read).
+std::unique_ptr<char[]> room_for(std::size_t n) { return std::unique_ptr<char[]>(new char[n]); }
+}  // namespace
+
 std::string_view text_chunks::add(std::string_view text) {
     if (text.empty()) return {};
     if (text.size() > room_) {
         if (text.size() > chunk_size / 4) {
-            chunks_.push_back(std::make_unique_for_overwrite<char[]>(text.size()));
+            chunks_.push_back(room_for(text.size()));
             std::memcpy(chunks_.back().get(), text.data(), text.size());
             return std::string_view(chunks_.back().get(), text.size());
         }
-        chunks_.push_back(std::make_unique_for_overwrite<char[]>(chunk_size));
+        chunks_.push_back(room_for(chunk_size));
         free_ = chunks_.back().get();
         room_ = chunk_size;
     }
