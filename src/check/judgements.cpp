@@ -46,7 +46,7 @@ class judgements {
             note(c, where, std::move(text));
             return;
         }
-        note(c, where, text + ": did you mean " + tables_.said(s) + "?", where, tables_.name_of(s));
+        note(c, where, text + ": did you mean " + tables_.said(s) + "?", where, std::string(tables_.name_of(s)));
     }
 
     // The value clingo gives a range's bound, when it is known: a number, or a #const line's integer
@@ -104,7 +104,7 @@ class judgements {
             return;
         }
         note(warning_class::show, u.where, text + ": did you mean " + tables_.shown(s) + "?", u.where,
-             tables_.name_of(key_name(s)) + '/' + std::to_string(key_arity(s)));
+             std::string(tables_.name_of(key_name(s))) + '/' + std::to_string(key_arity(s)));
     }
 
     // True when the atom of a formula is no constant, no sort and no other arity of a constant: an
@@ -247,13 +247,13 @@ void judgements::judge_equation() {
     }
     for (const constant_equation& u : uses_.constant_equations) {
         if (!tables_.constants.count(u.left) || !tables_.constants.count(u.right)) continue;
-        if (key_arity(u.right) == 0 && tables_.object_sorts.count(key_name(u.right))) continue;  // an object of that name
+        if (key_arity(u.right) == 0 && tables_.object_sorts.contains(key_name(u.right))) continue;  // an object of that name
         note(warning_class::equation, u.where,
              "equation between constants " + tables_.shown(u.left) + " and " + tables_.shown(u.right) +
                  ": compare their values through a variable");
     }
     for (const atom_use& u : uses_.right_constants) {
-        if (!tables_.constants.count(u.k) || (key_arity(u.k) == 0 && tables_.object_sorts.count(key_name(u.k))))
+        if (!tables_.constants.count(u.k) || (key_arity(u.k) == 0 && tables_.object_sorts.contains(key_name(u.k))))
             continue;
         note(warning_class::equation, u.where,
              "constant " + tables_.shown(u.k) + " on the right is a term, not its value: write " + excerpt(u.where) +
@@ -364,7 +364,7 @@ void judgements::judge_show() {
              "no atom of " + tables_.said(u.name) + " has " + plural(u.arity, "argument") + ": the constant " +
                  tables_.shown(key_of(u.name, declared->second)) + " is shown as " + tables_.said(u.name) + arity +
                  ", with its value",
-             u.where, tables_.name_of(u.name) + arity);
+             u.where, std::string(tables_.name_of(u.name)) + arity);
     }
 }
 

@@ -65,7 +65,7 @@ void reader::objects_declared(const object_declaration* d, span where) {
             } else if (const object_value* v = l->object_value) {
                 if (v->name) {
                     int object = tables_.name_id(v->name);
-                    tables_.object_sorts[object].push_back(s);
+                    tables_.object_sorts.add(object, s);
                     tables_.sort_object_names[s].push_back(object);
                 } else
                     tables_.sort_integers[s].ranges.emplace_back(v->number, v->number);
