@@ -35,6 +35,12 @@ void give(session& ses, check::tables& tables, const check::uses& uses, check::j
     }
     other = {};
     for (const finding* f : ordered) {
+        // A warning past what is shown is counted, and its text never made.
+        position at = ses.diag.source.locate(f->where);
+        if (!ses.diag.wants_text(f->c, at)) {
+            ses.diag.warn(f->c, at, std::string());
+            continue;
+        }
         check::finding_text said = check::text_of(ses, tables, uses, judged, *f);
         std::vector<fix> fixes;
         if (!said.replacement.empty()) {
@@ -43,7 +49,7 @@ void give(session& ses, check::tables& tables, const check::uses& uses, check::j
             int end = said.fix_where.end > said.fix_where.begin ? p.end_column : p.column - 1;
             fixes.push_back(fix{p.line, p.column, p.line, end, std::move(said.replacement)});
         }
-        ses.diag.warn(f->c, f->where, std::move(said.text), std::move(fixes));
+        ses.diag.warn(f->c, at, std::move(said.text), std::move(fixes));
     }
 }
 }  // namespace
