@@ -277,7 +277,9 @@ value reader::value_of(const arithmetic_expression* e) {
 // The atom's own uses and its arguments' (the walk reads the arguments' expressions).
 void reader::atom_seen(const atom* a) {
     key k = atom_key(a);
-    uses_.atom_uses.push_back({k, a->where});
+    // The arity class speaks of atoms that are no constant and no sort's: one that is already
+    // either stays so, and a #show of its name asks nothing of it.
+    if (!tables_.constants.count(k) && !tables_.is_sort_atom(k)) uses_.atom_uses.push_back({k, a->where});
     int i = 0;
     for (const term_list* l = a->term_list; l; l = l->next, ++i) {
         const arithmetic_expression* e = l->arithmetic_expression;
@@ -415,7 +417,11 @@ bool reader::enter(const atomic_formula* a, place_in_rule& c) {
             break;
         }
         key k = atom_key(left);
-        uses_.formula_atoms.push_back({k, left->where, e->lone_atom});
+        // A constant declared before its atom stays declared there: the classes that read formula
+        // atoms have nothing to say of it.
+        auto declared = tables_.constants.find(k);
+        if (declared == tables_.constants.end() || declared->second.where.begin >= left->where.begin)
+            uses_.formula_atoms.push_back({k, left->where, e->lone_atom});
         if (head) {
             tables_.heads.insert(k);
             derived_seen(k, e->right, e->lone_atom);

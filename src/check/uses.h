@@ -88,8 +88,8 @@ struct grouping_use {
 // In the order the reader meets them; the judgements give their findings in input order.
 struct uses {
     std::vector<sort_use> sort_uses;
-    std::vector<atom_use> atom_uses;  // every atom and term with a name, for arity
-    std::vector<formula_atom> formula_atoms;
+    std::vector<atom_use> atom_uses;  // atoms and terms with a name, for arity: those not yet a constant's or a sort's
+    std::vector<formula_atom> formula_atoms;  // but those of constants declared before them
     std::vector<value_use> value_uses;
     std::vector<argument_use> argument_uses;
     std::vector<atom_use> number_uses;  // terms inside arithmetic or an ordering comparison
