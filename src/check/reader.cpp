@@ -54,10 +54,21 @@ void reader::objects_declared(const object_declaration* d, span where) {
         int s = sort_used(o->object->sort);
         tables_.object_group_sorts.insert(s);
         tables_.sorts_with_objects.insert(s);
+        integer_objects& ints = tables_.sort_integers[s];
+        std::vector<int>& names = tables_.sort_object_names[s];
+        // A list of a million new names makes as many lookups in a table far larger than a cache:
+        // each name's place in it is fetched a few names ahead of its lookup.
+        constexpr int lookahead = 8;
+        const object_value_list* ahead = o->object->object_value_list;
+        for (int i = 0; i < lookahead && ahead; ++i, ahead = ahead->next)
+            if (ahead->object_value && ahead->object_value->name) tables_.prefetch_name(ahead->object_value->name);
         for (const object_value_list* l = o->object->object_value_list; l; l = l->next) {
+            if (ahead) {
+                if (ahead->object_value && ahead->object_value->name) tables_.prefetch_name(ahead->object_value->name);
+                ahead = ahead->next;
+            }
             if (const number_range* r = l->number_range) {
                 range_seen(r, where, bounds_from, true);
-                integer_objects& ints = tables_.sort_integers[s];
                 if (r->low_name || r->high_name)
                     ints.unknown = true;
                 else
@@ -66,9 +77,9 @@ void reader::objects_declared(const object_declaration* d, span where) {
                 if (v->name) {
                     int object = tables_.name_id(v->name);
                     tables_.object_sorts.add(object, s);
-                    tables_.sort_object_names[s].push_back(object);
+                    names.push_back(object);
                 } else
-                    tables_.sort_integers[s].ranges.emplace_back(v->number, v->number);
+                    ints.ranges.emplace_back(v->number, v->number);
             }
         }
     }

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
-#include <functional>
+#include <cstring>
 
 namespace check {
 
@@ -34,9 +34,33 @@ tables::tables() {
     sort_object_names[boolean] = {name_id("true"), name_id("false")};
 }
 
+namespace {
+// A name's hash: eight bytes at a time, then mixed so that names alike but for their last bytes
+// (o1, o2, ...) spread over the whole table.
+std::uint32_t name_hash(std::string_view s) {
+    constexpr std::uint64_t k = 0x9e3779b97f4a7c15ull;
+    std::uint64_t h = s.size() * k;
+    std::size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, s.data() + i, 8);
+        h = ((h << 5 | h >> 59) ^ w) * k;
+    }
+    if (i < s.size()) {
+        std::uint64_t w = 0;
+        std::memcpy(&w, s.data() + i, s.size() - i);
+        h = ((h << 5 | h >> 59) ^ w) * k;
+    }
+    h ^= h >> 32;
+    h *= 0xd6e8feb86659fd93ull;
+    h ^= h >> 32;
+    return static_cast<std::uint32_t>(h);
+}
+}  // namespace
+
 int name_table::id(std::string_view s) {
     if ((texts_.size() + 1) * 4 > slots_.size() * 3) grow();
-    auto hash = static_cast<std::uint32_t>(std::hash<std::string_view>{}(s));
+    std::uint32_t hash = name_hash(s);
     std::size_t mask = slots_.size() - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         slot& at = slots_[i];
@@ -47,6 +71,10 @@ int name_table::id(std::string_view s) {
         }
         if (at.hash == hash && texts_[at.id_plus_one - 1] == s) return static_cast<int>(at.id_plus_one - 1);
     }
+}
+
+void name_table::prefetch(std::string_view s) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[name_hash(s) & (slots_.size() - 1)]);
 }
 
 // A copy of s in the chunks: a name longer than a chunk gets one of its own.

@@ -32,6 +32,8 @@ class name_table {
   public:
     int id(std::string_view s);
     std::string_view text(int id) const { return texts_[static_cast<std::size_t>(id)]; }
+    // Starts fetching the place where s would be found, for an id asked for soon.
+    void prefetch(std::string_view s) const;
 
   private:
     // The id plus one (0 for a free slot) and the name's hash, which growing reuses.
@@ -113,6 +115,7 @@ struct tables {
 
     // Names (of sorts, objects, constants, variables) by number.
     int name_id(std::string_view s) { return names.id(s); }
+    void prefetch_name(std::string_view s) const { names.prefetch(s); }
     std::string_view name_of(int id) const { return names.text(id); }
     // A name as a message says it: a very long one is cut, as an excerpt is.
     std::string said(int id) const { return cut_like_excerpt(name_of(id)); }
