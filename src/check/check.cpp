@@ -18,13 +18,15 @@ using check::finding;
 // The findings in input order: by offset, with a radix sort (linear), stable for equal offsets;
 // each finding's text is made as it is given.
 void give(session& ses, check::tables& tables, const check::uses& uses, check::judged& judged) {
-    const std::vector<finding>& findings = judged.findings;
+    const auto& findings = judged.findings;
     std::vector<const finding*> ordered, other;
     ordered.reserve(findings.size());
-    for (const finding& f : findings) ordered.push_back(&f);
-    other.resize(ordered.size());
     std::size_t largest = 0;
-    for (const finding& f : findings) largest = std::max(largest, f.where.begin);
+    for (std::size_t i = 0; i < findings.size(); ++i) {
+        ordered.push_back(&findings[i]);
+        largest = std::max(largest, findings[i].where.begin);
+    }
+    other.resize(ordered.size());
     std::vector<std::size_t> counts((1u << 16) + 1, 0);
     for (int shift = 0; shift < 64 && (largest >> shift) != 0; shift += 16) {
         std::fill(counts.begin(), counts.end(), 0);

@@ -100,7 +100,7 @@ class judgements {
         key k = key_of(u.name, u.arity);
         if (tables_.heads.count(k) || tables_.is_sort_atom(k) || tables_.raw_names.count(u.name)) return;
         if (used_atoms_.empty())
-            for (const atom_use& a : uses_.atom_uses) used_atoms_.insert(a.k);
+            for (std::size_t i = 0; i < uses_.atom_uses.size(); ++i) used_atoms_.insert(uses_.atom_uses[i].k);
         if (used_atoms_.count(k)) return;
         std::string text = "no constant, sort or atom of the model is " + tables_.shown(k);
         key s = tables_.shown_suggestion(k, true, searches);

@@ -34,7 +34,7 @@ struct finding_text {
 // The findings of every class that is on, class after class in the order of the list, with the
 // texts of the rare classes, which are made as they are found.
 struct judged {
-    std::vector<finding> findings;
+    check::use_list<finding> findings;
     std::vector<finding_text> texts;
 };
 judged judge(session& s, tables& t, const uses& u);
