@@ -253,6 +253,13 @@ class diagnostic_handler {
         (void)d;
         return false;
     }
+    // Whether a warning d is to carry its text and fixes: false where the handler only counts it
+    // (past a limit of warnings per class), so that its text need not be made. Asked as
+    // wants_excerpt is; every warning carries them unless the handler says otherwise.
+    virtual bool wants_text(const diagnostic& d) const {
+        (void)d;
+        return true;
+    }
 };
 // Returns the exit status. fd is read to its end and not closed. Whatever the program had written
 // before a diagnostic is handed over has reached out by then, so that the two keep their order.
@@ -276,6 +283,7 @@ class diagnostic_printer : public diagnostic_handler {
     void take(const diagnostic& d) override;
     // Those it will print.
     bool wants_excerpt(const diagnostic& d) const override;
+    bool wants_text(const diagnostic& d) const override;
     // Call once the translation has returned.
     void finish();
 

@@ -15,29 +15,43 @@
 namespace {
 using check::finding;
 
-// The findings in input order: by offset, with a radix sort (linear), stable for equal offsets.
-void give(session& ses, const std::vector<finding>& findings) {
+// The findings in input order: by offset, with a radix sort (linear), stable for equal offsets;
+// each finding's text is made as it is given.
+void give(session& ses, check::tables& tables, const check::uses& uses, check::judged& judged) {
+    const auto& findings = judged.findings;
     std::vector<const finding*> ordered, other;
-    for (const finding& f : findings) ordered.push_back(&f);
-    other.resize(ordered.size());
+    ordered.reserve(findings.size());
     std::size_t largest = 0;
-    for (const finding& f : findings) largest = std::max(largest, f.where.begin);
+    for (std::size_t i = 0; i < findings.size(); ++i) {
+        ordered.push_back(&findings[i]);
+        largest = std::max(largest, findings[i].where.begin);
+    }
+    other.resize(ordered.size());
+    std::vector<std::size_t> counts((1u << 16) + 1, 0);
     for (int shift = 0; shift < 64 && (largest >> shift) != 0; shift += 16) {
-        std::vector<std::size_t> counts((1u << 16) + 1, 0);
+        std::fill(counts.begin(), counts.end(), 0);
         for (const finding* f : ordered) ++counts[((f->where.begin >> shift) & 0xffff) + 1];
         for (std::size_t i = 1; i < counts.size(); ++i) counts[i] += counts[i - 1];
         for (const finding* f : ordered) other[counts[(f->where.begin >> shift) & 0xffff]++] = f;
         ordered.swap(other);
     }
+    other = {};
     for (const finding* f : ordered) {
-        std::vector<fix> fixes;
-        if (!f->replacement.empty()) {
-            position p = ses.diag.source.locate(f->fix_where);
-            // An empty place is an insertion: it ends before it begins.
-            int end = f->fix_where.end > f->fix_where.begin ? p.end_column : p.column - 1;
-            fixes.push_back(fix{p.line, p.column, p.line, end, f->replacement});
+        // A warning past what is shown is counted, and its text never made.
+        position at = ses.diag.source.locate(f->where);
+        if (!ses.diag.wants_text(f->c, at)) {
+            ses.diag.warn(f->c, at, std::string());
+            continue;
         }
-        ses.diag.warn(f->c, f->where, f->text, std::move(fixes));
+        check::finding_text said = check::text_of(ses, tables, uses, judged, *f);
+        std::vector<fix> fixes;
+        if (!said.replacement.empty()) {
+            position p = ses.diag.source.locate(said.fix_where);
+            // An empty place is an insertion: it ends before it begins.
+            int end = said.fix_where.end > said.fix_where.begin ? p.end_column : p.column - 1;
+            fixes.push_back(fix{p.line, p.column, p.line, end, std::move(said.replacement)});
+        }
+        ses.diag.warn(f->c, at, std::move(said.text), std::move(fixes));
     }
 }
 }  // namespace
@@ -75,9 +89,8 @@ void checker::finish() {
     // parse recovered, read every other statement and reached the end of the input.
     if (impl_->judged || !impl_->parse_finished || (impl_->ses.syntax_error_seen && !impl_->ses.opt.recover)) return;
     impl_->judged = true;
-    std::vector<finding> findings = check::judge(impl_->ses, impl_->tables, impl_->uses);
-    // The findings say all that is left to say: the uses and tables go before the sorting needs its room.
+    check::judged judged = check::judge(impl_->ses, impl_->tables, impl_->uses);
+    give(impl_->ses, impl_->tables, impl_->uses, judged);
     impl_->uses = {};
     impl_->tables = {};
-    give(impl_->ses, findings);
 }

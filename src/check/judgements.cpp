@@ -4,6 +4,7 @@
 #include "check/judgements.h"
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -19,16 +20,25 @@ const char* connective(formula_form f) { return f == formula_form::conjunction ?
 
 class judgements {
   public:
-    judgements(session& s, tables& t, const uses& u, std::vector<finding>& findings)
-        : ses_(s), tables_(t), uses_(u), findings_(findings) {}
+    judgements(session& s, tables& t, const uses& u, judged& out) : ses_(s), tables_(t), uses_(u), out_(out) {}
 
 #define MODASP_JUDGEMENT(id, name, description) void judge_##id();
     MODASP_WARNING_CLASSES(MODASP_JUDGEMENT)
 #undef MODASP_JUDGEMENT
 
+    // The text of a finding, and its suggested edit.
+    finding_text say(const finding& f);
+
   private:
+    // A finding whose text is made when it is shown, from the use it is about (its index in the
+    // class's vector of uses; variant tells which text, extra holds what the judging found).
+    void note(warning_class c, span where, std::size_t use, std::uint8_t variant = 0, int extra = -1) {
+        out_.findings.push_back({c, variant, where, static_cast<std::uint32_t>(use), extra});
+    }
+    // A finding of a rare class, its text made at once.
     void note(warning_class c, span where, std::string text, span fix_where = {}, std::string replacement = {}) {
-        findings_.push_back({c, where, std::move(text), fix_where, std::move(replacement)});
+        note(c, where, out_.texts.size(), made_text);
+        out_.texts.push_back({std::move(text), fix_where, std::move(replacement)});
     }
 
     // The text at where, as a message quotes it: a long one is cut.
@@ -37,16 +47,12 @@ class judgements {
         return text.size() <= 40 ? std::string(text) : std::string(text.substr(0, 37)) + "...";
     }
 
-    // A finding about an undeclared name, with the edit that would put the suggestion in its place.
-    void note_undeclared(warning_class c, span where, const value& v, int a, const std::string& context,
-                         int& searches) {
+    // The text about an undeclared name, with the edit that would put the suggestion s (none when
+    // negative) in its place.
+    finding_text undeclared_text(span where, const value& v, int s, const std::string& context) {
         std::string text = tables_.said(v.v) + " is no declared object (" + context + ")";
-        int s = tables_.suggestion(v.v, a, searches);
-        if (s < 0) {
-            note(c, where, std::move(text));
-            return;
-        }
-        note(c, where, text + ": did you mean " + tables_.said(s) + "?", where, tables_.name_of(s));
+        if (s < 0) return {std::move(text), {}, {}};
+        return {text + ": did you mean " + tables_.said(s) + "?", where, std::string(tables_.name_of(s))};
     }
 
     // The value clingo gives a range's bound, when it is known: a number, or a #const line's integer
@@ -94,7 +100,7 @@ class judgements {
         key k = key_of(u.name, u.arity);
         if (tables_.heads.count(k) || tables_.is_sort_atom(k) || tables_.raw_names.count(u.name)) return;
         if (used_atoms_.empty())
-            for (const atom_use& a : uses_.atom_uses) used_atoms_.insert(a.k);
+            for (std::size_t i = 0; i < uses_.atom_uses.size(); ++i) used_atoms_.insert(uses_.atom_uses[i].k);
         if (used_atoms_.count(k)) return;
         std::string text = "no constant, sort or atom of the model is " + tables_.shown(k);
         key s = tables_.shown_suggestion(k, true, searches);
@@ -104,7 +110,7 @@ class judgements {
             return;
         }
         note(warning_class::show, u.where, text + ": did you mean " + tables_.shown(s) + "?", u.where,
-             tables_.name_of(key_name(s)) + '/' + std::to_string(key_arity(s)));
+             std::string(tables_.name_of(key_name(s))) + '/' + std::to_string(key_arity(s)));
     }
 
     // True when the atom of a formula is no constant, no sort and no other arity of a constant: an
@@ -117,7 +123,7 @@ class judgements {
     session& ses_;
     tables& tables_;
     const uses& uses_;
-    std::vector<finding>& findings_;
+    judged& out_;
     std::unordered_set<key> used_atoms_;  // of uses_.atom_uses, once a #show asks
 };
 
@@ -127,153 +133,120 @@ constexpr std::array<judgement, warning_class_count> by_class{{MODASP_WARNING_CL
 #undef MODASP_JUDGEMENT
 
 void judgements::judge_sort() {
-    for (const sort_use& u : uses_.sort_uses)
-        if (!tables_.declared_sorts.count(u.sort))
-            note(warning_class::sort, u.where, "sort " + tables_.said(u.sort) + " is not declared");
+    for (std::size_t i = 0; i < uses_.sort_uses.size(); ++i)
+        if (!tables_.declared_sorts.count(uses_.sort_uses[i].sort)) note(warning_class::sort, uses_.sort_uses[i].where, i);
 }
 
 void judgements::judge_arity() {
-    for (const atom_use& u : uses_.atom_uses) {
+    for (std::size_t i = 0; i < uses_.atom_uses.size(); ++i) {
+        const atom_use& u = uses_.atom_uses[i];
         if (tables_.constants.count(u.k) || tables_.is_sort_atom(u.k)) continue;
-        auto declared = tables_.constant_arity.find(key_name(u.k));
-        if (declared == tables_.constant_arity.end()) continue;
-        note(warning_class::arity, u.where,
-             tables_.shown(u.k) + " is not declared: " + tables_.said(key_name(u.k)) + " takes " +
-                 plural(declared->second, "argument"));
+        if (tables_.constant_arity.count(key_name(u.k))) note(warning_class::arity, u.where, i);
     }
 }
 
+// The value class's texts.
+enum : std::uint8_t { variable_sort, undeclared_object, lone_atom, not_in_sort };
+
 void judgements::judge_value() {
     int searches = 0;
-    for (const value_use& u : uses_.value_uses) {
+    for (std::size_t i = 0; i < uses_.value_uses.size(); ++i) {
+        const value_use& u = uses_.value_uses[i];
         auto c = tables_.constants.find(u.k);
         if (c == tables_.constants.end()) continue;
         int vs = c->second.value_sort;
-        const std::string sort = tables_.said(vs);
         if (u.val.kind == value_kind::variable) {
             auto v = tables_.variable_sorts.find(u.val.v);
             if (v == tables_.variable_sorts.end() || v->second == unknown_sort || !tables_.disjoint(v->second, vs))
                 continue;
-            note(warning_class::value, u.where,
-                 "variable " + tables_.said(u.val.v) + " ranges over " + tables_.said(v->second) + ", not " + sort +
-                     " (the value sort of " + tables_.shown(u.k) + ")");
-            continue;
+            note(warning_class::value, u.where, i, variable_sort);
+        } else if (tables_.undeclared_object(u.val, vs)) {
+            note(warning_class::value, u.where, i, undeclared_object, tables_.suggestion(u.val.v, vs, searches));
+        } else if (!tables_.may_be_in(u.val, vs)) {
+            note(warning_class::value, u.where, i, u.lone ? lone_atom : not_in_sort);
         }
-        if (tables_.undeclared_object(u.val, vs)) {
-            note_undeclared(warning_class::value, u.where, u.val, vs,
-                            "the value sort of " + tables_.shown(u.k) + " is " + sort, searches);
-            continue;
-        }
-        if (tables_.may_be_in(u.val, vs)) continue;
-        if (u.lone)
-            note(warning_class::value, u.where,
-                 tables_.shown(u.k) + " has values in " + sort + ": alone it reads as " + excerpt(u.where) + " = true");
-        else
-            note(warning_class::value, u.where,
-                 tables_.value_text(u.val) + " is not in " + sort + ", the value sort of " + tables_.shown(u.k));
     }
 }
 
 void judgements::judge_argument() {
     int searches = 0;
-    for (const argument_use& u : uses_.argument_uses) {
+    for (std::size_t i = 0; i < uses_.argument_uses.size(); ++i) {
+        const argument_use& u = uses_.argument_uses[i];
         auto c = tables_.constants.find(u.k);
         if (c == tables_.constants.end()) continue;
         int a = c->second.argument_sorts[static_cast<std::size_t>(u.index)];
-        std::string where = "argument " + std::to_string(u.index + 1) + " of " + tables_.shown(u.k);
         if (u.val.kind == value_kind::variable) {
             auto v = tables_.variable_sorts.find(u.val.v);
             if (v == tables_.variable_sorts.end() || v->second == unknown_sort || tables_.within(v->second, a))
                 continue;
-            note(warning_class::argument, u.where,
-                 "variable " + tables_.said(u.val.v) + " ranges over " + tables_.said(v->second) + ", not " +
-                     tables_.said(a) + " (" + where + ")");
+            note(warning_class::argument, u.where, i, variable_sort);
         } else if (tables_.undeclared_object(u.val, a)) {
-            note_undeclared(warning_class::argument, u.where, u.val, a, where + " is in " + tables_.said(a), searches);
+            note(warning_class::argument, u.where, i, undeclared_object, tables_.suggestion(u.val.v, a, searches));
         } else if (!tables_.may_be_in(u.val, a)) {
-            note(warning_class::argument, u.where,
-                 tables_.value_text(u.val) + " is not in " + tables_.said(a) + " (" + where + ")");
+            note(warning_class::argument, u.where, i, not_in_sort);
         }
     }
 }
 
 void judgements::judge_undefined() {
-    for (const formula_atom& u : uses_.formula_atoms) {
+    for (std::size_t i = 0; i < uses_.formula_atoms.size(); ++i) {
+        const formula_atom& u = uses_.formula_atoms[i];
         if (!undeclared_atom(u) || !u.lone || tables_.heads.count(u.k) || tables_.raw_names.count(key_name(u.k)))
             continue;
-        if (key_arity(u.k) == 0 && tables_.name_of(key_name(u.k)) == "not") {
-            // "p <- q & not." : the word before the period is a name, not a negation.
-            note(warning_class::undefined, u.where,
-                 "'not' before '.' is read as an atom named not: a negation needs a formula after it");
-        } else {
-            note(warning_class::undefined, u.where, tables_.shown(u.k) + " is not declared and occurs in no head");
-        }
+        note(warning_class::undefined, u.where, i);
     }
 }
 
 void judgements::judge_value_unused() {
-    for (const atom_use& u : uses_.number_uses) {
-        if (!tables_.constants.count(u.k)) continue;
-        note(warning_class::value_unused, u.where,
-             "constant " + tables_.shown(u.k) + " used as a number: name its value, " + excerpt(u.where) +
-                 " = V, and use V");
-    }
+    for (std::size_t i = 0; i < uses_.number_uses.size(); ++i)
+        if (tables_.constants.count(uses_.number_uses[i].k))
+            note(warning_class::value_unused, uses_.number_uses[i].where, i);
 }
 
 // "a | b & c" and "a <- b <- c" group from the left without saying so.
 void judgements::judge_grouping() {
-    for (const grouping_use& u : uses_.groupings) {
-        if (u.outer == formula_form::conjunction || u.outer == formula_form::disjunction)
-            note(warning_class::grouping, span{u.op_at, u.op_at + 1},
-                 std::string("'") + connective(u.outer) + "' after '" + connective(u.inner) +
-                     "' without parentheses: the left part is grouped first");
-        else
-            note(warning_class::grouping, span{u.op_at, u.op_at + 2},
-                 "implications chained without parentheses: the left one is grouped first");
+    for (std::size_t i = 0; i < uses_.groupings.size(); ++i) {
+        const grouping_use& u = uses_.groupings[i];
+        bool connective = u.outer == formula_form::conjunction || u.outer == formula_form::disjunction;
+        note(warning_class::grouping, span{u.op_at, u.op_at + (connective ? 1 : 2)}, i);
     }
 }
 
+// The equation class's texts.
+enum : std::uint8_t { compares_terms, reads_as_true, between_constants, term_on_the_right };
+
 void judgements::judge_equation() {
-    for (const formula_atom& u : uses_.formula_atoms) {
+    for (std::size_t i = 0; i < uses_.formula_atoms.size(); ++i) {
+        const formula_atom& u = uses_.formula_atoms[i];
         if (!undeclared_atom(u)) continue;
-        if (!u.lone) {
-            note(warning_class::equation, u.where,
-                 tables_.shown(u.k) + " is not declared: the equation compares two terms");
-        } else if (tables_.heads.count(u.k) || tables_.raw_names.count(key_name(u.k))) {
-            std::string text = excerpt(u.where);
-            note(warning_class::equation, u.where,
-                 tables_.shown(u.k) + " is not declared: " + text + " reads as " + text + " = true");
-        }
+        if (!u.lone)
+            note(warning_class::equation, u.where, i, compares_terms);
+        else if (tables_.heads.count(u.k) || tables_.raw_names.count(key_name(u.k)))
+            note(warning_class::equation, u.where, i, reads_as_true);
     }
-    for (const constant_equation& u : uses_.constant_equations) {
+    for (std::size_t i = 0; i < uses_.constant_equations.size(); ++i) {
+        const constant_equation& u = uses_.constant_equations[i];
         if (!tables_.constants.count(u.left) || !tables_.constants.count(u.right)) continue;
-        if (key_arity(u.right) == 0 && tables_.object_sorts.count(key_name(u.right))) continue;  // an object of that name
-        note(warning_class::equation, u.where,
-             "equation between constants " + tables_.shown(u.left) + " and " + tables_.shown(u.right) +
-                 ": compare their values through a variable");
+        if (key_arity(u.right) == 0 && tables_.object_sorts.contains(key_name(u.right))) continue;  // an object of that name
+        note(warning_class::equation, u.where, i, between_constants);
     }
-    for (const atom_use& u : uses_.right_constants) {
-        if (!tables_.constants.count(u.k) || (key_arity(u.k) == 0 && tables_.object_sorts.count(key_name(u.k))))
+    for (std::size_t i = 0; i < uses_.right_constants.size(); ++i) {
+        const atom_use& u = uses_.right_constants[i];
+        if (!tables_.constants.count(u.k) || (key_arity(u.k) == 0 && tables_.object_sorts.contains(key_name(u.k))))
             continue;
-        note(warning_class::equation, u.where,
-             "constant " + tables_.shown(u.k) + " on the right is a term, not its value: write " + excerpt(u.where) +
-                 " on the left");
+        note(warning_class::equation, u.where, i, term_on_the_right);
     }
 }
 
 void judgements::judge_redeclared() {
-    for (const redeclaration& u : uses_.redeclarations)
-        note(warning_class::redeclared, u.where,
-             "constant " + tables_.shown(u.k) + " is declared again (first on line " + std::to_string(u.first_line) +
-                 ")");
+    for (std::size_t i = 0; i < uses_.redeclarations.size(); ++i)
+        note(warning_class::redeclared, uses_.redeclarations[i].where, i);
 }
 
 void judgements::judge_variable() {
-    for (const variable_use& u : uses_.lone_variables) {
-        if (tables_.variable_sorts.count(u.name)) continue;
-        note(warning_class::variable, u.where,
-             "variable " + tables_.said(u.name) + " is not declared and occurs only once in its rule");
-    }
+    for (std::size_t i = 0; i < uses_.lone_variables.size(); ++i)
+        if (!tables_.variable_sorts.count(uses_.lone_variables[i].name))
+            note(warning_class::variable, uses_.lone_variables[i].where, i);
 }
 
 // The clingo printer's classes: it gives them as it prints.
@@ -282,24 +255,16 @@ void judgements::judge_raw_variable() {}
 void judgements::judge_disjunctive() {}
 
 void judgements::judge_compare() {
-    for (const compare_use& u : uses_.compares) {
-        if (!tables_.constants.count(u.k)) continue;
-        std::string atom = excerpt(u.where);
-        std::string text = "'==' compares the term " + atom + ", never its value";
-        if (u.left)
-            note(warning_class::compare, u.where, text + ": write " + atom + " = ...", u.op, "=");
-        else
-            note(warning_class::compare, u.where, text + ": write " + atom + " = ... on the left");
-    }
+    for (std::size_t i = 0; i < uses_.compares.size(); ++i)
+        if (tables_.constants.count(uses_.compares[i].k)) note(warning_class::compare, uses_.compares[i].where, i);
 }
 
 void judgements::judge_order() {
-    for (const formula_atom& u : uses_.formula_atoms) {
+    for (std::size_t i = 0; i < uses_.formula_atoms.size(); ++i) {
+        const formula_atom& u = uses_.formula_atoms[i];
         auto c = tables_.constants.find(u.k);
         if (c == tables_.constants.end() || c->second.where.begin < u.where.begin) continue;
-        note(warning_class::order, u.where,
-             "constant " + tables_.shown(u.k) + " is declared only on line " + std::to_string(c->second.line) +
-                 ": the translation does not know it here and reads " + excerpt(u.where) + " as an undeclared atom");
+        note(warning_class::order, u.where, i);
     }
 }
 
@@ -364,27 +329,24 @@ void judgements::judge_show() {
              "no atom of " + tables_.said(u.name) + " has " + plural(u.arity, "argument") + ": the constant " +
                  tables_.shown(key_of(u.name, declared->second)) + " is shown as " + tables_.said(u.name) + arity +
                  ", with its value",
-             u.where, tables_.name_of(u.name) + arity);
+             u.where, std::string(tables_.name_of(u.name)) + arity);
     }
 }
 
 void judgements::judge_unsafe() {
-    for (const variable_use& u : uses_.unbound_variables) {
-        if (tables_.variable_sorts.count(u.name)) continue;
-        note(warning_class::unsafe, u.where,
-             "variable " + tables_.said(u.name) +
-                 " is unsafe: no variable declaration covers it and no positive literal of the body binds it");
-    }
+    for (std::size_t i = 0; i < uses_.unbound_variables.size(); ++i)
+        if (!tables_.variable_sorts.count(uses_.unbound_variables[i].name))
+            note(warning_class::unsafe, uses_.unbound_variables[i].where, i);
 }
 
 // A weight or priority written as a name is a symbol to clingo, which then ignores the element; a
 // declared constant there is the value-unused class's, and a #const name is a number.
 void judgements::judge_weight() {
-    for (const atom_use& u : uses_.weights) {
+    for (std::size_t i = 0; i < uses_.weights.size(); ++i) {
+        const atom_use& u = uses_.weights[i];
         if (tables_.constants.count(u.k)) continue;
         if (key_arity(u.k) == 0 && tables_.const_names.count(key_name(u.k))) continue;
-        note(warning_class::weight, u.where,
-             "weight " + excerpt(u.where) + " is no number: clingo ignores an element whose weight is a name");
+        note(warning_class::weight, u.where, i);
     }
 }
 
@@ -396,14 +358,132 @@ void judgements::judge_period() {
         note(warning_class::period, span{at, at}, missing_period_text(line), span{at, at}, ".");
     }
 }
+finding_text judgements::say(const finding& f) {
+    if (f.variant == made_text) return out_.texts[f.use];
+    std::size_t i = f.use;
+    auto text = [](std::string t) { return finding_text{std::move(t), {}, {}}; };
+    switch (f.c) {
+    case warning_class::sort: return text("sort " + tables_.said(uses_.sort_uses[i].sort) + " is not declared");
+    case warning_class::arity: {
+        const atom_use& u = uses_.atom_uses[i];
+        return text(tables_.shown(u.k) + " is not declared: " + tables_.said(key_name(u.k)) + " takes " +
+                    plural(tables_.constant_arity.at(key_name(u.k)), "argument"));
+    }
+    case warning_class::value: {
+        const value_use& u = uses_.value_uses[i];
+        int vs = tables_.constants.at(u.k).value_sort;
+        const std::string sort = tables_.said(vs);
+        switch (f.variant) {
+        case variable_sort:
+            return text("variable " + tables_.said(u.val.v) + " ranges over " +
+                        tables_.said(tables_.variable_sorts.at(u.val.v)) + ", not " + sort + " (the value sort of " +
+                        tables_.shown(u.k) + ")");
+        case undeclared_object:
+            return undeclared_text(u.where, u.val, f.extra,
+                                   "the value sort of " + tables_.shown(u.k) + " is " + sort);
+        case lone_atom:
+            return text(tables_.shown(u.k) + " has values in " + sort + ": alone it reads as " + excerpt(u.where) +
+                        " = true");
+        default:
+            return text(tables_.value_text(u.val) + " is not in " + sort + ", the value sort of " +
+                        tables_.shown(u.k));
+        }
+    }
+    case warning_class::argument: {
+        const argument_use& u = uses_.argument_uses[i];
+        int a = tables_.constants.at(u.k).argument_sorts[static_cast<std::size_t>(u.index)];
+        std::string where = "argument " + std::to_string(u.index + 1) + " of " + tables_.shown(u.k);
+        switch (f.variant) {
+        case variable_sort:
+            return text("variable " + tables_.said(u.val.v) + " ranges over " +
+                        tables_.said(tables_.variable_sorts.at(u.val.v)) + ", not " + tables_.said(a) + " (" +
+                        where + ")");
+        case undeclared_object: return undeclared_text(u.where, u.val, f.extra, where + " is in " + tables_.said(a));
+        default: return text(tables_.value_text(u.val) + " is not in " + tables_.said(a) + " (" + where + ")");
+        }
+    }
+    case warning_class::undefined: {
+        const formula_atom& u = uses_.formula_atoms[i];
+        // "p <- q & not." : the word before the period is a name, not a negation.
+        if (key_arity(u.k) == 0 && tables_.name_of(key_name(u.k)) == "not")
+            return text("'not' before '.' is read as an atom named not: a negation needs a formula after it");
+        return text(tables_.shown(u.k) + " is not declared and occurs in no head");
+    }
+    case warning_class::value_unused: {
+        const atom_use& u = uses_.number_uses[i];
+        return text("constant " + tables_.shown(u.k) + " used as a number: name its value, " + excerpt(u.where) +
+                    " = V, and use V");
+    }
+    case warning_class::grouping: {
+        const grouping_use& u = uses_.groupings[i];
+        if (u.outer == formula_form::conjunction || u.outer == formula_form::disjunction)
+            return text(std::string("'") + connective(u.outer) + "' after '" + connective(u.inner) +
+                        "' without parentheses: the left part is grouped first");
+        return text("implications chained without parentheses: the left one is grouped first");
+    }
+    case warning_class::equation:
+        switch (f.variant) {
+        case compares_terms:
+            return text(tables_.shown(uses_.formula_atoms[i].k) + " is not declared: the equation compares two terms");
+        case reads_as_true: {
+            const formula_atom& u = uses_.formula_atoms[i];
+            std::string written = excerpt(u.where);
+            return text(tables_.shown(u.k) + " is not declared: " + written + " reads as " + written + " = true");
+        }
+        case between_constants: {
+            const constant_equation& u = uses_.constant_equations[i];
+            return text("equation between constants " + tables_.shown(u.left) + " and " + tables_.shown(u.right) +
+                        ": compare their values through a variable");
+        }
+        default: {
+            const atom_use& u = uses_.right_constants[i];
+            return text("constant " + tables_.shown(u.k) + " on the right is a term, not its value: write " +
+                        excerpt(u.where) + " on the left");
+        }
+        }
+    case warning_class::redeclared: {
+        const redeclaration& u = uses_.redeclarations[i];
+        return text("constant " + tables_.shown(u.k) + " is declared again (first on line " +
+                    std::to_string(u.first_line) + ")");
+    }
+    case warning_class::variable:
+        return text("variable " + tables_.said(uses_.lone_variables[i].name) +
+                    " is not declared and occurs only once in its rule");
+    case warning_class::compare: {
+        const compare_use& u = uses_.compares[i];
+        std::string atom = excerpt(u.where);
+        std::string said = "'==' compares the term " + atom + ", never its value";
+        if (u.left) return {said + ": write " + atom + " = ...", u.op, "="};
+        return text(said + ": write " + atom + " = ... on the left");
+    }
+    case warning_class::order: {
+        const formula_atom& u = uses_.formula_atoms[i];
+        return text("constant " + tables_.shown(u.k) + " is declared only on line " +
+                    std::to_string(tables_.constants.at(u.k).line) +
+                    ": the translation does not know it here and reads " + excerpt(u.where) +
+                    " as an undeclared atom");
+    }
+    case warning_class::unsafe:
+        return text("variable " + tables_.said(uses_.unbound_variables[i].name) +
+                    " is unsafe: no variable declaration covers it and no positive literal of the body binds it");
+    case warning_class::weight:
+        return text("weight " + excerpt(uses_.weights[i].where) +
+                    " is no number: clingo ignores an element whose weight is a name");
+    default: return {};
+    }
+}
 }  // namespace
 
-std::vector<finding> judge(session& s, tables& t, const uses& u) {
-    std::vector<finding> findings;
-    judgements j(s, t, u, findings);
+judged judge(session& s, tables& t, const uses& u) {
+    judged out;
+    judgements j(s, t, u, out);
     for (const warning_class_info& w : warning_classes)
         if (s.diag.warnings.enabled(w.cls)) (j.*by_class[static_cast<std::size_t>(w.cls)])();
-    return findings;
+    return out;
+}
+
+finding_text text_of(session& s, tables& t, const uses& u, judged& j, const finding& f) {
+    return judgements(s, t, u, j).say(f);
 }
 
 }  // namespace check

@@ -54,10 +54,21 @@ void reader::objects_declared(const object_declaration* d, span where) {
         int s = sort_used(o->object->sort);
         tables_.object_group_sorts.insert(s);
         tables_.sorts_with_objects.insert(s);
+        integer_objects& ints = tables_.sort_integers[s];
+        std::vector<int>& names = tables_.sort_object_names[s];
+        // A list of a million new names makes as many lookups in a table far larger than a cache:
+        // each name's place in it is fetched a few names ahead of its lookup.
+        constexpr int lookahead = 8;
+        const object_value_list* ahead = o->object->object_value_list;
+        for (int i = 0; i < lookahead && ahead; ++i, ahead = ahead->next)
+            if (ahead->object_value && ahead->object_value->name) tables_.prefetch_name(ahead->object_value->name);
         for (const object_value_list* l = o->object->object_value_list; l; l = l->next) {
+            if (ahead) {
+                if (ahead->object_value && ahead->object_value->name) tables_.prefetch_name(ahead->object_value->name);
+                ahead = ahead->next;
+            }
             if (const number_range* r = l->number_range) {
                 range_seen(r, where, bounds_from, true);
-                integer_objects& ints = tables_.sort_integers[s];
                 if (r->low_name || r->high_name)
                     ints.unknown = true;
                 else
@@ -65,10 +76,10 @@ void reader::objects_declared(const object_declaration* d, span where) {
             } else if (const object_value* v = l->object_value) {
                 if (v->name) {
                     int object = tables_.name_id(v->name);
-                    tables_.object_sorts[object].push_back(s);
-                    tables_.sort_object_names[s].push_back(object);
+                    tables_.object_sorts.add(object, s);
+                    names.push_back(object);
                 } else
-                    tables_.sort_integers[s].ranges.emplace_back(v->number, v->number);
+                    ints.ranges.emplace_back(v->number, v->number);
             }
         }
     }
@@ -277,7 +288,9 @@ value reader::value_of(const arithmetic_expression* e) {
 // The atom's own uses and its arguments' (the walk reads the arguments' expressions).
 void reader::atom_seen(const atom* a) {
     key k = atom_key(a);
-    uses_.atom_uses.push_back({k, a->where});
+    // The arity class speaks of atoms that are no constant and no sort's: one that is already
+    // either stays so, and a #show of its name asks nothing of it.
+    if (!tables_.constants.count(k) && !tables_.is_sort_atom(k)) uses_.atom_uses.push_back({k, a->where});
     int i = 0;
     for (const term_list* l = a->term_list; l; l = l->next, ++i) {
         const arithmetic_expression* e = l->arithmetic_expression;
@@ -415,7 +428,11 @@ bool reader::enter(const atomic_formula* a, place_in_rule& c) {
             break;
         }
         key k = atom_key(left);
-        uses_.formula_atoms.push_back({k, left->where, e->lone_atom});
+        // A constant declared before its atom stays declared there: the classes that read formula
+        // atoms have nothing to say of it.
+        auto declared = tables_.constants.find(k);
+        if (declared == tables_.constants.end() || declared->second.where.begin >= left->where.begin)
+            uses_.formula_atoms.push_back({k, left->where, e->lone_atom});
         if (head) {
             tables_.heads.insert(k);
             derived_seen(k, e->right, e->lone_atom);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstring>
 
 namespace check {
 
@@ -28,15 +29,89 @@ tables::tables() {
     int boolean = name_id("boolean");
     declared_sorts.insert(boolean);
     sorts_with_objects.insert(boolean);
-    object_sorts[name_id("true")].push_back(boolean);
-    object_sorts[name_id("false")].push_back(boolean);
+    object_sorts.add(name_id("true"), boolean);
+    object_sorts.add(name_id("false"), boolean);
     sort_object_names[boolean] = {name_id("true"), name_id("false")};
 }
 
-int tables::name_id(std::string_view s) {
-    auto [it, added] = name_ids.try_emplace(std::string(s), static_cast<int>(names.size()));
-    if (added) names.emplace_back(s);
-    return it->second;
+namespace {
+// A name's hash: eight bytes at a time, then mixed so that names alike but for their last bytes
+// (o1, o2, ...) spread over the whole table.
+std::uint32_t name_hash(std::string_view s) {
+    constexpr std::uint64_t k = 0x9e3779b97f4a7c15ull;
+    std::uint64_t h = s.size() * k;
+    std::size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, s.data() + i, 8);
+        h = ((h << 5 | h >> 59) ^ w) * k;
+    }
+    if (i < s.size()) {
+        std::uint64_t w = 0;
+        std::memcpy(&w, s.data() + i, s.size() - i);
+        h = ((h << 5 | h >> 59) ^ w) * k;
+    }
+    h ^= h >> 32;
+    h *= 0xd6e8feb86659fd93ull;
+    h ^= h >> 32;
+    return static_cast<std::uint32_t>(h);
+}
+}  // namespace
+
+int name_table::id(std::string_view s) {
+    if ((texts_.size() + 1) * 4 > slots_.size() * 3) grow();
+    std::uint32_t hash = name_hash(s);
+    std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        slot& at = slots_[i];
+        if (at.id_plus_one == 0) {
+            at = slot{hash, static_cast<std::uint32_t>(texts_.size() + 1)};
+            texts_.push_back(stored(s));
+            return static_cast<int>(at.id_plus_one - 1);
+        }
+        if (at.hash == hash && texts_[at.id_plus_one - 1] == s) return static_cast<int>(at.id_plus_one - 1);
+    }
+}
+
+void name_table::prefetch(std::string_view s) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[name_hash(s) & (slots_.size() - 1)]);
+}
+
+// A copy of s in the chunks: a name longer than a chunk gets one of its own.
+std::string_view name_table::stored(std::string_view s) {
+    constexpr std::size_t chunk_size = 64 * 1024;
+    if (s.size() > chunk_left_) {
+        std::size_t size = std::max(chunk_size, s.size());
+        chunks_.push_back(std::make_unique<char[]>(size));
+        chunk_at_ = chunks_.back().get();
+        chunk_left_ = size;
+    }
+    char* at = chunk_at_;
+    std::copy(s.begin(), s.end(), at);
+    chunk_at_ += s.size();
+    chunk_left_ -= s.size();
+    return std::string_view(at, s.size());
+}
+
+void name_table::grow() {
+    std::vector<slot> old(std::max<std::size_t>(64, slots_.size() * 2));
+    old.swap(slots_);
+    std::size_t mask = slots_.size() - 1;
+    for (const slot& s : old) {
+        if (s.id_plus_one == 0) continue;
+        std::size_t i = s.hash & mask;
+        while (slots_[i].id_plus_one != 0) i = (i + 1) & mask;
+        slots_[i] = s;
+    }
+}
+
+void object_sort_table::add(int object, int sort) {
+    auto at = static_cast<std::size_t>(object);
+    if (at >= first_.size()) first_.resize(std::max(at + 1, first_.size() * 2), -1);
+    if (first_[at] < 0)
+        first_[at] = sort;
+    else
+        more_[object].push_back(sort);
 }
 
 bool tables::within(int s, int a) {
@@ -109,11 +184,8 @@ bool tables::may_be_in(const value& v, int a) {
         auto it = std::upper_bound(m.ranges.begin(), m.ranges.end(), std::pair<int, int>{v.v, INT32_MAX});
         return it != m.ranges.begin() && std::prev(it)->second >= v.v;
     }
-    auto sorts = object_sorts.find(v.v);
-    if (sorts == object_sorts.end()) return true;  // not an object: a name defined elsewhere
-    for (int s : sorts->second)
-        if (within(s, a)) return true;
-    return false;
+    if (!object_sorts.contains(v.v)) return true;  // not an object: a name defined elsewhere
+    return object_sorts.any_of(v.v, [&](int s) { return within(s, a); });
 }
 
 bool tables::named_elsewhere(int name) const {
@@ -121,14 +193,14 @@ bool tables::named_elsewhere(int name) const {
 }
 
 bool tables::undeclared_object(const value& v, int a) {
-    if (v.kind != value_kind::name || object_sorts.count(v.v) || named_elsewhere(v.v)) return false;
+    if (v.kind != value_kind::name || object_sorts.contains(v.v) || named_elsewhere(v.v)) return false;
     return !members(a).open;
 }
 
 int tables::suggestion(int name, int a, int& searches) {
     if (searches >= suggestion_searches) return -1;
     ++searches;
-    const std::string& written = name_of(name);
+    std::string_view written = name_of(name);
     int found = -1;
     bool several = false;
     for (int o : members(a).names) {
@@ -138,7 +210,7 @@ int tables::suggestion(int name, int a, int& searches) {
     }
     if (several) found = -1;
     for (const auto& [v, sort] : variable_sorts) {
-        const std::string& c = name_of(v);
+        std::string_view c = name_of(v);
         if (sort != unknown_sort && c.size() == written.size() && c.substr(1) == written.substr(1) &&
             c[0] != written[0] &&
             std::tolower(static_cast<unsigned char>(c[0])) ==
@@ -152,7 +224,7 @@ int tables::suggestion(int name, int a, int& searches) {
 key tables::shown_suggestion(key written, bool value_atoms, int& searches) {
     if (searches >= suggestion_searches) return 0;
     ++searches;
-    const std::string& name = name_of(key_name(written));
+    std::string_view name = name_of(key_name(written));
     key found = 0;
     bool several = false;
     auto consider = [&](int n, int arity) {

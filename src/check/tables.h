@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -24,6 +25,57 @@ inline int key_name(key k) { return static_cast<int>(k >> 32); }
 inline int key_arity(key k) { return static_cast<int>(k & 0xffffffffu); }
 
 constexpr int unknown_sort = -1;
+
+// Names by number: each text is copied once, into chunks that never move, and found again by its
+// view, so that a lookup allocates nothing and costs one probe of a flat table.
+class name_table {
+  public:
+    int id(std::string_view s);
+    std::string_view text(int id) const { return texts_[static_cast<std::size_t>(id)]; }
+    // Starts fetching the place where s would be found, for an id asked for soon.
+    void prefetch(std::string_view s) const;
+
+  private:
+    // The id plus one (0 for a free slot) and the name's hash, which growing reuses.
+    struct slot {
+        std::uint32_t hash = 0;
+        std::uint32_t id_plus_one = 0;
+    };
+    std::string_view stored(std::string_view s);
+    void grow();
+
+    std::vector<slot> slots_;
+    std::vector<std::string_view> texts_;
+    std::vector<std::unique_ptr<char[]>> chunks_;
+    std::size_t chunk_left_ = 0;
+    char* chunk_at_ = nullptr;
+};
+
+// The sorts each object name was declared in. Nearly every object is declared in one sort: that
+// one is kept in a flat vector by name, any further ones in a map.
+class object_sort_table {
+  public:
+    void add(int object, int sort);
+    bool contains(int object) const {
+        return static_cast<std::size_t>(object) < first_.size() && first_[static_cast<std::size_t>(object)] >= 0;
+    }
+    // Calls f with each sort of the object, in the order of its declarations, until f says true;
+    // true when it did.
+    template <class F>
+    bool any_of(int object, F&& f) const {
+        if (!contains(object)) return false;
+        if (f(first_[static_cast<std::size_t>(object)])) return true;
+        auto more = more_.find(object);
+        if (more == more_.end()) return false;
+        for (int s : more->second)
+            if (f(s)) return true;
+        return false;
+    }
+
+  private:
+    std::vector<int> first_;  // by name; -1 for a name that is no object
+    std::unordered_map<int, std::vector<int>> more_;
+};
 
 struct constant_info {
     std::vector<int> argument_sorts;
@@ -62,8 +114,9 @@ struct tables {
     tables();
 
     // Names (of sorts, objects, constants, variables) by number.
-    int name_id(std::string_view s);
-    const std::string& name_of(int id) const { return names[static_cast<std::size_t>(id)]; }
+    int name_id(std::string_view s) { return names.id(s); }
+    void prefetch_name(std::string_view s) const { names.prefetch(s); }
+    std::string_view name_of(int id) const { return names.text(id); }
     // A name as a message says it: a very long one is cut, as an excerpt is.
     std::string said(int id) const { return cut_like_excerpt(name_of(id)); }
     std::string shown(key k) const { return said(key_name(k)) + '/' + std::to_string(key_arity(k)); }
@@ -78,7 +131,7 @@ struct tables {
     std::unordered_set<int> object_group_sorts;              // named by an object declaration
     std::unordered_map<int, std::vector<int>> supersorts;    // b: every a of "a >> b"
     std::unordered_map<int, std::vector<int>> subsorts;      // a: every b of "a >> b"
-    std::unordered_map<int, std::vector<int>> object_sorts;  // an object name: the sorts it was declared in
+    object_sort_table object_sorts;  // an object name: the sorts it was declared in
     std::unordered_map<int, std::vector<int>> sort_object_names;  // a sort: the object names declared in it
     std::unordered_map<int, integer_objects> sort_integers;
     std::unordered_set<int> sorts_with_objects;
@@ -120,8 +173,7 @@ struct tables {
     key shown_suggestion(key written, bool value_atoms, int& searches);
 
   private:
-    std::unordered_map<std::string, int> name_ids;
-    std::vector<std::string> names;
+    name_table names;
 
     // A sort and its subsorts, by the supersort declarations, followed transitively.
     std::unordered_map<key, bool> subsort_memo;

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "check/tables.h"
@@ -85,14 +87,36 @@ struct grouping_use {
     formula_form inner;
 };
 
+// A list of uses in fixed blocks: growing never copies it, nor leaves half of it unused, as a
+// vector that doubles does; the uses of a large model are most of the checker's memory.
+template <class T>
+class use_list {
+  public:
+    void push_back(const T& t) {
+        if (size_ == blocks_.size() * block) {
+            std::unique_ptr<T[]> more(new T[block]);
+            blocks_.push_back(std::move(more));
+        }
+        blocks_.back()[size_++ % block] = t;
+    }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const T& operator[](std::size_t i) const { return blocks_[i / block][i % block]; }
+
+  private:
+    static constexpr std::size_t block = 4096;
+    std::vector<std::unique_ptr<T[]>> blocks_;
+    std::size_t size_ = 0;
+};
+
 // In the order the reader meets them; the judgements give their findings in input order.
 struct uses {
     std::vector<sort_use> sort_uses;
-    std::vector<atom_use> atom_uses;  // every atom and term with a name, for arity
-    std::vector<formula_atom> formula_atoms;
-    std::vector<value_use> value_uses;
-    std::vector<argument_use> argument_uses;
-    std::vector<atom_use> number_uses;  // terms inside arithmetic or an ordering comparison
+    use_list<atom_use> atom_uses;  // atoms and terms with a name, for arity: those not yet a constant's or a sort's
+    use_list<formula_atom> formula_atoms;  // but those of constants declared before them
+    use_list<value_use> value_uses;
+    use_list<argument_use> argument_uses;
+    use_list<atom_use> number_uses;  // terms inside arithmetic or an ordering comparison
     std::vector<constant_equation> constant_equations;
     std::vector<atom_use> right_constants;  // "X = f(Y)": a constant on the right of a term
     std::vector<variable_use> lone_variables;

@@ -23,6 +23,7 @@ class logging_printer : public modasp::diagnostic_handler {
         log_->add(d.line ? log_->file() : std::string_view(), d.line, d.column, severity_name(d.severity), d.text);
     }
     bool wants_excerpt(const modasp::diagnostic& d) const override { return printer_.wants_excerpt(d); }
+    bool wants_text(const modasp::diagnostic& d) const override { return log_ || printer_.wants_text(d); }
 
   private:
     modasp::diagnostic_printer& printer_;

@@ -72,6 +72,7 @@ class forwarder : public message_sink {
         to_.take(public_of(m, file_));
     }
     bool wants_excerpt(const message& m) const override { return to_.wants_excerpt(placed(m, file_)); }
+    bool wants_text(const message& m) const override { return to_.wants_text(placed(m, file_)); }
 
   private:
     output& out_;
@@ -276,6 +277,8 @@ std::string format(const diagnostic& d, std::string_view source) {
 }
 
 bool diagnostic_printer::wants_excerpt(const diagnostic& d) const { return shown(counts_, d); }
+
+bool diagnostic_printer::wants_text(const diagnostic& d) const { return d.line == 0 || shown(counts_, d); }
 
 void diagnostic_printer::take(const diagnostic& d) {
     if (d.in_output || !count(counts_, d)) return;

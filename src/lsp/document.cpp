@@ -121,6 +121,11 @@ class capped : public diagnostic_handler {
             return;
         into_.push_back(d);
     }
+    bool wants_text(const diagnostic& d) const override {
+        warning_class c;
+        return per_class_ == 0 || d.warning_class.empty() || !warning_by_name(d.warning_class, c) ||
+               counts_[static_cast<std::size_t>(c)] < per_class_;
+    }
     // One diagnostic for each class past the cap, in the order of the classes, with the command
     // line's words and, as there, no place (the start of the document).
     void finish(const std::string& uri) {

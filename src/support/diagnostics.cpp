@@ -219,6 +219,16 @@ void diagnostics::warn(warning_class c, position where, std::string text, std::v
     add(std::move(m));
 }
 
+bool diagnostics::wants_text(warning_class c, position where) const {
+    if (collect_ || !sink_) return true;
+    message m;
+    m.level = severity::warning;
+    m.has_class = true;
+    m.cls = c;
+    m.where = where;
+    return sink_->wants_text(m);
+}
+
 void diagnostics::report(severity level, position where, std::string text, std::string classic) {
     message m;
     m.level = level;
@@ -251,6 +261,10 @@ void message_printer::take(const message& m) {
 
 bool message_printer::wants_excerpt(const message& m) const {
     if (!m.classic.empty() || !err_ || m.where.line == 0) return false;
+    return !m.has_class || counts_[index(m.cls)] < static_cast<std::size_t>(warning_limit);
+}
+
+bool message_printer::wants_text(const message& m) const {
     return !m.has_class || counts_[index(m.cls)] < static_cast<std::size_t>(warning_limit);
 }
 

@@ -147,6 +147,8 @@ class message_sink {
     virtual void take(const message& m) = 0;
     // Whether take will show the message's excerpt: it is worked out only then.
     virtual bool wants_excerpt(const message&) const { return true; }
+    // Whether take will read a warning's text and fixes (not when it only counts it).
+    virtual bool wants_text(const message&) const { return true; }
 };
 
 // The messages of one run: collected, counted, and passed to a sink as they come.
@@ -166,6 +168,9 @@ class diagnostics {
     void warn(warning_class c, span where, std::string text, std::vector<fix> fixes);
     // A warning at a line (column 0) or a worked-out position.
     void warn(warning_class c, position where, std::string text, std::vector<fix> fixes = {});
+    // Whether a warning of class c at where is to carry its text: false when it would only be
+    // counted, so that a reader need not make it (it still gives the warning, with no text).
+    bool wants_text(warning_class c, position where) const;
     // An error or a note, not a warning: no class, no limit.
     void report(severity level, position where, std::string text, std::string classic = {});
     void add(message m);
@@ -195,6 +200,7 @@ class message_printer : public message_sink {
         : out_(out), err_(err), file_name_(std::move(file_name)) {}
     void take(const message& m) override;
     bool wants_excerpt(const message& m) const override;
+    bool wants_text(const message& m) const override;
     void finish();
 
   private:

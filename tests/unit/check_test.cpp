@@ -236,3 +236,25 @@ TEST(Checker, ShowOfAnUnknownSignatureSuggestsTheOneNearAtom) {
                                 "8:7-11 no constant, sort or atom of the model is moe/2: clingo shows nothing of it",
                             }));
 }
+
+// Uses of a name before and after its declaration: an atom of a constant declared earlier says
+// nothing, one read before the declaration, or with another arity, is still judged once the model
+// is complete.
+TEST(Checker, UsesBeforeADeclarationAreJudgedOnTheWholeModel) {
+    const char model[] =
+        "p(1) <- r.\n"
+        "r <- s.\n"
+        ":- constants p, r :: boolean.\n"
+        "p(2) <- r.\n"
+        "r <- p.\n";
+    const std::vector<std::string> says = {
+        "1:1-4 p/1 is not declared: p takes 0 arguments",
+        "1:9-9 constant r/0 is declared only on line 3: the translation does not know it here and reads r as an "
+        "undeclared atom",
+        "2:1-1 constant r/0 is declared only on line 3: the translation does not know it here and reads r as an "
+        "undeclared atom",
+        "2:6-6 s/0 is not declared and occurs in no head",
+        "4:1-4 p/1 is not declared: p takes 0 arguments",
+    };
+    EXPECT_EQ(check(model), says);
+}

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -625,6 +626,60 @@ TEST(Library, StreamingFormsPrintWhatTheCommandLinePrints) {
             }
         }
         if (known.empty()) std::remove(name.c_str());
+    }
+}
+
+namespace {
+// Keeps every diagnostic, and wants the text of the first `texts` warnings of each class only.
+class counting_past : public modasp::diagnostic_handler {
+  public:
+    explicit counting_past(std::size_t texts) : texts_(texts) {}
+    void take(const modasp::diagnostic& d) override {
+        ++counts_[d.warning_class];
+        kept.push_back(d);
+    }
+    bool wants_text(const modasp::diagnostic& d) const override {
+        auto c = counts_.find(d.warning_class);
+        return d.warning_class.empty() || c == counts_.end() || c->second < texts_;
+    }
+    std::vector<modasp::diagnostic> kept;
+
+  private:
+    std::size_t texts_;
+    std::map<std::string, std::size_t> counts_;
+};
+}  // namespace
+
+// A handler that only counts the warnings past its first few of a class gets every warning, in the
+// same order, the few with the texts and fixes that a handler wanting all of them gets, and the
+// rest without.
+TEST(Library, WarningsPastWhatAHandlerShowsComeWithoutTheirTexts) {
+    std::string model = ":- sorts colour.\n:- objects red, green :: colour.\n:- constants c(colour) :: colour.\n";
+    for (int i = 0; i < 5; ++i) model += "c(red) = gren <- c(green) = blu" + std::to_string(i) + ".\n";
+    for (modasp::mode m : {modasp::mode::clingo, modasp::mode::check}) {
+        SCOPED_TRACE(static_cast<int>(m));
+        counting_past all(1000), first(2);
+        std::string ignored;
+        modasp::string_sink out(ignored);
+        modasp::translate(model, "m.ma", make(m), out, all);
+        ignored.clear();
+        modasp::translate(model, "m.ma", make(m), out, first);
+        ASSERT_EQ(first.kept.size(), all.kept.size());
+        ASSERT_GE(all.kept.size(), 10u);
+        std::map<std::string, std::size_t> seen;
+        for (std::size_t i = 0; i < all.kept.size(); ++i) {
+            const modasp::diagnostic &a = all.kept[i], &f = first.kept[i];
+            EXPECT_EQ(f.warning_class, a.warning_class);
+            EXPECT_EQ(f.line, a.line);
+            EXPECT_EQ(f.column, a.column);
+            if (++seen[a.warning_class] <= 2) {
+                EXPECT_EQ(f.text, a.text);
+                EXPECT_EQ(f.fixes.size(), a.fixes.size());
+            } else if (m == modasp::mode::clingo) {
+                EXPECT_EQ(f.text, "") << a.text;
+                EXPECT_TRUE(f.fixes.empty());
+            }
+        }
     }
 }
 
