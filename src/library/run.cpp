@@ -51,6 +51,9 @@ class in_input_order : public message_sink, public consumer {
     // A message that comes once the input is read gets its excerpt when it is passed on, if the
     // sink will show it then.
     bool wants_excerpt(const message& m) const override { return !holding_ && to_.wants_excerpt(m); }
+    // What passes as it comes, the sink says whether it shows it (its counts only grow, so a message
+    // it would show is never told no); a message held to be sorted keeps its text.
+    bool wants_text(const message& m) const override { return !holding_ || merging_ ? to_.wants_text(m) : true; }
     // Passes on what is still held.
     void pass_on() {
         if (!merging_) sort_held();
