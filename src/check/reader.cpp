@@ -453,17 +453,18 @@ bool reader::enter(const atomic_formula* a, place_in_rule& c) {
         // A constant declared before its atom stays declared there: the classes that read formula
         // atoms have nothing to say of it.
         auto declared = tables_.constants.find(k);
-        if (declared == tables_.constants.end() || declared->second.where.begin >= left->where.begin)
-            uses_.formula_atoms.push_back({k, left->where, e->lone_atom});
+        bool undeclared = declared == tables_.constants.end();
+        if (undeclared || declared->second.where.begin >= left->where.begin)
+            uses_.formula_atoms.push_back({k, left->where, e->lone_atom, undeclared && e->lone_atom});
         if (head) {
             tables_.heads.insert(k);
             derived_seen(k, e->right, e->lone_atom);
         }
         atom_seen(left);
         equation_atom_ = left;
-        if (e->lone_atom)
-            value_used(k, {value_kind::name, tables_.name_id("true")}, left->where, true);
-        else
+        if (e->lone_atom) {
+            if (!undeclared) value_used(k, {value_kind::name, tables_.name_id("true")}, left->where, true);
+        } else
             equation_seen(left, e->right, e->where);
         break;
     }

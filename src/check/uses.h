@@ -27,6 +27,9 @@ struct formula_atom {
     key k;
     span where;
     bool lone;  // read as atom = true
+    // Alone, and no constant's when it was read: its value, true, is judged from this record at the
+    // end, not kept as a value use besides.
+    bool value_here;
 };
 struct value_use {
     key k;

@@ -262,7 +262,7 @@ TEST(Checker, UsesBeforeADeclarationAreJudgedOnTheWholeModel) {
 // Values and arguments are judged as their rule is read where no later declaration can change the
 // answer; the others wait for the whole model. Here each of the later declarations changes what a
 // use read before it comes to: 5 and green become objects, part becomes a subsort of node (after a
-// rule asked whether it was one), dot makes part disjoint from colour, and k is declared.
+// rule asked whether it was one), dot makes part disjoint from colour, and k and q are declared.
 TEST(Checker, LaterDeclarationsDecideTheValuesReadBeforeThem) {
     const char model[] =
         ":- sorts node; part; colour.\n"
@@ -271,10 +271,10 @@ TEST(Checker, LaterDeclarationsDecideTheValuesReadBeforeThem) {
         ":- variables N :: node; P :: part; C :: colour.\n"
         "g(2). g(5). g(7). g(P). g(N).\n"
         "f = red. h = C. c = green. c = blue. c = red.\n"
-        "k = red.\n"
+        "k = red. f. q.\n"
         ":- objects 4..6 :: node; green :: colour; dot :: part.\n"
         ":- sorts node >> part.\n"
-        ":- constants k :: node.\n";
+        ":- constants k, q :: node.\n";
     const std::vector<std::string> says = {
         "5:15-15 7 is not in node (argument 1 of g/1)",
         "6:5-7 red is not in node, the value sort of f/0",
@@ -283,6 +283,10 @@ TEST(Checker, LaterDeclarationsDecideTheValuesReadBeforeThem) {
         "7:1-1 constant k/0 is declared only on line 10: the translation does not know it here and reads k as an "
         "undeclared atom",
         "7:5-7 red is not in node, the value sort of k/0",
+        "7:10-10 f/0 has values in node: alone it reads as f = true",
+        "7:13-13 q/0 has values in node: alone it reads as q = true",
+        "7:13-13 constant q/0 is declared only on line 10: the translation does not know it here and reads q as an "
+        "undeclared atom",
     };
     EXPECT_EQ(check(model), says);
 }
