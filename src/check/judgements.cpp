@@ -47,6 +47,12 @@ class judgements {
         return text.size() <= 40 ? std::string(text) : std::string(text.substr(0, 37)) + "...";
     }
 
+    // The text about constant k's atom at where, written alone, whose value sort lacks true.
+    std::string lone_text(key k, span where) {
+        return tables_.shown(k) + " has values in " + tables_.said(tables_.constants.at(k).value_sort) +
+               ": alone it reads as " + excerpt(where) + " = true";
+    }
+
     // The text about an undeclared name, with the edit that would put the suggestion s (none when
     // negative) in its place.
     finding_text undeclared_text(span where, const value& v, int s, const std::string& context) {
@@ -145,8 +151,8 @@ void judgements::judge_arity() {
     }
 }
 
-// The value class's texts.
-enum : std::uint8_t { variable_sort, undeclared_object, lone_atom, not_in_sort };
+// The value class's texts (lone_formula_atom: lone_atom's, of a formula atom).
+enum : std::uint8_t { variable_sort, undeclared_object, lone_atom, not_in_sort, lone_formula_atom };
 
 void judgements::judge_value() {
     int searches = 0;
@@ -165,6 +171,16 @@ void judgements::judge_value() {
         } else if (!tables_.may_be_in(u.val, vs)) {
             note(warning_class::value, u.where, i, u.lone ? lone_atom : not_in_sort);
         }
+    }
+    // The atoms alone of names that were no constant when they were read: their value is true, an
+    // object that no declaration leaves undeclared.
+    value yes{value_kind::name, tables_.name_id("true")};
+    for (std::size_t i = 0; i < uses_.formula_atoms.size(); ++i) {
+        const formula_atom& u = uses_.formula_atoms[i];
+        if (!u.value_here) continue;
+        auto c = tables_.constants.find(u.k);
+        if (c != tables_.constants.end() && !tables_.may_be_in(yes, c->second.value_sort))
+            note(warning_class::value, u.where, i, lone_formula_atom);
     }
 }
 
@@ -370,6 +386,7 @@ finding_text judgements::say(const finding& f) {
                     plural(tables_.constant_arity.at(key_name(u.k)), "argument"));
     }
     case warning_class::value: {
+        if (f.variant == lone_formula_atom) return text(lone_text(uses_.formula_atoms[i].k, uses_.formula_atoms[i].where));
         const value_use& u = uses_.value_uses[i];
         int vs = tables_.constants.at(u.k).value_sort;
         const std::string sort = tables_.said(vs);
@@ -381,9 +398,7 @@ finding_text judgements::say(const finding& f) {
         case undeclared_object:
             return undeclared_text(u.where, u.val, f.extra,
                                    "the value sort of " + tables_.shown(u.k) + " is " + sort);
-        case lone_atom:
-            return text(tables_.shown(u.k) + " has values in " + sort + ": alone it reads as " + excerpt(u.where) +
-                        " = true");
+        case lone_atom: return text(lone_text(u.k, u.where));
         default:
             return text(tables_.value_text(u.val) + " is not in " + sort + ", the value sort of " +
                         tables_.shown(u.k));

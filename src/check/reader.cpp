@@ -39,6 +39,7 @@ void reader::sort_declared(const sort_declaration* d) {
         tables_.declared_sorts.insert(b);
         tables_.supersorts[b].push_back(a);
         tables_.subsorts[a].push_back(b);
+        tables_.subsorts_changed();
     }
 }
 
@@ -285,6 +286,26 @@ value reader::value_of(const arithmetic_expression* e) {
     return {value_kind::none, 0};
 }
 
+// True when the value v given to constant k (as its value, or as the argument of that index) can
+// never be found out of its sort, whatever follows: the constant is declared (its first
+// declaration holds), and the value is a variable of no followed sort, one of a sort within the
+// argument's or sharing an object with the value sort, or an object or integer already in the sort.
+// Such a use is judged here and not kept; the others wait for the model to be complete.
+bool reader::use_settled(key k, const value& v, int argument) {
+    auto c = tables_.constants.find(k);
+    if (c == tables_.constants.end()) return false;
+    int sort = argument < 0 ? c->second.value_sort : c->second.argument_sorts[static_cast<std::size_t>(argument)];
+    if (v.kind != value_kind::variable) return tables_.surely_in(v, sort);
+    auto declared = tables_.variable_sorts.find(v.v);
+    if (declared == tables_.variable_sorts.end()) return false;
+    int s = declared->second;
+    return s == unknown_sort || (argument < 0 ? tables_.surely_meet(s, sort) : tables_.within(s, sort));
+}
+
+void reader::value_used(key k, const value& v, span where, bool lone) {
+    if (!use_settled(k, v, -1)) uses_.value_uses.push_back({k, v, where, lone});
+}
+
 // The atom's own uses and its arguments' (the walk reads the arguments' expressions).
 void reader::atom_seen(const atom* a) {
     key k = atom_key(a);
@@ -295,7 +316,8 @@ void reader::atom_seen(const atom* a) {
     for (const term_list* l = a->term_list; l; l = l->next, ++i) {
         const arithmetic_expression* e = l->arithmetic_expression;
         value v = value_of(e);
-        if (v.kind != value_kind::none) uses_.argument_uses.push_back({k, i, v, single_term(e)->where});
+        if (v.kind != value_kind::none && !use_settled(k, v, i))
+            uses_.argument_uses.push_back({k, i, v, single_term(e)->where});
     }
 }
 
@@ -358,7 +380,7 @@ bool reader::enter(const term* t, place_in_rule& c) {
 void reader::equation_seen(const atom* left, const arithmetic_expression* right, span where) {
     key k = atom_key(left);
     value v = value_of(right);
-    if (v.kind != value_kind::none) uses_.value_uses.push_back({k, v, single_term(right)->where, false});
+    if (v.kind != value_kind::none) value_used(k, v, single_term(right)->where, false);
     if (const atom* r = single_atom(right)) uses_.constant_equations.push_back({k, atom_key(r), where});
 }
 
@@ -431,17 +453,18 @@ bool reader::enter(const atomic_formula* a, place_in_rule& c) {
         // A constant declared before its atom stays declared there: the classes that read formula
         // atoms have nothing to say of it.
         auto declared = tables_.constants.find(k);
-        if (declared == tables_.constants.end() || declared->second.where.begin >= left->where.begin)
-            uses_.formula_atoms.push_back({k, left->where, e->lone_atom});
+        bool undeclared = declared == tables_.constants.end();
+        if (undeclared || declared->second.where.begin >= left->where.begin)
+            uses_.formula_atoms.push_back({k, left->where, e->lone_atom, undeclared && e->lone_atom});
         if (head) {
             tables_.heads.insert(k);
             derived_seen(k, e->right, e->lone_atom);
         }
         atom_seen(left);
         equation_atom_ = left;
-        if (e->lone_atom)
-            uses_.value_uses.push_back({k, {value_kind::name, tables_.name_id("true")}, left->where, true});
-        else
+        if (e->lone_atom) {
+            if (!undeclared) value_used(k, {value_kind::name, tables_.name_id("true")}, left->where, true);
+        } else
             equation_seen(left, e->right, e->where);
         break;
     }
@@ -511,9 +534,12 @@ void reader::rule_seen(const rule* r) {
     variables_judged();
 }
 
-// The variables of the rule or optimisation element just read: unbound, or alone in it.
+// The variables of the rule or optimisation element just read: unbound, or alone in it. A declared
+// variable is neither, and stays declared: only the undeclared ones are kept for the end, when a
+// later declaration may have covered them.
 void reader::variables_judged() {
     for (const auto& [name, count] : rule_variables_) {
+        if (tables_.variable_sorts.count(name)) continue;
         // A variable of a choice must be bound by its condition or the body.
         if (!count.bound && (count.outside || (count.in_choice && !count.bound_inside)))
             uses_.unbound_variables.push_back({name, count.where});

@@ -66,6 +66,8 @@ class reader {
     // Rules.
     key atom_key(const atom* a);
     value value_of(const arithmetic_expression* e);
+    bool use_settled(key k, const value& v, int argument);
+    void value_used(key k, const value& v, span where, bool lone);
     void atom_seen(const atom* a);
     void equation_seen(const atom* left, const arithmetic_expression* right, span where);
     void derived_seen(key k, const arithmetic_expression* right, bool lone);

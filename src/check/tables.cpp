@@ -188,6 +188,43 @@ bool tables::may_be_in(const value& v, int a) {
     return object_sorts.any_of(v.v, [&](int s) { return within(s, a); });
 }
 
+namespace {
+// How many of a sort's own ranges an early question looks through: one that lists its integers
+// one by one is left to the judgement at the end.
+constexpr std::size_t ranges_looked_at = 16;
+}  // namespace
+
+// An integer of sort a's own ranges, or one whose bounds are names, is one of its objects however
+// the sort grows, as may_be_in sees it; so is an object of a sort within a.
+bool tables::surely_in(const value& v, int a) {
+    if (v.kind == value_kind::name) return object_sorts.any_of(v.v, [&](int s) { return within(s, a); });
+    if (v.kind != value_kind::integer) return false;
+    auto ints = sort_integers.find(a);
+    if (ints == sort_integers.end()) return false;
+    if (ints->second.unknown) return true;
+    const auto& ranges = ints->second.ranges;
+    for (std::size_t i = 0; i < ranges.size() && i < ranges_looked_at; ++i)
+        if (ranges[i].first <= v.v && v.v <= ranges[i].second) return true;
+    return false;
+}
+
+// Sort t within both, with an object name, an integer or integers bounded by names of its own, is
+// enough for disjoint to say false whatever is declared later.
+bool tables::surely_meet(int s, int a) {
+    auto has_own_objects = [&](int t) {
+        auto names = sort_object_names.find(t);
+        if (names != sort_object_names.end() && !names->second.empty()) return true;
+        auto ints = sort_integers.find(t);
+        if (ints == sort_integers.end()) return false;
+        if (ints->second.unknown) return true;
+        const auto& ranges = ints->second.ranges;
+        for (std::size_t i = 0; i < ranges.size() && i < ranges_looked_at; ++i)
+            if (ranges[i].first <= ranges[i].second) return true;
+        return false;
+    };
+    return (within(s, a) && has_own_objects(s)) || (within(a, s) && has_own_objects(a));
+}
+
 bool tables::named_elsewhere(int name) const {
     return constant_arity.count(name) || is_sort_name(name) || raw_names.count(name) || const_names.count(name);
 }

@@ -159,6 +159,16 @@ struct tables {
     // True when the name may stand for something other than an object: a constant of any arity (a
     // term then), a sort, a name of raw text or a #const.
     bool named_elsewhere(int name) const;
+    // Questions asked while the model is read, whose answer no later declaration can undo: later
+    // declarations only add objects, subsorts and names, so a value that is an object of a sort now
+    // stays one, and two sorts that share an object now always will.
+    // True when v is already an object of sort a or of a sort within it, or an integer of sort a's own.
+    bool surely_in(const value& v, int a);
+    // True when sorts s and a already share an object: one is within the other and has objects of
+    // its own.
+    bool surely_meet(int s, int a);
+    // Forgets the answers about subsorts: a declaration added one.
+    void subsorts_changed() { subsort_memo.clear(); }
     // True when the value is a name that no declaration makes an object while the objects of sort a
     // are all declared: a misspelling, or a variable written in lower case.
     bool undeclared_object(const value& v, int a);

@@ -1,6 +1,8 @@
 // The checker's record of uses: every place where a statement uses a name in a way that some
-// judgement reads, kept in compact records until the model is complete (declarations can follow
-// their use, heads can stand anywhere). The reader fills it (reader.h), the judgements read it.
+// judgement reads and whose answer a later statement can still change, kept in compact records
+// until the model is complete (declarations can follow their use, heads can stand anywhere). A use
+// that the declarations read before it have settled is judged as it is read and not kept. The
+// reader fills it (reader.h), the judgements read it.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +27,9 @@ struct formula_atom {
     key k;
     span where;
     bool lone;  // read as atom = true
+    // Alone, and no constant's when it was read: its value, true, is judged from this record at the
+    // end, not kept as a value use besides.
+    bool value_here;
 };
 struct value_use {
     key k;
@@ -114,12 +119,12 @@ struct uses {
     std::vector<sort_use> sort_uses;
     use_list<atom_use> atom_uses;  // atoms and terms with a name, for arity: those not yet a constant's or a sort's
     use_list<formula_atom> formula_atoms;  // but those of constants declared before them
-    use_list<value_use> value_uses;
-    use_list<argument_use> argument_uses;
+    use_list<value_use> value_uses;        // but those already known to be in their sort
+    use_list<argument_use> argument_uses;  // likewise
     use_list<atom_use> number_uses;  // terms inside arithmetic or an ordering comparison
     std::vector<constant_equation> constant_equations;
     std::vector<atom_use> right_constants;  // "X = f(Y)": a constant on the right of a term
-    std::vector<variable_use> lone_variables;
+    std::vector<variable_use> lone_variables;     // undeclared when their rule is read
     std::vector<variable_use> unbound_variables;  // undeclared, and bound by no positive literal
     std::vector<variable_use> range_bounds;       // names that bound a range
     std::vector<range_use> named_ranges;

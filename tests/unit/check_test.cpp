@@ -258,3 +258,35 @@ TEST(Checker, UsesBeforeADeclarationAreJudgedOnTheWholeModel) {
     };
     EXPECT_EQ(check(model), says);
 }
+
+// Values and arguments are judged as their rule is read where no later declaration can change the
+// answer; the others wait for the whole model. Here each of the later declarations changes what a
+// use read before it comes to: 5 and green become objects, part becomes a subsort of node (after a
+// rule asked whether it was one), dot makes part disjoint from colour, and k and q are declared.
+TEST(Checker, LaterDeclarationsDecideTheValuesReadBeforeThem) {
+    const char model[] =
+        ":- sorts node; part; colour.\n"
+        ":- objects 1..3 :: node; red :: colour.\n"
+        ":- constants g(node) :: boolean; f :: node; h :: part; c :: colour.\n"
+        ":- variables N :: node; P :: part; C :: colour.\n"
+        "g(2). g(5). g(7). g(P). g(N).\n"
+        "f = red. h = C. c = green. c = blue. c = red.\n"
+        "k = red. f. q.\n"
+        ":- objects 4..6 :: node; green :: colour; dot :: part.\n"
+        ":- sorts node >> part.\n"
+        ":- constants k, q :: node.\n";
+    const std::vector<std::string> says = {
+        "5:15-15 7 is not in node (argument 1 of g/1)",
+        "6:5-7 red is not in node, the value sort of f/0",
+        "6:14-14 variable C ranges over colour, not part (the value sort of h/0)",
+        "6:32-35 blue is no declared object (the value sort of c/0 is colour)",
+        "7:1-1 constant k/0 is declared only on line 10: the translation does not know it here and reads k as an "
+        "undeclared atom",
+        "7:5-7 red is not in node, the value sort of k/0",
+        "7:10-10 f/0 has values in node: alone it reads as f = true",
+        "7:13-13 q/0 has values in node: alone it reads as q = true",
+        "7:13-13 constant q/0 is declared only on line 10: the translation does not know it here and reads q as an "
+        "undeclared atom",
+    };
+    EXPECT_EQ(check(model), says);
+}
