@@ -28,7 +28,13 @@ text_t classic_texts::join(const text_t* parts, std::size_t count) {
     char* out = memory + sizeof(rope);
     for (std::size_t i = 0; i < count; ++i) {
         std::size_t n = parts[i]->count();
-        if (n) std::memcpy(out, parts[i]->bytes(), n);
+        const char* from = parts[i]->bytes();
+        // Most parts are a name or a sign of a few bytes: those are copied without a call.
+        if (n <= 8) {
+            for (std::size_t j = 0; j < n; ++j) out[j] = from[j];
+        } else {
+            std::memcpy(out, from, n);
+        }
         out += n;
     }
     return new (memory) rope{memory + sizeof(rope), size};
