@@ -2,11 +2,43 @@
 #include "classic/texts.h"
 
 #include <cstring>
+#include <new>
 
 #include "parser/symbols.h"
 #include "session/session.h"
 
 classic_texts::classic_texts(session& s) : s_(s), records_(s.statement_arena) {}
+
+namespace {
+// Joins of leaves up to this many bytes are made one leaf: each join copies at most that many
+// bytes, so the copying stays in proportion to the joins, and most statements reach the store as
+// one leaf instead of a tree of a few dozen nodes to walk.
+constexpr std::size_t flat_join_limit = 256;
+}  // namespace
+
+text_t classic_texts::join(const text_t* parts, std::size_t count) {
+    std::size_t size = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const rope* p = parts[i];
+        // A kept leaf stands in the store, where compaction may still move it: left as a part.
+        if (p->is_join() || p->is_kept() || (size += p->count()) > flat_join_limit)
+            return text_join(parts, count, records_);
+    }
+    char* memory = static_cast<char*>(records_.allocate(sizeof(rope) + size, alignof(rope)));
+    char* out = memory + sizeof(rope);
+    for (std::size_t i = 0; i < count; ++i) {
+        std::size_t n = parts[i]->count();
+        const char* from = parts[i]->bytes();
+        // Most parts are a name or a sign of a few bytes: those are copied without a call.
+        if (n <= 8) {
+            for (std::size_t j = 0; j < n; ++j) out[j] = from[j];
+        } else {
+            std::memcpy(out, from, n);
+        }
+        out += n;
+    }
+    return new (memory) rope{memory + sizeof(rope), size};
+}
 
 text_t classic_texts::word(const char* name) { return text_leaf(name, std::strlen(name), records_); }
 

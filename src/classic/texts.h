@@ -34,8 +34,10 @@ class classic_texts {
     // The texts are made in the session's statement arena, with its options and symbol table.
     explicit classic_texts(session& s);
 
-    text_t join(std::initializer_list<text_t> parts) { return text_join(parts, records_); }
-    text_t join(const std::vector<text_t>& parts) { return text_join(parts, records_); }
+    // The parts joined; parts that are short leaves become one leaf, so that keeping the statement
+    // walks fewer nodes.
+    text_t join(std::initializer_list<text_t> parts) { return join(parts.begin(), parts.size()); }
+    text_t join(const std::vector<text_t>& parts) { return join(parts.data(), parts.size()); }
     text_t word(const char* name);  // a name (no copy)
     text_t itoa(int v);
 
@@ -57,6 +59,7 @@ class classic_texts {
     text_t aggregate_text(const aggregate* a);
 
   private:
+    text_t join(const text_t* parts, std::size_t count);
     text_t value_atom(text_t name, text_t args, text_t value);
     text_t value_atom_of(const atom* a, const arithmetic_expression* right);
     text_t equation_text(const arithmetic_expression* left, const arithmetic_expression* right);

@@ -34,19 +34,17 @@ text_t text_copy(const char* bytes, std::size_t size, arena& a) {
     return new (memory) rope{copy, size};
 }
 
-namespace {
 // One allocation: the node, then its array of parts.
-text_t join_array(const text_t* parts, std::size_t count, arena& a) {
+text_t text_join(const text_t* parts, std::size_t count, arena& a) {
     char* memory = static_cast<char*>(a.allocate(sizeof(rope) + count * sizeof(text_t), alignof(rope)));
     auto* array = reinterpret_cast<const rope**>(memory + sizeof(rope));
     for (std::size_t i = 0; i < count; ++i) array[i] = parts[i];
     return new (memory) rope{array, rope::join_bit | count};
 }
-}  // namespace
 
-text_t text_join(std::initializer_list<text_t> parts, arena& a) { return join_array(parts.begin(), parts.size(), a); }
+text_t text_join(std::initializer_list<text_t> parts, arena& a) { return text_join(parts.begin(), parts.size(), a); }
 
-text_t text_join(const std::vector<text_t>& parts, arena& a) { return join_array(parts.data(), parts.size(), a); }
+text_t text_join(const std::vector<text_t>& parts, arena& a) { return text_join(parts.data(), parts.size(), a); }
 
 std::size_t text_size(text_t t) {
     std::size_t size = 0;

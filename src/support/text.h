@@ -60,6 +60,7 @@ text_t text_copy(const char* bytes, std::size_t size, arena& a);
 // The parts written one after another.
 text_t text_join(std::initializer_list<text_t> parts, arena& a);
 text_t text_join(const std::vector<text_t>& parts, arena& a);
+text_t text_join(const text_t* parts, std::size_t count, arena& a);
 
 // The plan of a text laid out flat in the tail from a mark on. The one leaf that already stands at
 // the mark (if any) stays where it is, moved up only when bytes come before it. The other bytes are
