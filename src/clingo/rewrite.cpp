@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <deque>
 #include <memory>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -448,7 +449,7 @@ void rewrite_named(engine& en, context& ctx, result& res, const options& opt) {
     std::vector<std::uint32_t> var_leaves;  // normal-form leaves that hold variables, in order
     for (std::uint32_t i = 0; i < n; ++i) {
         if (en.nnf[i].kind != nkind::lit) continue;
-        const auto& vs = table.leaves[en.nnf[i].a].vars;
+        std::span<const std::uint32_t> vs = table.vars_of(en.nnf[i].a);
         if (!vs.empty()) var_leaves.push_back(i);
         for (std::uint32_t v : vs) {
             std::uint32_t x = vars.at(v);
@@ -466,7 +467,7 @@ void rewrite_named(engine& en, context& ctx, result& res, const options& opt) {
         const nnf_node& x = en.nnf[i];
         if (x.kind == nkind::lit) {
             holds_aggregate[i] = table.leaves[x.a].kind == leaf_kind::aggregate;
-            for (std::uint32_t v : table.leaves[x.a].vars) {
+            for (std::uint32_t v : table.vars_of(x.a)) {
                 if (declared(v)) continue;
                 std::uint32_t j = vars.at(v);
                 umin[i] = std::min(umin[i], vars.first[j]);
@@ -532,7 +533,7 @@ void rewrite_named(engine& en, context& ctx, result& res, const options& opt) {
         std::uint32_t end = g + size[g];
         auto from = std::lower_bound(var_leaves.begin(), var_leaves.end(), g);
         for (auto it = from; it != var_leaves.end() && *it < end; ++it) {
-            for (std::uint32_t v : table.leaves[en.nnf[*it].a].vars) {
+            for (std::uint32_t v : table.vars_of(en.nnf[*it].a)) {
                 std::uint32_t j = vars.at(v);
                 if (stamp[j] == g) continue;
                 stamp[j] = g;
@@ -561,7 +562,7 @@ void collect_vars(output_rule& r, const leaf_table& table, const std::vector<aux
     // a few (the set is filled then).
     constexpr std::size_t few = 16;
     std::unordered_set<std::uint32_t> in;
-    auto add = [&](const std::vector<std::uint32_t>& vs) {
+    auto add = [&](std::span<const std::uint32_t> vs) {
         for (std::uint32_t v : vs) {
             bool fresh;
             if (seen.size() < few) {
@@ -574,7 +575,8 @@ void collect_vars(output_rule& r, const leaf_table& table, const std::vector<aux
         }
     };
     for (const auto* part : {&r.head, &r.body})
-        for (const literal& l : *part) add(l.aux ? auxes[l.id - first_aux].vars : table.leaves[l.id].vars);
+        for (const literal& l : *part)
+            add(l.aux ? std::span<const std::uint32_t>(auxes[l.id - first_aux].vars) : table.vars_of(l.id));
     r.vars = std::move(seen);
 }
 

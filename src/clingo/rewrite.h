@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace rewrite {
@@ -42,12 +43,22 @@ enum class leaf_kind : std::uint8_t { atom, comparison, aggregate };
 // literals, `p | not p` and `p <- p` are not recognised.
 struct leaf_info {
     leaf_kind kind = leaf_kind::atom;
-    std::vector<std::uint32_t> vars;  // interned variable ids, in any order
+    // Its interned variable ids, in any order: vars_size of the table's vars from vars_at.
+    std::uint32_t vars_at = 0;
+    std::uint32_t vars_size = 0;
 };
 
+// The variables of all the leaves are in one array, so that a rule of a million leaves holds no
+// array of its own for each.
 struct leaf_table {
-    std::vector<leaf_info> leaves;  // indexed by leaf id
-    std::vector<bool> declared;     // indexed by variable id; missing means undeclared
+    std::vector<leaf_info> leaves;     // indexed by leaf id
+    std::vector<std::uint32_t> vars;   // the leaves' variables, each leaf's in one run
+    std::vector<bool> declared;        // indexed by variable id; missing means undeclared
+
+    std::span<const std::uint32_t> vars_of(std::uint32_t leaf) const {
+        const leaf_info& l = leaves[leaf];
+        return {vars.data() + l.vars_at, l.vars_size};
+    }
 };
 
 // One input rule: the body formula and the head formula, each a node index or `none`.

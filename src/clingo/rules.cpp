@@ -4,6 +4,9 @@
 // depth are taken apart by the one walk of parser/walk.h. The storage of one rule (its characters,
 // its leaves, its tree, the tables the rewriting reads) is the translation's and is reused by the next.
 #include <algorithm>
+#include <cstdint>
+#include <new>
+#include <span>
 #include <string>
 
 #include "clingo/rules.h"
@@ -103,6 +106,16 @@ void translation::check_not_name(std::string_view text, const arithmetic_express
              std::string(bytes.substr(a->where.end, whole.end - a->where.end));
 }
 
+namespace {
+// A count kept in 32 bits (within one leaf: its variables, its left operand's bytes; within one
+// rule: its leaves' variables): one that would not fit is past any memory the run could have, and
+// fails as when memory runs out.
+std::uint32_t in_32_bits(std::size_t n) {
+    if (n > UINT32_MAX) throw std::bad_alloc();
+    return static_cast<std::uint32_t>(n);
+}
+}  // namespace
+
 std::string_view translation::text_of(const leaf& l) const {
     return std::string_view(rule_chars_).substr(l.text_at, l.text_size);
 }
@@ -131,7 +144,7 @@ std::uint32_t translation::intern_leaf(leaf& l) {
         return id;
     }
     l.vars_at = rule_vars_.size();
-    l.vars_size = spelt_vars_.size();
+    l.vars_size = in_32_bits(spelt_vars_.size());
     rule_vars_.insert(rule_vars_.end(), spelt_vars_.begin(), spelt_vars_.end());
     if (l.kind == leaf_kind::atom) note_atom_signature(text);
     leaves_.push_back(l);
@@ -147,7 +160,7 @@ leaf translation::comparison_leaf(std::string& out, const arithmetic_expression*
     l.op = op;
     l.where = where;
     spell(out, left);
-    l.left_size = out.size() - l.text_at;
+    l.left_size = in_32_bits(out.size() - l.text_at);
     check_not_name(tail_of(out, l.text_at), left, nullptr, where);
     out += ' ';
     out.append(operator_text(op));
@@ -262,7 +275,7 @@ leaf translation::aggregate_leaf(const aggregate* a) {
         if (!is_atom && !e->negated && l.lone_arity < 0) note_lone_name(l, e->atomic_formula);
         if (e->next) rule_chars_ += "; ";
     }
-    l.condition_from = spelt_vars_.size();
+    l.condition_from = in_32_bits(spelt_vars_.size());
     l.has_condition = a->colon_list != nullptr;
     for (const atomic_formula_colon_list* c = a->colon_list; c; c = c->next) {
         bool is_atom;
@@ -427,15 +440,15 @@ void translation::local_table() {
     global.clear();
     condition_locals_.clear();
     condition_ends_.clear();
-    // The leaves' own vectors keep their room for the next rule: the table never shrinks (the
-    // rewriting reads it by leaf id only).
-    if (table_.leaves.size() < leaves_.size()) table_.leaves.resize(leaves_.size());
+    table_.leaves.resize(leaves_.size());
+    table_.vars.clear();
     table_.declared.clear();
     for (std::size_t i = 0; i < leaves_.size(); ++i) {
         const leaf& l = leaves_[i];
         rewrite::leaf_info& info = table_.leaves[i];
         info.kind = l.kind;
-        info.vars.clear();
+        info.vars_at = in_32_bits(table_.vars.size());
+        info.vars_size = l.vars_size;
         for (std::size_t k = 0; k < l.vars_size; ++k) {
             std::uint32_t v = rule_vars_[l.vars_at + k];
             if (v >= local_of_.size()) local_of_.resize(variable_names_.size(), 0);
@@ -443,7 +456,7 @@ void translation::local_table() {
                 global.push_back(v);
                 local_of_[v] = static_cast<std::uint32_t>(global.size());
             }
-            info.vars.push_back(local_of_[v] - 1);
+            table_.vars.push_back(local_of_[v] - 1);
         }
     }
     for (const leaf& l : leaves_) {
@@ -625,7 +638,7 @@ void translation::translate_rule(const statement& s) {
     inside.clear();
     inside_at.clear();
     seen.assign(global.size(), 0);
-    auto distinct = [&](std::vector<std::uint32_t>* into, const std::vector<std::uint32_t>& from, char bit) {
+    auto distinct = [&](std::vector<std::uint32_t>* into, std::span<const std::uint32_t> from, char bit) {
         for (std::uint32_t v : from) {
             if (seen[v] & bit) continue;
             seen[v] |= bit;
@@ -643,7 +656,7 @@ void translation::translate_rule(const statement& s) {
     std::vector<char>& counted_over = counted_over_;
     counted_over.assign(global.size(), 0);
     for (std::size_t i = 0; i < leaves_.size(); ++i) {
-        const std::vector<std::uint32_t>& lv = table.leaves[i].vars;
+        std::span<const std::uint32_t> lv = table.vars_of(static_cast<std::uint32_t>(i));
         distinct(&vars, lv, 1);
         bool counted = leaves_[i].kind == leaf_kind::aggregate && !choice_head[i];
         distinct(counted ? &inside : nullptr, lv, counted ? 2 : 4);

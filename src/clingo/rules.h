@@ -19,27 +19,29 @@ enum class comparison : std::uint8_t { equal, double_equal, less, less_equal, gr
 std::string_view operator_text(comparison c);
 std::string_view complement_text(comparison c);
 
+// One is kept for every distinct leaf of a rule, a rule of a million atoms a million of them: the
+// offsets into the rule's storage are full size, the counts within one leaf 32 bits, the flags packed.
 struct leaf {
-    rewrite::leaf_kind kind = rewrite::leaf_kind::atom;
     // Its clingo text, among the rule's characters; a comparison's is "LEFT OP RIGHT", its left
     // operand the first left_size bytes.
     std::size_t text_at = 0;
     std::size_t text_size = 0;
-    std::size_t left_size = 0;
-    comparison op = comparison::equal;
     // Its variable ids among the rule's variables, repeats allowed; an aggregate's condition holds
     // those from condition_from on.
     std::size_t vars_at = 0;
-    std::size_t vars_size = 0;
-    std::size_t condition_from = 0;
-    bool choice_ok = false;      // an aggregate whose elements are all atoms
-    bool has_condition = false;  // an aggregate with a condition
+    std::uint32_t vars_size = 0;
+    std::uint32_t condition_from = 0;
+    std::uint32_t left_size = 0;
     // An aggregate's first element that is no atom for being a name undeclared here (read as
     // name = true), which a later declaration may explain; arity -1 when there is none. The name
     // is the record's and lives as long as its statement.
-    const char* lone_name = nullptr;
     int lone_arity = -1;
+    const char* lone_name = nullptr;
     span where;  // of its first occurrence in the rule
+    rewrite::leaf_kind kind = rewrite::leaf_kind::atom;
+    comparison op = comparison::equal;
+    bool choice_ok = false;      // an aggregate whose elements are all atoms
+    bool has_condition = false;  // an aggregate with a condition
 };
 
 // The leaf ids of one rule by their texts: identical leaves share one id. Emptied in constant time

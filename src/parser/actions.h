@@ -54,6 +54,11 @@ struct parser_state {
         alignas(8) unsigned char value[16];
     };
     std::vector<read_token_record> statement_tokens;
+    // How far back from the unexpected token the search for a statement's end looks: only the
+    // last tokens of a long statement are kept (never fewer than kept_statement_tokens), so that
+    // one huge statement holds no record of each of its tokens.
+    static constexpr std::size_t statement_token_window = 1024;
+    static constexpr std::size_t kept_statement_tokens = statement_token_window + 2;
     std::vector<read_token_record> replay;
     std::size_t replayed = 0;
 

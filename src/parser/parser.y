@@ -568,6 +568,17 @@ bool would_shift(std::vector<int>& pushed, const yy_state_t* bottom, const yy_st
 
 static_assert(sizeof(YYSTYPE) <= sizeof(parser_state::read_token_record::value), "a token's value fits its record");
 
+/* Keeps the token read among the statement's, of which a long statement keeps the last ones only:
+   when four windows are held, all but the last kept_statement_tokens go. What is left is more
+   than a window, so the search for a statement's end (next_statement_start) still starts past the
+   statement's first token and reads the same tokens as if none had gone. */
+static void keep_statement_token(parser_state& p, const parser_state::read_token_record& r) {
+    std::vector<parser_state::read_token_record>& tokens = p.statement_tokens;
+    if (tokens.size() >= 4 * parser_state::statement_token_window)
+        tokens.erase(tokens.begin(), tokens.end() - static_cast<std::ptrdiff_t>(parser_state::kept_statement_tokens - 1));
+    tokens.push_back(r);
+}
+
 static int read_token(MODASP_BUILDER& builder, parse_host& s, YYSTYPE* value, span* where, const void* bottom,
                       const void* top) {
     const yy_state_t* b = static_cast<const yy_state_t*>(bottom);
@@ -596,7 +607,7 @@ static int read_token(MODASP_BUILDER& builder, parse_host& s, YYSTYPE* value, sp
         r.where = *where;
         std::memcpy(r.value, static_cast<const void*>(value), sizeof(YYSTYPE));
     }
-    p.statement_tokens.push_back(r);
+    keep_statement_token(p, r);
     return r.kind;
 }
 
@@ -675,7 +686,7 @@ bool plainly_starts_statement(int kind) {
    itself. Candidates are looked for among the last tokens only, and a few of them, so that a long
    statement costs no more than a short one. Returns the token's index, or 0 for none. */
 std::size_t next_statement_start(parse_host& s) {
-    constexpr std::size_t window = 1024;
+    constexpr std::size_t window = parser_state::statement_token_window;
     constexpr int most_tried = 32;
     const std::vector<parser_state::read_token_record>& tokens = s.parse.statement_tokens;
     if (tokens.size() < 2) return 0;

@@ -372,7 +372,7 @@ struct term {
     span where;
 };
 
-enum class expression_kind : int {
+enum class expression_kind : unsigned char {
     parentheses = 1,  // left.expression
     absolute = 2,     // left.expression
     single_term = 3,  // left.term
@@ -380,14 +380,16 @@ enum class expression_kind : int {
     unary_minus = 5,  // right; written as the product with -1, which left.term holds, and op '*'
 };
 
+// The kind and the operator side by side, ahead of the pointers: a record of 24 bytes, two or more
+// in every atom with arguments.
 struct arithmetic_expression {
     expression_kind kind;
+    char op;
     union {
         struct term* term;
         struct arithmetic_expression* expression;
     } left;
     struct arithmetic_expression* right;
-    char op;
 };
 
 // The symbol table's entry: a name that a declaration introduced, with its number of arguments.

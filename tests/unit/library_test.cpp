@@ -416,6 +416,37 @@ TEST(Library, AHalfTypedStatementEndsWhereTheNextStarts) {
     }
 }
 
+// Of a long statement only the last tokens are kept for that search, fewer than the statement has:
+// the next start, six hundred tokens before the unexpected one, is found all the same, and checking
+// reads on from it. The lengths step by 500 tokens over 4,000, so that in one of them at least
+// tokens are let go between the next start and the unexpected token.
+TEST(Library, AHalfTypedLongStatementEndsWhereTheNextStarts) {
+    const std::string head =
+        ":- sorts node.\n"
+        ":- objects 1..3 :: node.\n"
+        ":- constants lit(node) :: boolean.\n"
+        ":- variables X :: node.\n"
+        "lit(X) = false <- not lit(X).\n<- ";
+    std::string arguments = "X";
+    for (int i = 1; i < 300; ++i) arguments += ", X";
+    for (int atoms = 2000; atoms < 2800; atoms += 100) {
+        SCOPED_TRACE(atoms);
+        std::string conjunction;
+        for (int i = 0; i < atoms; ++i) conjunction += "lit(1) & ";
+        std::string source = head + conjunction + "lit(\nlit(" + arguments + ") <- not lit(X) = false.\n";
+        modasp::result got = modasp::translate(source, "m.ma", make(modasp::mode::check));
+        ASSERT_GE(got.diagnostics.size(), 2u);
+        const modasp::diagnostic& d = got.diagnostics[0];
+        EXPECT_EQ(d.line, 6);
+        EXPECT_EQ(d.column, static_cast<int>(conjunction.size()) + 8);  // after "<- " and "lit("
+        EXPECT_EQ(d.text, "syntax error, unfinished statement (the next starts on line 7)");
+        bool read_on = false;
+        for (const modasp::diagnostic& w : got.diagnostics)
+            read_on = read_on || (w.line == 7 && w.text == "lit/300 is not declared: lit takes 1 argument");
+        EXPECT_TRUE(read_on);
+    }
+}
+
 TEST(Library, CallAfterASyntaxErrorTranslatesAfresh) {
     // Input that stops in the middle of a deeply nested statement, and one with a stray token.
     const std::string broken[] = {

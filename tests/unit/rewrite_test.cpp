@@ -57,6 +57,7 @@ std::uint32_t add_leaf(written& w, const std::string& text) {
     std::uint32_t id = intern(w.leaf_names, text);
     if (id == w.table.leaves.size()) {
         leaf_info info;
+        info.vars_at = static_cast<std::uint32_t>(w.table.vars.size());
         std::size_t len;
         if (text.find('{') != std::string::npos)
             info.kind = leaf_kind::aggregate;
@@ -67,9 +68,11 @@ std::uint32_t add_leaf(written& w, const std::string& text) {
             std::size_t j = i;
             while (j < text.size() && is_word(text[j])) ++j;
             std::uint32_t v = intern(w.var_names, text.substr(i, j - i));
-            if (std::find(info.vars.begin(), info.vars.end(), v) == info.vars.end()) info.vars.push_back(v);
+            auto own = w.table.vars.begin() + info.vars_at;
+            if (std::find(own, w.table.vars.end(), v) == w.table.vars.end()) w.table.vars.push_back(v);
             i = j;
         }
+        info.vars_size = static_cast<std::uint32_t>(w.table.vars.size() - info.vars_at);
         w.table.leaves.push_back(info);
     }
     return id;
@@ -222,7 +225,7 @@ std::string print(const written& w, const result& r) {
         return t + name;
     };
     std::set<std::uint32_t> rule_vars;
-    for (const leaf_info& l : w.table.leaves) rule_vars.insert(l.vars.begin(), l.vars.end());
+    rule_vars.insert(w.table.vars.begin(), w.table.vars.end());
     std::string out;
     for (const output_rule& rule : r.rules) {
         std::string head, body;
