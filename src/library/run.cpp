@@ -23,11 +23,11 @@ class discarded : public byte_sink {
 
 // The messages of --check that come once the whole input is read, passed on in input order (by
 // line, then column, stable; a note stays after the message it is about, wherever it points). The
-// clingo printer's, as the input ends, and the session's are held and sorted (a bucket per line, so
-// the sort is linear). The checker's, by far the most, come last, as the run finishes, already in
-// input order: each passes as it comes, after the held ones that stand before it or at its place, so
-// that nothing of that stream is copied. The messages of the parse (an error and its note) pass at
-// once. As a consumer, it learns when the parse is over and when the run finishes.
+// clingo printer's, as the input ends, and the session's are held and sorted. The checker's, by far
+// the most, come last, as the run finishes, already in input order: each passes as it comes, after
+// the held ones that stand before it or at its place, so that nothing of that stream is copied. The
+// messages of the parse (an error and its note) pass at once. As a consumer, it learns when the parse
+// is over and when the run finishes.
 class in_input_order : public message_sink, public consumer {
   public:
     in_input_order(message_sink& to, const source_text& source) : to_(to), source_(source) {}
@@ -66,26 +66,22 @@ class in_input_order : public message_sink, public consumer {
         return a.line < b.line || (a.line == b.line && a.column < b.column);
     }
     // Each held message's place in the order is its own, or for a note that of the message before it.
+    // The held messages are few beside the lines of a large model: they are sorted, not bucketed by line.
     void sort_held() {
         std::vector<position> placed(held_.size());
-        std::size_t lines = 0;
-        for (std::size_t i = 0; i < held_.size(); ++i) {
+        for (std::size_t i = 0; i < held_.size(); ++i)
             placed[i] = held_[i].level == severity::note && i > 0 ? placed[i - 1] : held_[i].where;
-            lines = std::max(lines, static_cast<std::size_t>(placed[i].line));
-        }
-        std::vector<std::vector<std::size_t>> by_line(lines + 1);
-        for (std::size_t i = 0; i < held_.size(); ++i) by_line[static_cast<std::size_t>(placed[i].line)].push_back(i);
+        std::vector<std::size_t> order(held_.size());
+        for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::size_t a, std::size_t b) { return before(placed[a], placed[b]); });
         std::vector<message> sorted;
         sorted.reserve(held_.size());
         held_places_.clear();
         held_places_.reserve(held_.size());
-        for (std::vector<std::size_t>& line : by_line) {
-            std::stable_sort(line.begin(), line.end(),
-                             [&](std::size_t a, std::size_t b) { return placed[a].column < placed[b].column; });
-            for (std::size_t i : line) {
-                sorted.push_back(std::move(held_[i]));
-                held_places_.push_back(placed[i]);
-            }
+        for (std::size_t i : order) {
+            sorted.push_back(std::move(held_[i]));
+            held_places_.push_back(placed[i]);
         }
         held_ = std::move(sorted);
         merging_ = true;
